@@ -1,0 +1,98 @@
+#include "host/atomic_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace cloudplane {
+
+AtomicFile::~AtomicFile() { Abandon(); }
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      temporary_(std::move(other.temporary_)),
+      stream_(std::exchange(other.stream_, nullptr)) {}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
+  if (this != &other) {
+    Abandon();
+    path_ = std::move(other.path_);
+    temporary_ = std::move(other.temporary_);
+    stream_ = std::exchange(other.stream_, nullptr);
+  }
+  return *this;
+}
+
+bool AtomicFile::Open(const std::string& path, std::string& error) {
+  Abandon();
+  path_ = path;
+  if (path == "-") {
+    stream_ = stdout;
+    return true;
+  }
+  const auto slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string pattern = directory + "." + name + ".XXXXXX";
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  // mkstemp makes the file private; give it the mode a plain create would.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  stream_ = fdopen(fd, "wb");
+  if (stream_ == nullptr) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    close(fd);
+    unlink(pattern.c_str());
+    return false;
+  }
+  temporary_ = pattern;
+  return true;
+}
+
+bool AtomicFile::Commit(std::string& error) {
+  if (stream_ == nullptr) {
+    error = "cannot write " + path_ + ": not open";
+    return false;
+  }
+  if (temporary_.empty()) {  // standard output
+    const bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
+    stream_ = nullptr;
+    if (!ok) error = "cannot write to standard output: " + std::string(std::strerror(errno));
+    return ok;
+  }
+  bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
+  int savedErrno = errno;
+  if (std::fclose(stream_) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
+  stream_ = nullptr;
+  if (ok && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (!ok) {
+    unlink(temporary_.c_str());
+    error = "cannot write " + path_ + ": " + std::strerror(savedErrno);
+  }
+  temporary_.clear();
+  return ok;
+}
+
+void AtomicFile::Abandon() {
+  if (stream_ != nullptr && !temporary_.empty()) std::fclose(stream_);
+  stream_ = nullptr;
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+}  // namespace cloudplane

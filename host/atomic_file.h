@@ -1,0 +1,39 @@
+// AtomicFile: a file that appears completely or not at all.
+//
+// Open() creates a temporary file in the target's directory; write through
+// stream(); Commit() flushes, closes and renames it onto the target. If the
+// object goes away uncommitted, or Commit() fails, the temporary is removed
+// and the target is left as it was. The path "-" stands for standard output.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace cloudplane {
+
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  ~AtomicFile();
+  AtomicFile(AtomicFile&& other) noexcept;
+  AtomicFile& operator=(AtomicFile&& other) noexcept;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // On failure returns false with a one-line reason in `error`.
+  bool Open(const std::string& path, std::string& error);
+  bool Commit(std::string& error);
+  // Removes the temporary file now.
+  void Abandon();
+
+  std::FILE* stream() const { return stream_; }
+  const std::string& path() const { return path_; }
+  bool is_open() const { return stream_ != nullptr; }
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  std::FILE* stream_ = nullptr;
+};
+
+}  // namespace cloudplane

@@ -1,0 +1,30 @@
+// FrameTracker: which program frame a refresh shows.
+//
+// Every refresh in mode 13h whose video memory was written since the last
+// one shows a newly drawn frame; the first is FrameCounter -1499 and each
+// further one the next. Feed it every refresh; it answers for the last.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/demo.h"
+#include "machine/virtual_pc.h"
+
+namespace cloudplane {
+
+class FrameTracker {
+ public:
+  // True when this refresh shows a new frame.
+  bool Refresh(const VirtualPc& pc, bool videoWritten) {
+    if (!videoWritten || pc.Mode() != kModeGraphics) return false;
+    ++framesShown_;
+    return true;
+  }
+  int FramesShown() const { return framesShown_; }
+  std::int32_t FrameCounter() const { return kFirstFrame + framesShown_ - 1; }
+
+ private:
+  int framesShown_ = 0;
+};
+
+}  // namespace cloudplane

@@ -1,0 +1,47 @@
+#include "host/headless.h"
+
+#include <optional>
+
+#include "host/pacer.h"
+#include "host/session.h"
+#include "host/signals.h"
+#include "host/stdin_keyboard.h"
+#include "machine/virtual_pc.h"
+
+namespace cloudplane {
+namespace {
+
+// The keystroke a waiting byte stands for; which one doesn't matter to the
+// program, which only asks whether one is waiting.
+constexpr std::uint16_t kStdinKeystroke = 0x1C0D;  // Enter
+
+class HeadlessHost final : public PcObserver {
+ public:
+  HeadlessHost(VirtualPc& pc, const StdinKeyboard& keyboard, std::optional<double> fps)
+      : pc_(pc), keyboard_(keyboard) {
+    if (fps) pacer_.emplace(*fps, clock_);
+  }
+
+  void OnRefresh(const VirtualPc& /*pc*/, bool /*videoWritten*/) override {
+    if (pacer_) pacer_->Wait();
+    if (pc_.KeysQueued() == 0 && (StopSignal() != 0 || keyboard_.ByteWaiting())) pc_.QueueKey(kStdinKeystroke);
+  }
+
+ private:
+  VirtualPc& pc_;
+  const StdinKeyboard& keyboard_;
+  SteadyClock clock_;
+  std::optional<Pacer> pacer_;
+};
+
+}  // namespace
+
+int RunHeadless(const Options& options) {
+  InstallStopSignals();
+  StdinKeyboard keyboard;
+  VirtualPc pc(options.freeMemory);
+  HeadlessHost host(pc, keyboard, options.fps);
+  return RunSession(options, pc, {&host});
+}
+
+}  // namespace cloudplane

@@ -1,0 +1,13 @@
+// cloudplane: the demo on an emulated VGA PC, in a window or headless.
+#include <variant>
+
+#include "host/headless.h"
+#include "host/options.h"
+
+int main(int argc, char** argv) {
+  auto parsed = cloudplane::ParseOptions(argc, argv);
+  if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
+  const cloudplane::Options& options = std::get<cloudplane::Options>(parsed);
+  // The window host comes next; until then every run is headless.
+  return cloudplane::RunHeadless(options);
+}

@@ -1,0 +1,39 @@
+// The command line: ParseOptions turns argv into Options, or into an exit
+// code after it has printed help, the version, or one line naming a bad
+// option with a hint to --help (exit 2).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace cloudplane {
+
+struct ScreenshotRequest {
+  std::int32_t frameCounter;
+  std::string path;
+};
+
+struct Options {
+  bool headless = false;
+  // Emulated refresh rate in Hz; nullopt runs unpaced. The window defaults
+  // to the VGA's mode 13h rate, the headless host to unpaced.
+  std::optional<double> fps;
+  bool fpsGiven = false;
+  std::uint32_t freeMemory;
+  bool stats = false;
+  std::vector<ScreenshotRequest> screenshots;
+  int scale = 3;
+  bool fullscreen = false;
+  std::string record;     // .gif, .rgb or "-" (raw video on stdout)
+  std::string exportMap;  // .png
+};
+
+inline constexpr double kVgaRefreshHz = 25175000.0 / (800.0 * 449.0);
+
+// Either the options to run with, or the exit code to end with now.
+std::variant<Options, int> ParseOptions(int argc, char** argv);
+
+}  // namespace cloudplane

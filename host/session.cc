@@ -1,0 +1,82 @@
+#include "host/session.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "driver/demo.h"
+#include "host/exit_codes.h"
+#include "host/frame_tracker.h"
+#include "host/screenshots.h"
+#include "host/signals.h"
+
+namespace cloudplane {
+namespace {
+
+// Console text to stderr (the terminal is the text screen), the program's
+// standard output to stdout.
+class ConsoleEcho final : public PcObserver {
+ public:
+  void OnConsole(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
+  void OnStandardOutput(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+};
+
+// Frames shown and the time from the first to the last of them.
+class Stats final : public PcObserver {
+ public:
+  void OnRefresh(const VirtualPc& pc, bool videoWritten) override {
+    if (!tracker_.Refresh(pc, videoWritten)) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (tracker_.FramesShown() == 1) first_ = now;
+    last_ = now;
+  }
+  void Print() const {
+    const double seconds = std::chrono::duration<double>(last_ - first_).count();
+    const int frames = tracker_.FramesShown();
+    const double rate = seconds > 0 ? (frames - 1) / seconds : 0.0;
+    std::fprintf(stderr, "%d frames shown in %.3f s, %.1f frames per second\n", frames, seconds, rate);
+  }
+
+ private:
+  FrameTracker tracker_;
+  std::chrono::steady_clock::time_point first_{};
+  std::chrono::steady_clock::time_point last_{};
+};
+
+void Complain(const std::string& line) { std::fprintf(stderr, "cloudplane: %s\n", line.c_str()); }
+
+}  // namespace
+
+int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers) {
+  std::string error;
+  Screenshots screenshots;
+  if (!screenshots.Open(options.screenshots, error)) {
+    Complain(error);
+    return kExitFailure;
+  }
+
+  ConsoleEcho console;
+  Stats stats;
+  pc.AddObserver(&console);
+  for (PcObserver* observer : hostObservers) pc.AddObserver(observer);
+  pc.AddObserver(&screenshots);
+  if (options.stats) pc.AddObserver(&stats);
+
+  int exitCode = RunDemo(pc);
+
+  if (options.stats) stats.Print();
+  if (screenshots.Failed()) {
+    Complain(screenshots.Error());
+    exitCode = kExitFailure;
+  }
+  if (StopSignal() != 0 && exitCode == kExitOk) exitCode = StopExitCode();
+  return exitCode;
+}
+
+}  // namespace cloudplane

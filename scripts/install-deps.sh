@@ -1,0 +1,35 @@
+#!/bin/sh
+# Installs the Debian packages that building, running and testing need, when
+# any is missing: with apt-get as root, through sudo otherwise. On a system
+# without apt it names the packages and stops.
+set -eu
+
+PACKAGES="cmake ninja-build g++ clang pkg-config libgtest-dev googletest libbenchmark-dev
+libpng-dev zlib1g-dev libcli11-dev libsdl2-dev libgif-dev
+xvfb xdotool x11-apps gifsicle"
+
+missing=""
+for package in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $package"
+  fi
+done
+[ -z "$missing" ] && exit 0
+
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "cloudplane: this system has no apt-get; install these packages (or their equivalents) and try again:$missing" >&2
+  exit 1
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=""
+elif command -v sudo >/dev/null 2>&1; then
+  SUDO="sudo"
+else
+  echo "cloudplane: missing packages:$missing; run as root or install sudo" >&2
+  exit 1
+fi
+
+echo "cloudplane: installing$missing" >&2
+$SUDO apt-get update -q
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
