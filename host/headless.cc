@@ -17,8 +17,7 @@ constexpr std::uint16_t kStdinKeystroke = 0x1C0D;  // Enter
 
 class HeadlessHost final : public PcObserver {
  public:
-  HeadlessHost(VirtualPc& pc, const StdinKeyboard& keyboard, std::optional<double> fps)
-      : pc_(pc), keyboard_(keyboard) {
+  HeadlessHost(VirtualPc& pc, const StdinKeyboard& keyboard, std::optional<double> fps) : pc_(pc), keyboard_(keyboard) {
     if (fps) pacer_.emplace(*fps, clock_);
   }
 

@@ -9,8 +9,8 @@ std::chrono::nanoseconds SteadyClock::Now() const {
 }
 
 void SteadyClock::SleepUntil(std::chrono::nanoseconds when) const {
-  std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
-      std::chrono::duration_cast<std::chrono::steady_clock::duration>(when)));
+  std::this_thread::sleep_until(
+      std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(when)));
 }
 
 }  // namespace cloudplane

@@ -23,8 +23,8 @@ bool WriteIndexedPng(AtomicFile& file, int width, int height, const std::uint8_t
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = static_cast<png_uint_32>(palette.size());
-  const bool written = png_image_write_to_stdio(&image, file.stream(), 0, pixels, static_cast<png_int_32>(stride),
-                                                palette.data()) != 0;
+  const bool written =
+      png_image_write_to_stdio(&image, file.stream(), 0, pixels, static_cast<png_int_32>(stride), palette.data()) != 0;
   if (!written) {
     error = "cannot write " + file.path() + ": " + image.message;
     png_image_free(&image);

@@ -89,9 +89,7 @@ void VirtualPc::WriteStandardOutput(std::string_view text) {
   for (PcObserver* observer : observers_) observer->OnStandardOutput(text);
 }
 
-std::string VirtualPc::TextRow(int row) const {
-  return std::string(text_.data() + row * kTextColumns, kTextColumns);
-}
+std::string VirtualPc::TextRow(int row) const { return std::string(text_.data() + row * kTextColumns, kTextColumns); }
 
 void VirtualPc::Refresh() {
   ++refreshes_;

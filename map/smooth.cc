@@ -5,8 +5,8 @@ namespace cloudplane {
 void SmoothMap(Block& map, std::int16_t bias) {
   std::uint16_t o = 0;
   do {
-    const unsigned sum = map[o] + map[static_cast<std::uint16_t>(o + 1)] +
-                         map[static_cast<std::uint16_t>(o - 1)] + map[static_cast<std::uint16_t>(o + 256)];
+    const unsigned sum = map[o] + map[static_cast<std::uint16_t>(o + 1)] + map[static_cast<std::uint16_t>(o - 1)] +
+                         map[static_cast<std::uint16_t>(o + 256)];
     map[o] = static_cast<std::uint8_t>(sum >> 2);
   } while (++o != 0);
 

@@ -38,8 +38,7 @@ void RenderPlane(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed e
     } else {
       b += 32768u;
     }
-    RenderRow(map, frame.data() + row * kFrameWidth, a, b, 2 * setup.step,
-              std::make_index_sequence<kFrameWidth / 2>{});
+    RenderRow(map, frame.data() + row * kFrameWidth, a, b, 2 * setup.step, std::make_index_sequence<kFrameWidth / 2>{});
   }
 }
 
