@@ -1,0 +1,27 @@
+// RunProcess: runs a program as a child process for end-to-end tests.
+//
+// The child gets `input` on its standard input (a pipe, closed after the
+// bytes; or /dev/null when `input` is nullopt), and its stdout and stderr are
+// captured. Gives up and kills it after `timeoutSeconds`.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cloudplane::testing {
+
+struct ProcessResult {
+  int exitCode = -1;  // the exit status, or 128 + signal
+  std::string out;    // standard output
+  std::string err;    // standard error
+  bool timedOut = false;
+};
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::optional<std::string>& input = std::nullopt,
+                         double timeoutSeconds = 120);
+
+// The path of the cloudplane binary under test.
+std::string CloudplaneBinary();
+
+}  // namespace cloudplane::testing
