@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "display/present.h"
@@ -11,6 +10,7 @@
 #include "machine/virtual_pc.h"
 #include "render/plane.h"
 #include "tests/support/built_map.h"
+#include "tests/support/error_report.h"
 
 namespace cloudplane {
 namespace {
@@ -143,7 +143,6 @@ TEST(RunDemoTest, AWaitingKeyEndsTheRunAfterTheCurrentFrameAndStaysQueued) {
 }
 
 TEST(RunDemoTest, NoRoomForABlockGivesTheRuntimeErrorAndChangesNothing) {
-  const std::regex report("Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
   struct Case {
     std::uint32_t freeMemory;
     int exitCode;
@@ -163,7 +162,7 @@ TEST(RunDemoTest, NoRoomForABlockGivesTheRuntimeErrorAndChangesNothing) {
       EXPECT_EQ(pc.Mode(), kModeText);
       continue;
     }
-    EXPECT_TRUE(std::regex_match(pc.StandardOutput(), report)) << pc.StandardOutput();
+    EXPECT_TRUE(testing::IsRuntimeErrorReport(pc.StandardOutput())) << pc.StandardOutput();
     EXPECT_EQ(watcher.console, "");
     EXPECT_EQ(pc.TextRow(0), std::string(kTextColumns, ' '));
     EXPECT_EQ(pc.Mode(), kModeMono);

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/support/error_report.h"
 #include "tests/support/process.h"
 
 namespace cloudplane {
@@ -13,13 +14,19 @@ namespace {
 using testing::CloudplaneBinary;
 using testing::RunProcess;
 
-const std::regex kReport("Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
-
-// "N frames shown ..." from the --stats line, or -1.
+// The frame count of the --stats line that ends stderr, or -1 when the last
+// line is not one.
 int FramesShown(const std::string& err) {
-  std::smatch match;
-  const std::regex line("\n([0-9]+) frames shown in [0-9.]+ s, [0-9.]+ frames per second\n$");
-  return std::regex_search(err, match, line) ? std::stoi(match[1]) : -1;
+  if (err.empty() || err.back() != '\n') return -1;
+  const std::size_t lineEnd = err.rfind('\n', err.size() - 2);
+  const std::string line = err.substr(lineEnd == std::string::npos ? 0 : lineEnd + 1);
+  int frames = -1;
+  double seconds = 0;
+  double rate = 0;
+  int consumed = 0;
+  const int fields = std::sscanf(line.c_str(), "%d frames shown in %lf s, %lf frames per second\n%n", &frames, &seconds,
+                                 &rate, &consumed);
+  return fields == 3 && consumed == static_cast<int>(line.size()) ? frames : -1;
 }
 
 TEST(HeadlessProcessTest, RunsEveryFrameWithTheConsoleLineOnStderr) {
@@ -53,8 +60,8 @@ TEST(HeadlessProcessTest, StdinWithNoByteWaitingHoldsNoKeystroke) {
 }
 
 TEST(HeadlessProcessTest, TypedAheadByteEndsAfterOneFrameAndStaysUnread) {
-  const auto result = RunProcess({"/bin/sh", "-c", "\"$0\" --headless --stats; echo \" exit $?\"; cat", CloudplaneBinary()},
-                                 std::string("x"));
+  const auto result = RunProcess(
+      {"/bin/sh", "-c", "\"$0\" --headless --stats; echo \" exit $?\"; cat", CloudplaneBinary()}, std::string("x"));
   EXPECT_EQ(FramesShown(result.err), 1) << result.err;
   EXPECT_EQ(result.out, " exit 0\nx");
 }
@@ -64,7 +71,7 @@ TEST(HeadlessProcessTest, NoRoomForTheBlocksGivesTheReportOnStdout) {
     SCOPED_TRACE(freeMemory);
     const auto result = RunProcess({CloudplaneBinary(), "--headless", "--free-memory", freeMemory});
     EXPECT_EQ(result.exitCode, 203);
-    EXPECT_TRUE(std::regex_match(result.out, kReport)) << result.out;
+    EXPECT_TRUE(testing::IsRuntimeErrorReport(result.out)) << result.out;
     EXPECT_EQ(result.err, "");
   }
   const auto enough = RunProcess({CloudplaneBinary(), "--headless", "--free-memory", "131072"});
