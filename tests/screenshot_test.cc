@@ -187,6 +187,7 @@ TEST_F(FailingRequests, BadFrameOrPath) {
   std::FILE* plain = std::fopen(Path("plain").c_str(), "w");
   ASSERT_NE(plain, nullptr);
   std::fclose(plain);
+  ASSERT_TRUE(fs::create_directory(Path("folder.png")));
   const std::pair<std::string, int> cases[] = {
       {"-1500:" + Path("a.png"), 2},        // below the run
       {"1552:" + Path("a.png"), 2},         // above the run
@@ -196,7 +197,9 @@ TEST_F(FailingRequests, BadFrameOrPath) {
       {":" + Path("a.png"), 2},             // no frame
       {"5:" + Path("a.gif"), 2},            // not a PNG name
       {"5:" + Path("missing/a.png"), 1},    // no such directory
-      {"5:" + Path("plain/a.png"), 1},      // a file where the directory should be
+      {"5:" + Path("plain/a.png"), 1},
+      {"5:" + Path("folder.png"),
+       1},  // a directory where the file should be      // a file where the directory should be
   };
   for (const auto& [screenshot, exitCode] : cases) {
     SCOPED_TRACE(screenshot);
