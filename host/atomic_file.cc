@@ -34,6 +34,13 @@ bool AtomicFile::Open(const std::string& path, std::string& error) {
     stream_ = stdout;
     return true;
   }
+  // A directory in the target's place would only refuse the rename at the
+  // end; say so now.
+  struct stat target {};
+  if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+    error = "cannot write " + path + ": " + std::strerror(EISDIR);
+    return false;
+  }
   const auto slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -1,5 +1,7 @@
 #include "host/screenshots.h"
 
+#include <string>
+
 #include "host/png_image.h"
 
 namespace cloudplane {
@@ -24,6 +26,20 @@ void Screenshots::OnRefresh(const VirtualPc& pc, bool videoWritten) {
       error_ = error;
     }
   }
+}
+
+void Screenshots::Finish() {
+  std::string unwritten;
+  for (Pending& pending : pending_) {
+    if (!pending.file.is_open()) continue;
+    if (!unwritten.empty()) unwritten += ", ";
+    unwritten += pending.file.path() + " (frame " + std::to_string(pending.frameCounter) + ")";
+    pending.file.Abandon();
+  }
+  if (unwritten.empty() || !error_.empty()) return;
+  error_ = "not written: " + unwritten + "; the run ended ";
+  error_ += tracker_.FramesShown() == 0 ? std::string("before its first frame")
+                                        : "after frame " + std::to_string(tracker_.FrameCounter());
 }
 
 }  // namespace cloudplane

@@ -2,8 +2,9 @@
 //
 // Open() creates every file's temporary before the run (so a bad path is
 // known at once); at the refresh that shows frame N the screen and the DAC
-// are written to the files asked for N. Failed() tells whether any write went
-// wrong, with the first reason.
+// are written to the files asked for N. Finish() after the run drops the
+// files whose frame was never shown (a key ended the run first). Failed()
+// tells whether any file went unwritten, with the first reason.
 #pragma once
 
 #include <string>
@@ -20,6 +21,9 @@ class Screenshots final : public PcObserver {
  public:
   bool Open(const std::vector<ScreenshotRequest>& requests, std::string& error);
   void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
+  // Removes the temporaries still open and, if there were any, makes
+  // Failed() true with one line naming them.
+  void Finish();
   bool Failed() const { return !error_.empty(); }
   const std::string& Error() const { return error_; }
 

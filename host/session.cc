@@ -71,9 +71,10 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   int exitCode = RunDemo(pc);
 
   if (options.stats) stats.Print();
+  if (StopSignal() == 0) screenshots.Finish();
   if (screenshots.Failed()) {
     Complain(screenshots.Error());
-    exitCode = kExitFailure;
+    if (exitCode == kExitOk) exitCode = kExitFailure;
   }
   if (StopSignal() != 0 && exitCode == kExitOk) exitCode = StopExitCode();
   return exitCode;

@@ -5,7 +5,8 @@
 // options ask for, next to the host's own observers (window, keyboard,
 // pacing), then runs the program. Output files are opened before the run, so
 // an unwritable path ends it at once with exit code 1. Returns the exit code:
-// the program's, 1 on an I/O error, or 130/143 when a signal ended the run.
+// the program's, 1 on an I/O error or when the run ended before a
+// screenshot's frame, or 130/143 when a signal ended the run.
 #pragma once
 
 #include <vector>
