@@ -1,8 +1,8 @@
 // AVX2 kernels: eight positions per vector. The gather kernel reads the map
 // with vpgatherdd and packs the low bytes; the window kernels read two
-// 16-byte map windows per 32 pixels and spread them with one byte shuffle,
-// falling back to four scalar streams or to the gather on rows whose step
-// is a cell or more.
+// 16-byte map windows per 32 pixels and spread them with one byte shuffle
+// on rows whose step is below a cell, and on the wider rows use the SSE4.1
+// windows of 8 or 4 pixels (avx2-window), four scalar streams or the gather.
 #include "render/kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -16,11 +16,16 @@
 namespace cloudplane {
 namespace {
 
-// The lanes' positions: pixel first + i * spacing in lane i.
+// The lanes' positions: pixel first + i * spacing in lane i. With an even
+// spacing every lane has the same half cell as the first.
 __attribute__((target("avx2"))) __m256i Positions(const RowSetup& setup, int first, int spacing) {
-  alignas(32) std::uint32_t lanes[8];
-  for (int i = 0; i < 8; ++i) lanes[i] = PixelPosition(setup, first + i * spacing);
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+  const __m256i lanes = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(spacing));
+  const __m256i steps = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(setup.step)));
+  const __m256i positions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(PixelPosition(setup, first))), steps);
+  if (spacing % 2 == 0) return positions;
+  // Odd lanes have the other half cell.
+  const auto swap = static_cast<int>(HalfFor(setup, first + spacing) - HalfFor(setup, first));
+  return _mm256_add_epi32(positions, _mm256_setr_epi32(0, swap, 0, swap, 0, swap, 0, swap));
 }
 
 // A gathered dword holds the map bytes at offsets o ... o + 3, so the last
@@ -72,10 +77,10 @@ __attribute__((target("avx2"))) void RowAvx2Window(const Block& map, std::uint8_
   __m256i odd0 = Positions(setup, 1, 2);
   __m256i even1 = Positions(setup, 16, 2);
   __m256i odd1 = Positions(setup, 17, 2);
-  const std::uint32_t groupStride = kWindowPixels * setup.step;
+  const std::uint32_t groupStride = 16 * setup.step;
   const __m256i stride = _mm256_set1_epi32(static_cast<int>(2 * groupStride));
   std::uint32_t lowest = WindowLowest(setup, 0);
-  for (int p = 0; p < kFrameWidth; p += 2 * kWindowPixels) {
+  for (int p = 0; p < kFrameWidth; p += 2 * 16) {
     const std::uint32_t base0 = lowest >> 16;
     const std::uint32_t base1 = (lowest + groupStride) >> 16;
     if (base0 <= kWindowLastBase && base1 <= kWindowLastBase) {
@@ -90,7 +95,7 @@ __attribute__((target("avx2"))) void RowAvx2Window(const Block& map, std::uint8_
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + base1)), 1);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + p), _mm256_shuffle_epi8(window, index));
     } else {
-      RenderPixels(map, row, setup, p, 2 * kWindowPixels);
+      RenderPixels(map, row, setup, p, 2 * 16);
     }
     even0 = _mm256_add_epi32(even0, stride);
     odd0 = _mm256_add_epi32(odd0, stride);
@@ -112,7 +117,22 @@ void RenderPlaneAvx2Window(const Block& map, Block& frame, Fixed eyeX, Fixed eye
   for (int row = 0; row < kRenderedRows; ++row) {
     const RowSetup setup = SetUpRow(row, eyeX, eyeY, eyeHeight);
     std::uint8_t* out = frame.data() + row * kFrameWidth;
-    if (setup.step <= kWindowMaxStep) {
+    const int groupPixels = WindowGroupPixels(setup.step);
+    if (groupPixels == 16) {
+      RowAvx2Window(map, out, setup);
+    } else if (groupPixels != 0) {
+      RowSse41Window(map, out, setup, groupPixels);
+    } else {
+      RenderRowStreams<4>(map, out, setup);
+    }
+  }
+}
+
+void RenderPlaneAvx2Window16Streams(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight) {
+  for (int row = 0; row < kRenderedRows; ++row) {
+    const RowSetup setup = SetUpRow(row, eyeX, eyeY, eyeHeight);
+    std::uint8_t* out = frame.data() + row * kFrameWidth;
+    if (WindowGroupPixels(setup.step) == 16) {
       RowAvx2Window(map, out, setup);
     } else {
       RenderRowStreams<4>(map, out, setup);
@@ -120,11 +140,11 @@ void RenderPlaneAvx2Window(const Block& map, Block& frame, Fixed eyeX, Fixed eye
   }
 }
 
-void RenderPlaneAvx2WindowGather(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight) {
+void RenderPlaneAvx2Window16Gather(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight) {
   for (int row = 0; row < kRenderedRows; ++row) {
     const RowSetup setup = SetUpRow(row, eyeX, eyeY, eyeHeight);
     std::uint8_t* out = frame.data() + row * kFrameWidth;
-    if (setup.step <= kWindowMaxStep) {
+    if (WindowGroupPixels(setup.step) == 16) {
       RowAvx2Window(map, out, setup);
     } else {
       RowAvx2Gather(map, out, setup);

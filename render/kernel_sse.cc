@@ -1,6 +1,6 @@
 // SSE kernels: SSE2 position arithmetic with scalar map reads, and the
-// SSE4.1 window kernel, whose rows with a step below a cell read 16 map
-// bytes at once and spread them over 16 pixels with one byte shuffle.
+// SSE4.1 window kernel, which reads 16 map bytes at once and spreads them
+// over a group of 16, 8 or 4 pixels with one byte shuffle.
 #include "render/kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -39,37 +39,69 @@ __attribute__((target("sse2"))) void RowSse2Scalar(const Block& map, std::uint8_
   }
 }
 
-// Sixteen pixels per step: the even pixels' positions in `even0` (0, 2, 4,
-// 6) and `even1` (8 ... 14), the odd ones likewise. The upper words of the
-// odd lanes and the shifted upper words of the even lanes blend into the 16
-// offsets in pixel order; less the group's lowest offset they index the
-// group's 16-byte map window.
-__attribute__((target("sse4.1,ssse3"))) void RowSse41Window(const Block& map, std::uint8_t* row,
-                                                            const RowSetup& setup) {
+// Sixteen pixels per step in groups of G, each group with its own map
+// window: the even pixels' positions in `even0` (0, 2, 4, 6) and `even1`
+// (8 ... 14), the odd ones likewise. The upper words of the odd lanes and
+// the shifted upper words of the even lanes blend into the 16 offsets in
+// pixel order; less their group's lowest offset they index its window, and
+// each group's shuffled bytes are blended into place.
+template <int G>
+__attribute__((target("sse4.1,ssse3"))) void RowWindows(const Block& map, std::uint8_t* row, const RowSetup& setup) {
+  static_assert(G == 16 || G == 8 || G == 4);
+  constexpr int kGroups = 16 / G;
   __m128i even0 = Positions(setup, 0, 2, 4, 6);
   __m128i even1 = Positions(setup, 8, 10, 12, 14);
   __m128i odd0 = Positions(setup, 1, 3, 5, 7);
   __m128i odd1 = Positions(setup, 9, 11, 13, 15);
-  const std::uint32_t groupStride = kWindowPixels * setup.step;
-  const __m128i stride = _mm_set1_epi32(static_cast<int>(groupStride));
+  const std::uint32_t groupStride = G * setup.step;
+  const __m128i stride = _mm_set1_epi32(static_cast<int>(16 * setup.step));
   std::uint32_t lowest = WindowLowest(setup, 0);
-  for (int p = 0; p < kFrameWidth; p += kWindowPixels) {
-    const std::uint32_t base = lowest >> 16;
-    if (base <= kWindowLastBase) {
+  for (int p = 0; p < kFrameWidth; p += 16) {
+    std::uint32_t base[kGroups];
+    bool inBlock = true;
+    for (int g = 0; g < kGroups; ++g) {
+      base[g] = (lowest + static_cast<std::uint32_t>(g) * groupStride) >> 16;
+      inBlock = inBlock && base[g] <= kWindowLastBase;
+    }
+    if (inBlock) {
       const __m128i offsets0 = _mm_blend_epi16(_mm_srli_epi32(even0, 16), odd0, 0xAA);
       const __m128i offsets1 = _mm_blend_epi16(_mm_srli_epi32(even1, 16), odd1, 0xAA);
-      const __m128i baseWords = _mm_set1_epi16(static_cast<short>(base));
-      const __m128i index = _mm_packus_epi16(_mm_sub_epi16(offsets0, baseWords), _mm_sub_epi16(offsets1, baseWords));
-      const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + base));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + p), _mm_shuffle_epi8(window, index));
+      __m128i bases0, bases1;  // each offset's group base, as words
+      if constexpr (G == 16) {
+        bases0 = bases1 = _mm_set1_epi16(static_cast<short>(base[0]));
+      } else if constexpr (G == 8) {
+        bases0 = _mm_set1_epi16(static_cast<short>(base[0]));
+        bases1 = _mm_set1_epi16(static_cast<short>(base[1]));
+      } else {
+        bases0 = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(base[0])),
+                                    _mm_set1_epi16(static_cast<short>(base[1])));
+        bases1 = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(base[2])),
+                                    _mm_set1_epi16(static_cast<short>(base[3])));
+      }
+      const __m128i index = _mm_packus_epi16(_mm_sub_epi16(offsets0, bases0), _mm_sub_epi16(offsets1, bases1));
+      __m128i pixels = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + base[0])), index);
+      if constexpr (G == 8) {
+        const __m128i second =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + base[1])), index);
+        pixels = _mm_blend_epi16(pixels, second, 0xF0);
+      } else if constexpr (G == 4) {
+        const __m128i second =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + base[1])), index);
+        const __m128i third =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + base[2])), index);
+        const __m128i fourth =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(map.data() + base[3])), index);
+        pixels = _mm_blend_epi16(_mm_blend_epi16(_mm_blend_epi16(pixels, second, 0x0C), third, 0x30), fourth, 0xC0);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + p), pixels);
     } else {
-      RenderPixels(map, row, setup, p, kWindowPixels);
+      RenderPixels(map, row, setup, p, 16);
     }
     even0 = _mm_add_epi32(even0, stride);
     even1 = _mm_add_epi32(even1, stride);
     odd0 = _mm_add_epi32(odd0, stride);
     odd1 = _mm_add_epi32(odd1, stride);
-    lowest += groupStride;
+    lowest += 16 * setup.step;
   }
 }
 
@@ -81,12 +113,23 @@ void RenderPlaneSse2Scalar(const Block& map, Block& frame, Fixed eyeX, Fixed eye
   }
 }
 
+void RowSse41Window(const Block& map, std::uint8_t* row, const RowSetup& setup, int groupPixels) {
+  if (groupPixels == 16) {
+    RowWindows<16>(map, row, setup);
+  } else if (groupPixels == 8) {
+    RowWindows<8>(map, row, setup);
+  } else {
+    RowWindows<4>(map, row, setup);
+  }
+}
+
 void RenderPlaneSse41Window(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight) {
   for (int row = 0; row < kRenderedRows; ++row) {
     const RowSetup setup = SetUpRow(row, eyeX, eyeY, eyeHeight);
     std::uint8_t* out = frame.data() + row * kFrameWidth;
-    if (setup.step <= kWindowMaxStep) {
-      RowSse41Window(map, out, setup);
+    const int groupPixels = WindowGroupPixels(setup.step);
+    if (groupPixels != 0) {
+      RowSse41Window(map, out, setup, groupPixels);
     } else {
       RenderRowStreams<4>(map, out, setup);
     }

@@ -38,10 +38,13 @@ void RenderPlaneStreams8(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY,
 void RenderPlaneSse2Scalar(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight);
 // AVX2 positions with the map read by vpgatherdd.
 void RenderPlaneAvx2Gather(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight);
-// Rows whose step is below a cell read a 16-byte window of the map and
-// spread it with a byte shuffle; wider rows fall back to another form.
+// Window kernels: a 16-byte window of the map spread over a group of 16, 8
+// or 4 pixels with a byte shuffle, the group as wide as the row's step
+// allows. The window16 forms use only 16-pixel groups and fall back to
+// scalar streams or the gather on rows whose step is a cell or more.
 void RenderPlaneSse41Window(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight);
 void RenderPlaneAvx2Window(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight);
-void RenderPlaneAvx2WindowGather(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight);
+void RenderPlaneAvx2Window16Streams(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight);
+void RenderPlaneAvx2Window16Gather(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight);
 
 }  // namespace cloudplane

@@ -72,19 +72,22 @@ std::vector<Eye> EdgeEyes() {
       {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
       {static_cast<Fixed>(0x80000000u), static_cast<Fixed>(0x80000000u), 26214400},
   };
-  // Steps around the widest that a 16-byte window holds, on an even and an
-  // odd distance index (on odd ones the last pixel of a group has the half
-  // cell, the widest span), with the first group's lowest sample in the last
-  // few 65,536ths of its cell, anywhere in the map and at its end.
+  // Steps around the widest that a 16-byte window holds for groups of 16, 8
+  // and 4 pixels, on an even and an odd distance index (on odd ones the last
+  // pixel of a group has the half cell, the widest span), with the first
+  // group's lowest sample in the last few 65,536ths of its cell, anywhere in
+  // the map and at its end.
   std::mt19937 random(7);
-  for (const std::uint32_t c : {50u, 51u}) {
-    for (std::uint32_t step = 63344; step <= 63358; ++step) {
-      const std::uint32_t d = step * 128;
-      const auto height = static_cast<Fixed>(c * 64 * step);  // 2 * height / c == d
-      for (std::uint32_t below = 0; below < 16; ++below) {
-        const auto x = static_cast<Fixed>(d - 2 * step + 65535 - below);
-        eyes.push_back({x, static_cast<Fixed>(random()), height});
-        eyes.push_back({x, static_cast<Fixed>(0xFF000000u | (random() & 0xFFFFFF)), height});
+  for (const std::uint32_t widest : {63351u, 135753u, 316757u}) {
+    for (const std::uint32_t c : {50u, 51u}) {
+      for (std::uint32_t step = widest - 6; step <= widest + 6; ++step) {
+        const std::uint32_t d = step * 128;
+        const auto height = static_cast<Fixed>(c * 64 * step);  // 2 * height / c == d
+        for (std::uint32_t below = 0; below < 16; ++below) {
+          const auto x = static_cast<Fixed>(d - 2 * step + 65535 - below);
+          eyes.push_back({x, static_cast<Fixed>(random()), height});
+          eyes.push_back({x, static_cast<Fixed>(0xFF000000u | (random() & 0xFFFFFF)), height});
+        }
       }
     }
   }
