@@ -52,8 +52,21 @@ void PrintRenderTable() {
       "\nRenderer, every frame of the run on the real map (this run; speed-up = reference / kernel,\n"
       "x floor = kernel / floor; the floors read the map through precomputed offset tables)\n");
   std::printf("%-26s %10s %10s %10s %12s\n", "kernel", "us/frame", "speed-up", "x floor", "x hot floor");
-  for (const auto& [name, seconds] : SecondsPerIteration()) {
-    if (!StartsWith(name, kRenderPrefix)) continue;
+  // The reference, the kernels in the program's order of preference, the
+  // floors, then any other render benchmark.
+  std::vector<std::string> names = {kReferenceName};
+  for (const KernelInfo& kernel : Kernels()) names.push_back(std::string(kRenderPrefix) + std::string(kernel.name));
+  names.push_back(kFloorName);
+  names.push_back(kHotFloorName);
+  for (const auto& entry : SecondsPerIteration()) {
+    if (StartsWith(entry.first, kRenderPrefix) && std::find(names.begin(), names.end(), entry.first) == names.end()) {
+      names.push_back(entry.first);
+    }
+  }
+  for (const std::string& name : names) {
+    const double* found = Find(name);
+    if (found == nullptr) continue;
+    const double seconds = *found;
     std::printf("%-26s %10.3f", name.c_str() + sizeof kRenderPrefix - 1, seconds / kFrameCount * 1e6);
     if (reference) std::printf(" %9.2fx", *reference / seconds);
     if (floor) std::printf(" %9.2fx", seconds / *floor);

@@ -80,6 +80,7 @@ __attribute__((target("avx2"))) void RowAvx2Window(const Block& map, std::uint8_
   const std::uint32_t groupStride = 16 * setup.step;
   const __m256i stride = _mm256_set1_epi32(static_cast<int>(2 * groupStride));
   std::uint32_t lowest = WindowLowest(setup, 0);
+#pragma GCC unroll 8
   for (int p = 0; p < kFrameWidth; p += 2 * 16) {
     const std::uint32_t base0 = lowest >> 16;
     const std::uint32_t base1 = (lowest + groupStride) >> 16;
