@@ -2,8 +2,10 @@
 //
 // Rows 0-96 of the frame (256 pixels each) are written from the map, which
 // repeats endlessly in both directions; the rest of the frame is untouched.
-// Integer only: one 64-by-32-bit division per row, one addition and one map
-// read per pixel. Every map read goes through a 16-bit offset.
+// Integer only: one 64-by-32-bit division per row (SetUpRow), then the row's
+// 256 samples. RenderPlane runs the fastest kernel this processor supports
+// (render/kernels.h), chosen at the first call. Every map read goes through
+// a 16-bit offset.
 #pragma once
 
 #include <cstdint>

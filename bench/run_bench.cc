@@ -1,0 +1,54 @@
+// The rest of the program's cost: the map build, and the whole unpaced
+// headless run (map build, 3,051 frames rendered, presented and refreshed
+// on a VirtualPc, the mode changes) as frames per second.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench/figures.h"
+#include "driver/demo.h"
+#include "host/frame_tracker.h"
+#include "machine/virtual_pc.h"
+#include "map/build.h"
+#include "map/noise.h"
+
+namespace cloudplane::bench {
+namespace {
+
+void BuildMapBench(benchmark::State& state) {
+  auto map = std::make_unique<Block>();
+  for (auto _ : state) {
+    NoiseSeed = 2;
+    BuildMap(*map);
+    benchmark::DoNotOptimize(map->data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BuildMapBench)->Name(kBuildMapName)->Unit(benchmark::kMicrosecond);
+
+// Counts the frames shown, as the statistics of a headless run do.
+class Frames final : public PcObserver {
+ public:
+  void OnRefresh(const VirtualPc& pc, bool videoWritten) override { tracker_.Refresh(pc, videoWritten); }
+  int Shown() const { return tracker_.FramesShown(); }
+
+ private:
+  FrameTracker tracker_;
+};
+
+void HeadlessRunBench(benchmark::State& state) {
+  int shown = 0;
+  for (auto _ : state) {
+    VirtualPc pc;
+    Frames frames;
+    pc.AddObserver(&frames);
+    benchmark::DoNotOptimize(RunDemo(pc));
+    shown += frames.Shown();
+  }
+  if (shown != kFrameCount * static_cast<int>(state.iterations())) state.SkipWithError("frames were lost");
+  state.counters["frames_per_s"] = benchmark::Counter(shown, benchmark::Counter::kIsRate);
+}
+BENCHMARK(HeadlessRunBench)->Name(kHeadlessName)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace cloudplane::bench
