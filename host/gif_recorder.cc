@@ -31,9 +31,14 @@ void GifRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
   const int slots = static_cast<int>(ring_.size());
   std::unique_lock lock(mutex_);
   if (frame == 0) {
-    // The palette is loaded before the first frame and never changes.
+    // One colour table for the whole recording: the DAC as the first frame
+    // shows it (the program loads its palette once, before drawing).
     colours_ = GifColoursFor(ExpandDac(pc.Dac()));
-    Write(GifHeader(colours_));
+    try {
+      Write(GifHeader(colours_));
+    } catch (const std::exception& e) {
+      if (codingError_.empty()) codingError_ = e.what();
+    }
   }
   // Screen k's slot last held screen k - slots, which frames k - slots and
   // k - slots + 1 read: both must be written (so coded) first.
