@@ -119,16 +119,14 @@ ScreenRect ChangedRect(const Screen& previous, const Screen& current) {
 
 GifColours GifColoursFor(const Palette8& palette) {
   GifColours colours;
+  colours.table.assign(palette.begin(), palette.end());
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    const auto known = std::find(colours.table.begin(), colours.table.end(), palette[i]);
-    colours.codeOf[i] = static_cast<std::uint8_t>(known - colours.table.begin());
-    if (known == colours.table.end()) colours.table.push_back(palette[i]);
+    const auto first = std::find(palette.begin(), palette.end(), palette[i]);
+    colours.codeOf[i] = static_cast<std::uint8_t>(first - palette.begin());
+    // An entry that repeats an earlier colour is never coded, so the first
+    // such entry can mark unchanged pixels.
+    if (colours.codeOf[i] != i && colours.transparent < 0) colours.transparent = static_cast<int>(i);
   }
-  const std::size_t used = colours.table.size();
-  colours.bitsPerCode = 1;
-  while ((std::size_t{1} << colours.bitsPerCode) < std::min<std::size_t>(used + 1, 256)) ++colours.bitsPerCode;
-  colours.table.resize(std::size_t{1} << colours.bitsPerCode, Rgb8{0, 0, 0});
-  if (used < colours.table.size()) colours.transparent = static_cast<int>(colours.table.size()) - 1;
   return colours;
 }
 

@@ -29,14 +29,15 @@ struct ScreenRect {
 // The smallest rectangle holding every pixel that differs.
 ScreenRect ChangedRect(const Screen& previous, const Screen& current);
 
-// The GIF's colour table: each distinct colour of the palette once, in the
-// order of its first palette index, padded with black to a power of two
-// with a spare entry for "unchanged". The program's 256 entries hold 45
-// colours, so codes are 6 bits instead of 8, which makes the LZW data much
-// smaller while every pixel keeps its exact colour.
+// The GIF's colour table: the 256 palette entries as they stand. Pixels are
+// coded by the first entry of their colour, so entries of equal colour (the
+// program's 128 drawn entries hold 45 colours) give the LZW coder the same
+// symbol and every pixel keeps its exact colour. The first entry that repeats
+// an earlier colour (entry 1, black like entry 0) is never coded and marks
+// unchanged pixels as transparent; with no repeated colour frames are opaque.
 struct GifColours {
   std::vector<Rgb8> table;
-  std::array<std::uint8_t, 256> codeOf{};  // palette index -> table index
+  std::array<std::uint8_t, 256> codeOf{};  // palette index -> the index it is coded as
   int transparent = -1;                    // the spare entry, -1 if none
   int bitsPerCode = 8;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <set>
 
 #include "driver/demo.h"
 #include "host/gif_frames.h"
@@ -77,10 +78,19 @@ class GifPlayer {
     }
   }
 
-  // Every canvas pixel has been drawn and shows the colour of the screen's.
+  // The global colour table is the screen's palette, and every canvas pixel
+  // has been drawn in the colour of the screen's.
   ::testing::AssertionResult Shows(const VirtualPc& pc) const {
     const Palette8 palette = ExpandDac(pc.Dac());
     const ColorMapObject* map = gif_->SColorMap;
+    if (map == nullptr || map->ColorCount != 256) return ::testing::AssertionFailure() << "no 256-entry colour table";
+    for (int i = 0; i < 256; ++i) {
+      const GifColorType got = map->Colors[i];
+      const Rgb8 want = palette[static_cast<std::size_t>(i)];
+      if (got.Red != want.red || got.Green != want.green || got.Blue != want.blue) {
+        return ::testing::AssertionFailure() << "colour table entry " << i;
+      }
+    }
     for (std::size_t i = 0; i < canvas_.size(); ++i) {
       const Rgb8 want = palette[pc.Video()[i]];
       if (canvas_[i] < 0) return ::testing::AssertionFailure() << "pixel " << i << " never drawn";
@@ -250,21 +260,25 @@ TEST(GifRecordingTest, ChangedRect) {
   }
 }
 
-// The program's 256 entries hold 45 colours: a 64-entry table (6-bit
-// codes) with a spare entry, and every entry keeps its exact colour.
-TEST(GifRecordingTest, ProgramPaletteFitsSixBitCodes) {
+// The colour table is the program's palette as it stands; each entry is coded
+// as the first entry of its colour, and entry 1 (black like entry 0, never
+// drawn) marks unchanged pixels.
+TEST(GifRecordingTest, ColourTableIsTheProgramPalette) {
   Palette8 palette{};
   RunInProcess(1, [&](int, const VirtualPc& pc) { palette = ExpandDac(pc.Dac()); });
   const GifColours colours = GifColoursFor(palette);
-  EXPECT_EQ(colours.bitsPerCode, 6);
-  ASSERT_EQ(colours.table.size(), 64u);
-  EXPECT_EQ(colours.transparent, 63);
-  int used = 0;
+  EXPECT_EQ(colours.bitsPerCode, 8);
+  ASSERT_EQ(colours.table.size(), 256u);
+  EXPECT_EQ(colours.transparent, 1);
+  std::set<int> codes;
   for (std::size_t i = 0; i < palette.size(); ++i) {
+    EXPECT_EQ(colours.table[i], palette[i]) << "entry " << i;
     EXPECT_EQ(colours.table[colours.codeOf[i]], palette[i]) << "entry " << i;
-    used = std::max(used, colours.codeOf[i] + 1);
+    EXPECT_LE(colours.codeOf[i], i) << "entry " << i;
+    codes.insert(colours.codeOf[i]);
   }
-  EXPECT_EQ(used, 45);
+  EXPECT_EQ(codes.size(), 45u);
+  EXPECT_EQ(codes.count(colours.transparent), 0u);
 }
 
 }  // namespace
