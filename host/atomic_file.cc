@@ -15,7 +15,8 @@ AtomicFile::~AtomicFile() { Abandon(); }
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : path_(std::move(other.path_)),
       temporary_(std::move(other.temporary_)),
-      stream_(std::exchange(other.stream_, nullptr)) {}
+      stream_(std::exchange(other.stream_, nullptr)),
+      inPlace_(std::exchange(other.inPlace_, false)) {}
 
 AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
   if (this != &other) {
@@ -23,6 +24,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     path_ = std::move(other.path_);
     temporary_ = std::move(other.temporary_);
     stream_ = std::exchange(other.stream_, nullptr);
+    inPlace_ = std::exchange(other.inPlace_, false);
   }
   return *this;
 }
@@ -34,12 +36,21 @@ bool AtomicFile::Open(const std::string& path, std::string& error) {
     stream_ = stdout;
     return true;
   }
-  // A directory in the target's place would only refuse the rename at the
-  // end; say so now.
+  // A device or a pipe can't be replaced by a rename (and renaming over
+  // /dev/full would destroy it): write to it in place.
   struct stat target {};
-  if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
-    error = "cannot write " + path + ": " + std::strerror(EISDIR);
-    return false;
+  if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+    if (S_ISDIR(target.st_mode)) {
+      error = "cannot write " + path + ": " + std::strerror(EISDIR);
+      return false;
+    }
+    stream_ = std::fopen(path.c_str(), "wb");
+    if (stream_ == nullptr) {
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    inPlace_ = true;
+    return true;
   }
   const auto slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -70,6 +81,18 @@ bool AtomicFile::Commit(std::string& error) {
     error = "cannot write " + path_ + ": not open";
     return false;
   }
+  if (inPlace_) {
+    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
+    int savedErrno = errno;
+    if (std::fclose(stream_) != 0 && ok) {
+      ok = false;
+      savedErrno = errno;
+    }
+    stream_ = nullptr;
+    inPlace_ = false;
+    if (!ok) error = "cannot write " + path_ + ": " + std::strerror(savedErrno);
+    return ok;
+  }
   if (temporary_.empty()) {  // standard output
     const bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
     stream_ = nullptr;
@@ -96,7 +119,8 @@ bool AtomicFile::Commit(std::string& error) {
 }
 
 void AtomicFile::Abandon() {
-  if (stream_ != nullptr && !temporary_.empty()) std::fclose(stream_);
+  if (stream_ != nullptr && (inPlace_ || !temporary_.empty())) std::fclose(stream_);
+  inPlace_ = false;
   stream_ = nullptr;
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();

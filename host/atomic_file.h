@@ -3,7 +3,9 @@
 // Open() creates a temporary file in the target's directory; write through
 // stream(); Commit() flushes, closes and renames it onto the target. If the
 // object goes away uncommitted, or Commit() fails, the temporary is removed
-// and the target is left as it was. The path "-" stands for standard output.
+// and the target is left as it was. The path "-" stands for standard output;
+// a target that exists and is not a regular file (a device such as
+// /dev/full, a pipe) is written in place, since it can't be renamed over.
 #pragma once
 
 #include <cstdio>
@@ -34,6 +36,7 @@ class AtomicFile {
   std::string path_;
   std::string temporary_;
   std::FILE* stream_ = nullptr;
+  bool inPlace_ = false;
 };
 
 }  // namespace cloudplane

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace cloudplane {
@@ -26,7 +28,10 @@ bool WriteIndexedPng(AtomicFile& file, int width, int height, const std::uint8_t
   const bool written =
       png_image_write_to_stdio(&image, file.stream(), 0, pixels, static_cast<png_int_32>(stride), palette.data()) != 0;
   if (!written) {
-    error = "cannot write " + file.path() + ": " + image.message;
+    // A failed write says more through errno than through libpng's message.
+    const int writeErrno = errno;
+    const bool streamFailed = std::ferror(file.stream()) != 0;
+    error = "cannot write " + file.path() + ": " + (streamFailed ? std::strerror(writeErrno) : image.message);
     png_image_free(&image);
     file.Abandon();
     return false;

@@ -1,12 +1,20 @@
 #include "host/session.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "driver/demo.h"
+#include "host/cores.h"
 #include "host/exit_codes.h"
 #include "host/frame_tracker.h"
+#include "host/map_export.h"
+#include "host/progress_bar.h"
+#include "host/recorder.h"
 #include "host/screenshots.h"
 #include "host/signals.h"
 
@@ -61,14 +69,49 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
     return kExitFailure;
   }
 
+  std::unique_ptr<Recorder> recorder;
+  if (!options.record.empty()) {
+    recorder = OpenRecorder(options.record, UsableCores(), error);
+    if (!recorder) {
+      Complain(error);
+      return kExitFailure;
+    }
+  }
+  if (!options.exportMap.empty() && !ExportMap(options.exportMap, error)) {
+    Complain(error);
+    return kExitFailure;
+  }
+  // A headless recording shows its progress on a terminal.
+  std::optional<ProgressBar> progress;
+  if (recorder && options.headless && isatty(STDERR_FILENO)) {
+    progress.emplace(stderr, kFrameCount);
+    recorder->SetProgress([&progress](int written) { progress->Update(written); });
+  }
+
   ConsoleEcho console;
   Stats stats;
   pc.AddObserver(&console);
   for (PcObserver* observer : hostObservers) pc.AddObserver(observer);
   pc.AddObserver(&screenshots);
   if (options.stats) pc.AddObserver(&stats);
+  if (recorder) pc.AddObserver(recorder.get());
 
   int exitCode = RunDemo(pc);
+
+  if (recorder) {
+    // A run that failed or was interrupted leaves no recording.
+    bool recorded = true;
+    if (exitCode == kExitOk && StopSignal() == 0) {
+      recorded = recorder->Finish(error);
+    } else {
+      recorder->Abandon();
+    }
+    if (progress) progress->Finish(recorder->FramesWritten());
+    if (!recorded) {
+      Complain(error);
+      exitCode = kExitFailure;
+    }
+  }
 
   if (options.stats) stats.Print();
   if (StopSignal() == 0) screenshots.Finish();

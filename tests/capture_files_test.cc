@@ -1,0 +1,225 @@
+// Raw video, the exported map, the progress line, and the ways writing a
+// capture file can fail.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <pty.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "display/palette.h"
+#include "driver/demo.h"
+#include "host/png_image.h"
+#include "host/progress_bar.h"
+#include "host/raw_recorder.h"
+#include "tests/support/built_map.h"
+#include "tests/support/capture_support.h"
+#include "tests/support/process.h"
+
+namespace cloudplane {
+namespace {
+
+using testing::CloudplaneBinary;
+using testing::RunProcess;
+using testing::TempDir;
+
+// Screen through the DAC, as rgb24.
+std::string Rgb(const VirtualPc& pc) {
+  const Palette8 palette = ExpandDac(pc.Dac());
+  std::string rgb(kRawFrameBytes, '\0');
+  for (std::size_t i = 0; i < std::size_t{kScreenWidth} * kScreenHeight; ++i) {
+    const Rgb8 colour = palette[pc.Video()[i]];
+    rgb[i * 3] = static_cast<char>(colour.red);
+    rgb[i * 3 + 1] = static_cast<char>(colour.green);
+    rgb[i * 3 + 2] = static_cast<char>(colour.blue);
+  }
+  return rgb;
+}
+
+TEST(RawRecordingTest, FileHoldsEveryScreenThroughThePalette) {
+  TempDir dir;
+  const auto result = RunProcess({CloudplaneBinary(), "--headless", "--record", dir / "run.rgb"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  struct stat info {};
+  ASSERT_EQ(stat((dir / "run.rgb").c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, off_t{kFrameCount} * 192000);
+  std::ifstream in(dir / "run.rgb", std::ios::binary);
+  std::string frame(kRawFrameBytes, '\0');
+  bool failed = false;  // report the first frame that differs, not all after it
+  testing::RunInProcess(testing::kWholeRun, [&](int k, const VirtualPc& pc) {
+    if (failed) return;
+    failed = !in.read(frame.data(), static_cast<std::streamsize>(frame.size())) || frame != Rgb(pc);
+    EXPECT_FALSE(failed) << "frame " << k;
+  });
+}
+
+TEST(RawRecordingTest, StandardOutputWithKeyTypedAhead) {
+  const auto result = RunProcess({CloudplaneBinary(), "--headless", "--record", "-"}, "x");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(result.out.size(), kRawFrameBytes);
+  testing::RunInProcess(1, [&](int, const VirtualPc& pc) { EXPECT_TRUE(result.out == Rgb(pc)); });
+}
+
+TEST(MapExportTest, PngHoldsTheMapAndThePalette) {
+  TempDir dir;
+  const auto result = RunProcess({CloudplaneBinary(), "--headless", "--export-map", dir / "map.png"}, "x");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, (dir / "map.png").c_str()), 0) << image.message;
+  EXPECT_EQ(image.width, 256u);
+  EXPECT_EQ(image.height, 256u);
+  EXPECT_EQ(image.colormap_entries, 256u);
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  std::vector<std::uint8_t> indices(PNG_IMAGE_SIZE(image));
+  Palette8 palette{};
+  ASSERT_NE(png_image_finish_read(&image, nullptr, indices.data(), 0, palette.data()), 0) << image.message;
+
+  EXPECT_EQ(crc32(0, indices.data(), static_cast<uInt>(indices.size())), 0x58E25295u);
+  EXPECT_TRUE(std::equal(indices.begin(), indices.end(), testing::BuiltMap().data()));
+  VirtualPc pc;
+  LoadPalette(pc);
+  EXPECT_EQ(palette, ExpandDac(pc.Dac()));
+}
+
+// One line on stderr naming the problem, the exit code, and nothing left in
+// the directory but what was there.
+TEST(CaptureFailureTest, BadTargets) {
+  struct Case {
+    std::vector<std::string> args;  // "DIR" stands for the scratch directory
+    int exitCode;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"--record", "DIR/missing/run.gif"}, 1, "No such file or directory"},
+      {{"--record", "DIR/missing/run.rgb"}, 1, "No such file or directory"},
+      {{"--export-map", "DIR/missing/map.png"}, 1, "No such file or directory"},
+      {{"--record", "DIR/full.gif"}, 1, "No space left on device"},
+      {{"--record", "DIR/full.rgb"}, 1, "No space left on device"},
+      {{"--export-map", "DIR/full.png"}, 1, "No space left on device"},
+      {{"--record", "DIR/run.mp4"}, 2, "does not end in .gif or .rgb"},
+      {{"--export-map", "DIR/map.jpg"}, 2, "does not end in .png"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    // Links to a device that is always full; the device must survive.
+    for (const char* name : {"full.gif", "full.rgb", "full.png"}) {
+      ASSERT_EQ(symlink("/dev/full", (dir / name).c_str()), 0);
+    }
+    std::vector<std::string> argv = {CloudplaneBinary(), "--headless"};
+    for (std::string arg : c.args) {
+      if (arg.rfind("DIR", 0) == 0) arg.replace(0, 3, dir.path());
+      argv.push_back(arg);
+    }
+    SCOPED_TRACE(argv.back());
+    const auto result = RunProcess(argv);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    const auto line = result.err.rfind("cloudplane: ");
+    ASSERT_NE(line, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("cloudplane: "), line) << "more than one complaint: " << result.err;
+    EXPECT_NE(result.err.find(c.reason, line), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.back(), '\n');
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"full.gif", "full.png", "full.rgb"}));
+    struct stat device {};
+    ASSERT_EQ(stat("/dev/full", &device), 0);
+    EXPECT_TRUE(S_ISCHR(device.st_mode));
+  }
+}
+
+// Raw video on a standard output that fails: a full device, a reader that
+// has gone away.
+TEST(CaptureFailureTest, StandardOutputThatFails) {
+  struct Case {
+    const char* name;
+    std::string shell;
+    const char* reason;
+  };
+  const std::string run = "'" + CloudplaneBinary() + "' --headless --record -";
+  const Case cases[] = {
+      {"full", run + " >/dev/full; echo \"exit=$?\" >&2", "No space left on device"},
+      {"closed pipe", "{ " + run + "; echo \"exit=$?\" >&2; } | head -c 1000 >/dev/null", "Broken pipe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = RunProcess({"/bin/sh", "-c", c.shell});
+    EXPECT_NE(result.err.find("cloudplane: cannot write to standard output: " + std::string(c.reason) + "\nexit=1\n"),
+              std::string::npos)
+        << result.err;
+  }
+}
+
+// A disk that fills up halfway: a 64 KiB tmpfs (needs the right to mount).
+TEST(CaptureFailureTest, DiskFillsUp) {
+  TempDir dir;
+  if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  for (const char* name : {"run.gif", "run.rgb"}) {
+    SCOPED_TRACE(name);
+    const auto result = RunProcess({CloudplaneBinary(), "--headless", "--record", dir / name});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("cloudplane: cannot write " + (dir / name) + ": No space left on device\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(dir.Names().empty());
+  }
+  umount(dir.path().c_str());
+}
+
+TEST(ProgressTest, Line) {
+  struct Case {
+    int done;
+    double elapsed;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0, 0.0, "[--------------------]     0/3051   0%  0.0 s elapsed, time left unknown"},
+      {1017, 0.4, "[######--------------]  1017/3051  33%  0.4 s elapsed, 0.8 s left"},
+      {3051, 61.2, "[####################]  3051/3051 100%  1:01 elapsed, 0.0 s left"},
+      {100, 30.0, "[--------------------]   100/3051   3%  30.0 s elapsed, 14:45 left"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatProgress(c.done, kFrameCount, c.elapsed), c.line);
+}
+
+// On a terminal, a headless recording redraws its progress line in place
+// and ends it with the whole run done.
+TEST(ProgressTest, DrawnOnATerminalOnly) {
+  TempDir dir;
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string binary = CloudplaneBinary();
+    const std::string path = dir / "run.gif";
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    execl(binary.c_str(), binary.c_str(), "--headless", "--record", path.c_str(), nullptr);
+    _exit(127);
+  }
+  std::string seen;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the child has gone
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(seen.find("\r[####################]  3051/3051 100%"), std::string::npos) << seen;
+  EXPECT_EQ(seen.back(), '\n');
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"run.gif"});
+}
+
+}  // namespace
+}  // namespace cloudplane

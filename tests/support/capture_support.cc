@@ -1,0 +1,69 @@
+#include "tests/support/capture_support.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "driver/demo.h"
+#include "host/frame_tracker.h"
+
+namespace cloudplane::testing {
+
+TempDir::TempDir() {
+  std::string pattern = "/tmp/cloudplane-test.XXXXXX";
+  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> TempDir::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+namespace {
+
+class FrameCallback final : public PcObserver {
+ public:
+  FrameCallback(VirtualPc& pc, int frames, const std::function<void(int, const VirtualPc&)>& onFrame)
+      : pc_(pc), frames_(frames), onFrame_(onFrame) {}
+  void OnRefresh(const VirtualPc& pc, bool videoWritten) override {
+    if (!tracker_.Refresh(pc, videoWritten)) return;
+    onFrame_(tracker_.FramesShown() - 1, pc);
+    if (frames_ > 1 && tracker_.FramesShown() == frames_) pc_.QueueKey(0x1C0D);
+  }
+
+ private:
+  VirtualPc& pc_;
+  int frames_;
+  const std::function<void(int, const VirtualPc&)>& onFrame_;
+  FrameTracker tracker_;
+};
+
+}  // namespace
+
+void RunInProcess(int frames, const std::function<void(int, const VirtualPc&)>& onFrame,
+                  const std::vector<PcObserver*>& observers) {
+  VirtualPc pc;
+  if (frames == 1) pc.QueueKey(0x1C0D);
+  FrameCallback callback(pc, frames, onFrame);
+  pc.AddObserver(&callback);
+  for (PcObserver* observer : observers) pc.AddObserver(observer);
+  RunDemo(pc);
+}
+
+}  // namespace cloudplane::testing
