@@ -2,12 +2,39 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CLOUDPLANE_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CLOUDPLANE_LSAN 1
+#endif
+#endif
+#if CLOUDPLANE_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "display/services.h"
 #include "host/picture_layout.h"
 
 namespace cloudplane {
 
 namespace {
+
+// SDL loads the X, D-Bus and GL driver libraries, which keep memory of their
+// own (D-Bus at start, the GL driver's caches at the first draws) to the end
+// of the process and are unloaded before the leak check runs; LeakSanitizer
+// would report that memory as leaks of this program. Allocations made on this
+// thread while a LeakCheckOff lives are not reported. It guards the calls
+// into SDL only; outside sanitizer builds it does nothing.
+class LeakCheckOff {
+ public:
+#if CLOUDPLANE_LSAN
+  LeakCheckOff() { __lsan_disable(); }
+  ~LeakCheckOff() { __lsan_enable(); }
+#endif
+  LeakCheckOff(const LeakCheckOff&) = delete;
+  LeakCheckOff& operator=(const LeakCheckOff&) = delete;
+};
 
 // The video drivers that put a window on a screen, in SDL's order. SDL would
 // otherwise fall back to its offscreen driver and "succeed" with no display
@@ -30,6 +57,7 @@ std::string ScreenDrivers() {
 }  // namespace
 
 std::unique_ptr<WindowView> WindowView::Open(int scale, bool fullscreen, std::string& error) {
+  const LeakCheckOff libraryStartUp;
   // SIGINT and SIGTERM belong to the host (host/signals.h), not to SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, ScreenDrivers().c_str(), SDL_HINT_DEFAULT);
@@ -68,6 +96,7 @@ std::unique_ptr<WindowView> WindowView::Open(int scale, bool fullscreen, std::st
 }
 
 WindowView::~WindowView() {
+  const LeakCheckOff libraryShutDown;
   if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
   if (screen_ != nullptr) SDL_DestroyTexture(screen_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -107,6 +136,7 @@ bool WindowView::PrepareIntermediate(int scale) {
 }
 
 void WindowView::Draw(const std::uint32_t* screen) {
+  const LeakCheckOff driverCaches;
   SDL_UpdateTexture(screen_, nullptr, screen, kScreenWidth * static_cast<int>(sizeof *screen));
   int width = 0;
   int height = 0;

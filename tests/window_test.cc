@@ -4,9 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -82,10 +82,13 @@ std::optional<std::int32_t> MatchingFrame(const std::vector<std::uint32_t>& scre
   return std::nullopt;
 }
 
+// N from the "N frames shown in ..." line of --stats, or -1.
 int FramesShown(const std::string& err) {
-  std::smatch match;
-  const std::regex stats(R"((\d+) frames shown in)");
-  return std::regex_search(err, match, stats) ? std::stoi(match[1]) : -1;
+  const auto at = err.find(" frames shown in ");
+  if (at == std::string::npos) return -1;
+  const auto start = err.find_last_not_of("0123456789", at - 1);
+  const std::string digits = err.substr(start == std::string::npos ? 0 : start + 1, at - start - 1);
+  return digits.empty() ? -1 : std::stoi(digits);
 }
 
 class WindowTest : public ::testing::Test {
@@ -315,14 +318,19 @@ TEST(WindowNoDisplayTest, PrintsOneLineAndExits1) {
       {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
       {"DISPLAY=" + deadDisplay, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
   };
-  const std::regex line(R"(cloudplane: cannot open a window: [^\n]+; try --headless\n)");
+  const std::string head = "cloudplane: cannot open a window: ";
+  const std::string tail = "; try --headless\n";
   for (const auto& environment : environments) {
     SCOPED_TRACE(environment[0]);
     ChildProcess child;
     ASSERT_TRUE(child.Start({CloudplaneBinary()}, environment));
     const ProcessResult result = child.Wait(60);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(std::regex_match(result.err, line)) << result.err;
+    // One line: SDL's reason between the two fixed parts.
+    ASSERT_GT(result.err.size(), head.size() + tail.size()) << result.err;
+    EXPECT_EQ(result.err.substr(0, head.size()), head) << result.err;
+    EXPECT_EQ(result.err.substr(result.err.size() - tail.size()), tail) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_EQ(result.out, "");
   }
 }
