@@ -31,6 +31,9 @@ class LeakCheckOff {
 #if CLOUDPLANE_LSAN
   LeakCheckOff() { __lsan_disable(); }
   ~LeakCheckOff() { __lsan_enable(); }
+#else
+  LeakCheckOff() {}
+  ~LeakCheckOff() {}
 #endif
   LeakCheckOff(const LeakCheckOff&) = delete;
   LeakCheckOff& operator=(const LeakCheckOff&) = delete;
