@@ -308,11 +308,19 @@ TEST_F(WindowTest, FreeMemoryWorksInTheWindow) {
 
 // With no X server to talk to, one line and exit code 1.
 TEST(WindowNoDisplayTest, PrintsOneLineAndExits1) {
-  testing::XvfbServer gone;
-  std::string error;
-  ASSERT_TRUE(gone.Start(error)) << error;
-  const std::string deadDisplay = gone.Display();
-  gone.Stop();
+  // A display number no X server has: no socket, no lock. Not one that was
+  // just given up, which a parallel test's Xvfb could take at once.
+  std::string deadDisplay;
+  for (int number = 999; number > 900 && deadDisplay.empty(); --number) {
+    char socket[64];
+    char lock[64];
+    char display[16];
+    std::snprintf(socket, sizeof socket, "/tmp/.X11-unix/X%d", number);
+    std::snprintf(lock, sizeof lock, "/tmp/.X%d-lock", number);
+    std::snprintf(display, sizeof display, ":%d", number);
+    if (access(socket, F_OK) != 0 && access(lock, F_OK) != 0) deadDisplay = display;
+  }
+  ASSERT_FALSE(deadDisplay.empty());
 
   const std::vector<std::string> environments[] = {
       {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},

@@ -7,18 +7,25 @@
 namespace cloudplane::testing {
 namespace {
 
-// An open display that closes itself.
+// Windows come and go while they are looked at; a request about one that
+// is gone fails (the call returns 0) instead of ending the process.
+int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
+// An open display that closes itself, with X errors ignored meanwhile.
 class Connection {
  public:
-  explicit Connection(const std::string& name) : display_(XOpenDisplay(name.c_str())) {}
+  explicit Connection(const std::string& name)
+      : previous_(XSetErrorHandler(IgnoreError)), display_(XOpenDisplay(name.c_str())) {}
   ~Connection() {
     if (display_ != nullptr) XCloseDisplay(display_);
+    XSetErrorHandler(previous_);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   Display* get() const { return display_; }
 
  private:
+  XErrorHandler previous_;
   Display* display_;
 };
 
