@@ -3,11 +3,11 @@
 
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/window_host.h"
 
 int main(int argc, char** argv) {
   auto parsed = cloudplane::ParseOptions(argc, argv);
   if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
   const cloudplane::Options& options = std::get<cloudplane::Options>(parsed);
-  // The window host comes next; until then every run is headless.
-  return cloudplane::RunHeadless(options);
+  return options.headless ? cloudplane::RunHeadless(options) : cloudplane::RunWindow(options);
 }

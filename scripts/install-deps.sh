@@ -5,7 +5,7 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ clang pkg-config libgtest-dev googletest libbenchmark-dev
-libpng-dev zlib1g-dev libcli11-dev libsdl2-dev libgif-dev
+libpng-dev zlib1g-dev libcli11-dev libsdl2-dev libx11-dev libgif-dev
 xvfb xdotool x11-apps gifsicle"
 
 missing=""

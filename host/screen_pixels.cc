@@ -1,0 +1,18 @@
+#include "host/screen_pixels.h"
+
+#include <array>
+
+#include "host/png_image.h"
+
+namespace cloudplane {
+
+void ScreenToXrgb(const VideoMemory& video, const DacTable& dac, std::uint32_t* out) {
+  std::array<std::uint32_t, 256> colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = std::uint32_t{Expand6To8(dac[i].red)} << 16 | std::uint32_t{Expand6To8(dac[i].green)} << 8 |
+                 std::uint32_t{Expand6To8(dac[i].blue)};
+  }
+  for (int i = 0; i < kScreenPixels; ++i) out[i] = colours[video[static_cast<std::size_t>(i)]];
+}
+
+}  // namespace cloudplane

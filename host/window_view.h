@@ -1,0 +1,48 @@
+// WindowView: the SDL window that shows the emulated screen.
+//
+// Open() starts SDL's video, creates the window "cloudplane" hidden, sized
+// scale x 320 by scale x 240, with its renderer; Show() maps it. Draw() puts a
+// 320x200 XRGB screen in it as a 4:3 picture: nearest-neighbour to a whole
+// multiple in an intermediate texture, then linear filtering to the
+// letterboxed rectangle of the drawable (in pixels, so HiDPI is sharp).
+// Everything here runs on the thread that called Open().
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace cloudplane {
+
+class WindowView {
+ public:
+  // nullptr with SDL's reason in `error` when no window can be opened.
+  static std::unique_ptr<WindowView> Open(int scale, bool fullscreen, std::string& error);
+  ~WindowView();
+  WindowView(const WindowView&) = delete;
+  WindowView& operator=(const WindowView&) = delete;
+
+  void Show();
+  bool Shown() const { return shown_; }
+  void ToggleFullscreen();
+  void Draw(const std::uint32_t* screen);
+  // The display's refresh rate, or 60 when SDL doesn't know it.
+  double DisplayHz() const;
+
+ private:
+  WindowView() = default;
+  bool PrepareIntermediate(int scale);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* screen_ = nullptr;
+  SDL_Texture* intermediate_ = nullptr;
+  int intermediateScale_ = 0;
+  int maxTextureWidth_ = 0;
+  int maxTextureHeight_ = 0;
+  bool shown_ = false;
+};
+
+}  // namespace cloudplane

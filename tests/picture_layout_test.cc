@@ -1,0 +1,52 @@
+// Where the picture sits in a window and how far it is scaled before the
+// linear pass.
+#include "host/picture_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace cloudplane {
+namespace {
+
+TEST(PictureLayoutTest, LargestCentred4By3Rectangle) {
+  const struct {
+    int width;
+    int height;
+    PictureRect picture;
+  } cases[] = {
+      {960, 720, {0, 0, 960, 720}},        // the default window, filled
+      {320, 240, {0, 0, 320, 240}},        // --scale 1
+      {1920, 1440, {0, 0, 1920, 1440}},    // the default window at HiDPI scale 2
+      {1200, 720, {120, 0, 960, 720}},     // wider: bars left and right
+      {960, 900, {0, 90, 960, 720}},       // taller: bars above and below
+      {1920, 1080, {240, 0, 1440, 1080}},  // a 16:9 fullscreen
+      {1921, 1080, {240, 0, 1440, 1080}},  // odd leftovers go right
+      {641, 481, {0, 0, 641, 481}},        // 480.75 rounds up
+      {1000, 1, {499, 0, 1, 1}},           // never empty
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(FitPicture(test.width, test.height), test.picture) << test.width << "x" << test.height;
+  }
+}
+
+TEST(PictureLayoutTest, IntermediateScaleCoversThePictureWithinTheTextureLimit) {
+  const struct {
+    int width;
+    int height;
+    int maxTexture;
+    int scale;
+  } cases[] = {
+      {960, 720, 16384, 4},                            // 1280x800 filtered down to 960x720
+      {320, 240, 16384, 2},                            // rows need 1.2
+      {640, 480, 16384, 3},                            // 2.4 rows
+      {1440, 1080, 16384, 6},                          // 5.4 rows
+      {2880, 2160, 16384, 11}, {2880, 2160, 2048, 6},  // capped: 1920x1200 fits 2048
+      {100, 75, 16384, 1},     {960, 720, 0, 4},       // no limit known
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(IntermediateScale(test.width, test.height, test.maxTexture, test.maxTexture), test.scale)
+        << test.width << "x" << test.height << " max " << test.maxTexture;
+  }
+}
+
+}  // namespace
+}  // namespace cloudplane

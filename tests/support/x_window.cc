@@ -1,0 +1,84 @@
+#include "tests/support/x_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace cloudplane::testing {
+namespace {
+
+// Windows come and go while they are looked at; a request about one that
+// is gone fails (the call returns 0) instead of ending the process.
+int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
+// An open display that closes itself, with X errors ignored meanwhile.
+class Connection {
+ public:
+  explicit Connection(const std::string& name)
+      : previous_(XSetErrorHandler(IgnoreError)), display_(XOpenDisplay(name.c_str())) {}
+  ~Connection() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+    XSetErrorHandler(previous_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  Display* get() const { return display_; }
+
+ private:
+  XErrorHandler previous_;
+  Display* display_;
+};
+
+std::string Title(Display* display, Window window) {
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+}  // namespace
+
+std::optional<XWindowInfo> FindWindow(const std::string& display, const std::string& title) {
+  Connection connection(display);
+  Display* x = connection.get();
+  if (x == nullptr) return std::nullopt;
+  Window root = DefaultRootWindow(x);
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::optional<XWindowInfo> found;
+  if (XQueryTree(x, root, &root, &parent, &children, &count) == 0) return std::nullopt;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+    if (Title(x, children[i]) != title) continue;
+    int screenX = 0;
+    int screenY = 0;
+    Window child = 0;
+    XTranslateCoordinates(x, children[i], root, 0, 0, &screenX, &screenY, &child);
+    found = XWindowInfo{children[i], screenX, screenY, attributes.width, attributes.height};
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+bool RequestClose(const std::string& display, unsigned long window) {
+  Connection connection(display);
+  Display* x = connection.get();
+  if (x == nullptr) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(x, window, False, NoEventMask, &event) != 0;
+  XSync(x, False);
+  return sent;
+}
+
+}  // namespace cloudplane::testing

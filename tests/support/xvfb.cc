@@ -1,0 +1,73 @@
+#include "tests/support/xvfb.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace cloudplane::testing {
+
+bool XvfbServer::Start(std::string& error) {
+  int ready[2];
+  if (pipe(ready) != 0) {
+    error = "pipe failed";
+    return false;
+  }
+  pid_ = fork();
+  if (pid_ < 0) {
+    error = "fork failed";
+    return false;
+  }
+  if (pid_ == 0) {
+    // Xvfb writes the display number to fd 3 once it listens.
+    dup2(ready[1], 3);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    for (int fd = 4; fd < 256; ++fd) close(fd);
+    char screen[32];
+    std::snprintf(screen, sizeof screen, "%dx%dx24", kXvfbWidth, kXvfbHeight);
+    // -cc 4 (before -screen): a TrueColor default visual, as on a desktop;
+    // Xvfb would make it DirectColor.
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-cc", "4", "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ready[1]);
+  // The display number and a newline.
+  char number[32] = {};
+  std::size_t length = 0;
+  pollfd fd{ready[0], POLLIN, 0};
+  while (std::memchr(number, '\n', length) == nullptr && length + 1 < sizeof number && poll(&fd, 1, 20000) > 0) {
+    const ssize_t n = read(ready[0], number + length, sizeof number - 1 - length);
+    if (n <= 0) break;
+    length += static_cast<std::size_t>(n);
+  }
+  close(ready[0]);
+  if (std::memchr(number, '\n', length) == nullptr) {
+    error = "Xvfb did not start (is the xvfb package installed?)";
+    Stop();
+    return false;
+  }
+  char display[40];
+  std::snprintf(display, sizeof display, ":%d", std::atoi(number));
+  display_ = display;
+  return true;
+}
+
+void XvfbServer::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+}  // namespace cloudplane::testing

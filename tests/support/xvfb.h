@@ -1,0 +1,36 @@
+// XvfbServer: a private virtual X server for window tests.
+//
+// Start() runs Xvfb with one 1280x1024 24-bit screen on the first free
+// display number (Xvfb picks it and reports it, so tests running in parallel
+// each get their own) and waits until it accepts clients. The destructor
+// stops it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace cloudplane::testing {
+
+inline constexpr int kXvfbWidth = 1280;
+inline constexpr int kXvfbHeight = 1024;
+
+class XvfbServer {
+ public:
+  XvfbServer() = default;
+  ~XvfbServer() { Stop(); }
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  // On failure returns false with the reason in `error`.
+  bool Start(std::string& error);
+  void Stop();
+  // ":N", for DISPLAY.
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+}  // namespace cloudplane::testing

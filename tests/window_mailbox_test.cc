@@ -1,0 +1,107 @@
+// The hand-over between the emulation thread and the window thread, and the
+// screen's conversion to window pixels.
+#include "host/window_mailbox.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "host/screen_pixels.h"
+
+namespace cloudplane {
+namespace {
+
+TEST(WindowMailboxTest, TheWindowGetsTheNewestScreenOnceAndIsWokenForIt) {
+  int wakes = 0;
+  WindowMailbox mailbox([&] { ++wakes; });
+  WindowMailbox::Screen emulation(4, 1);
+  WindowMailbox::Screen window(4, 0);
+  EXPECT_FALSE(mailbox.TakeScreen(window));
+
+  mailbox.PublishScreen(emulation);
+  EXPECT_EQ(emulation.size(), 4u) << "the emulation gets a buffer to draw the next screen in";
+  emulation.assign(4, 2);
+  mailbox.PublishScreen(emulation);  // replaces the one not taken
+  EXPECT_EQ(wakes, 1) << "one wake per screen waiting";
+  EXPECT_TRUE(mailbox.ScreenWaiting());
+  ASSERT_TRUE(mailbox.TakeScreen(window));
+  EXPECT_EQ(window, WindowMailbox::Screen(4, 2));
+  EXPECT_FALSE(mailbox.TakeScreen(window)) << "no screen twice";
+  EXPECT_EQ(window, WindowMailbox::Screen(4, 2));
+
+  emulation.assign(4, 3);
+  mailbox.PublishScreen(emulation);
+  EXPECT_EQ(wakes, 2);
+  ASSERT_TRUE(mailbox.TakeScreen(window));
+  EXPECT_EQ(window, WindowMailbox::Screen(4, 3));
+}
+
+TEST(WindowMailboxTest, RequestsAndKeysCrossOnceEach) {
+  int wakes = 0;
+  WindowMailbox mailbox([&] { ++wakes; });
+  EXPECT_FALSE(mailbox.TakeShowRequest());
+  mailbox.RequestShow();
+  EXPECT_TRUE(mailbox.TakeShowRequest());
+  EXPECT_FALSE(mailbox.TakeShowRequest());
+
+  mailbox.PostKey(0x1E61);
+  mailbox.PostKey(0x011B);
+  EXPECT_EQ(mailbox.TakeKeys(), (std::vector<std::uint16_t>{0x1E61, 0x011B}));
+  EXPECT_TRUE(mailbox.TakeKeys().empty());
+
+  EXPECT_FALSE(mailbox.Finished());
+  mailbox.Finish(203);
+  EXPECT_EQ(mailbox.Finished(), 203);
+  EXPECT_EQ(wakes, 2);
+}
+
+// Two threads at full speed: every screen the window takes is whole (one
+// value throughout) and newer than the last.
+TEST(WindowMailboxTest, ScreensStayWholeAcrossThreads) {
+  WindowMailbox mailbox(nullptr);
+  constexpr std::uint32_t kScreens = 20000;
+  std::thread emulation([&] {
+    WindowMailbox::Screen screen(1000);
+    for (std::uint32_t n = 1; n <= kScreens; ++n) {
+      screen.assign(1000, n);
+      mailbox.PublishScreen(screen);
+    }
+    mailbox.Finish(0);
+  });
+  WindowMailbox::Screen window(1000, 0);
+  std::uint32_t last = 0;
+  bool whole = true;
+  bool newer = true;
+  while (!mailbox.Finished() || mailbox.ScreenWaiting()) {
+    if (!mailbox.TakeScreen(window)) continue;
+    whole = whole && std::all_of(window.begin(), window.end(), [&](std::uint32_t v) { return v == window[0]; });
+    newer = newer && window[0] > last;
+    last = window[0];
+  }
+  emulation.join();
+  EXPECT_TRUE(whole);
+  EXPECT_TRUE(newer);
+  EXPECT_EQ(last, kScreens);
+}
+
+TEST(ScreenPixelsTest, VideoMemoryThroughTheDac) {
+  VideoMemory video{};
+  DacTable dac{};
+  dac[1] = {63, 0, 0};
+  dac[2] = {0, 32, 63};
+  dac[255] = {1, 62, 31};
+  video[0] = 1;
+  video[319] = 2;
+  video[kScreenPixels - 1] = 255;
+  video[kScreenPixels] = 1;  // past the screen: not shown
+  std::vector<std::uint32_t> out(kScreenPixels + 1, 0xDEADBEEF);
+  ScreenToXrgb(video, dac, out.data());
+  EXPECT_EQ(out[0], 0xFF0000u);
+  EXPECT_EQ(out[1], 0x000000u);
+  EXPECT_EQ(out[319], 0x0082FFu);
+  EXPECT_EQ(out[kScreenPixels - 1], 0x04FB7Du);
+  EXPECT_EQ(out[kScreenPixels], 0xDEADBEEFu);
+}
+
+}  // namespace
+}  // namespace cloudplane

@@ -1,0 +1,347 @@
+// The window host for real, in a private Xvfb: what is on the X screen, and
+// how a key, the window's close button and signals end the run.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "display/palette.h"
+#include "display/present.h"
+#include "driver/demo.h"
+#include "host/png_image.h"
+#include "render/plane.h"
+#include "tests/support/built_map.h"
+#include "tests/support/child_process.h"
+#include "tests/support/process.h"
+#include "tests/support/x_window.h"
+#include "tests/support/xvfb.h"
+#include "tests/support/xwd_image.h"
+
+namespace cloudplane {
+namespace {
+
+using testing::ChildProcess;
+using testing::CloudplaneBinary;
+using testing::ProcessResult;
+using testing::RgbImage;
+using testing::XWindowInfo;
+
+constexpr double kRunTimeout = 180;  // seconds; the whole paced run is 43.5
+
+// The program's 256 colours as the window shows them.
+std::vector<std::uint32_t> ProgramColours() {
+  const PaletteTable values = PaletteValues();
+  std::vector<std::uint32_t> colours;
+  for (std::size_t i = 0; i < 256; ++i) {
+    colours.push_back(std::uint32_t{Expand6To8(values[3 * i])} << 16 |
+                      std::uint32_t{Expand6To8(values[3 * i + 1])} << 8 | Expand6To8(values[3 * i + 2]));
+  }
+  return colours;
+}
+
+// The window's picture read back as 320x200 screen pixels: the colour at the
+// centre of each screen pixel's area, `picture` being where the 4:3 picture
+// lies on the X screen. Centres are far enough from the edges of the scaled
+// pixels that linear filtering can't have blended a neighbour in.
+std::vector<std::uint32_t> SampleScreen(const RgbImage& image, int left, int top, int width, int height) {
+  std::vector<std::uint32_t> screen;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const int px = left + static_cast<int>((x + 0.5) * width / kScreenWidth);
+      const int py = top + static_cast<int>((y + 0.5) * height / kScreenHeight);
+      screen.push_back(image.At(px, py));
+    }
+  }
+  return screen;
+}
+
+bool InPlane(int x, int y) { return x >= kPictureLeft && x < kPictureLeft + kFrameWidth && y < kPresentedRows; }
+
+// The FrameCounter whose frame the plane area shows exactly, if any.
+std::optional<std::int32_t> MatchingFrame(const std::vector<std::uint32_t>& screen) {
+  const std::vector<std::uint32_t> colours = ProgramColours();
+  static Block frame;
+  for (std::int32_t counter = kFirstFrame; counter <= kLastFrame; ++counter) {
+    const EyeValues eye = EyeFor(counter);
+    RenderPlane(testing::BuiltMap(), frame, eye.x, eye.y, eye.height);
+    bool same = true;
+    for (int y = 0; y < kPresentedRows && same; ++y) {
+      for (int x = 0; x < kFrameWidth && same; ++x) {
+        const std::uint8_t index = frame[static_cast<std::uint16_t>(y * kFrameWidth + x)];
+        same = screen[static_cast<std::size_t>(y * kScreenWidth + kPictureLeft + x)] == colours[index];
+      }
+    }
+    if (same) return counter;
+  }
+  return std::nullopt;
+}
+
+// N from the "N frames shown in ..." line of --stats, or -1.
+int FramesShown(const std::string& err) {
+  const auto at = err.find(" frames shown in ");
+  if (at == std::string::npos) return -1;
+  const auto start = err.find_last_not_of("0123456789", at - 1);
+  const std::string digits = err.substr(start == std::string::npos ? 0 : start + 1, at - start - 1);
+  return digits.empty() ? -1 : std::stoi(digits);
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(xvfb_.Start(error)) << error;
+  }
+
+  void Start(ChildProcess& child, std::vector<std::string> args) {
+    args.insert(args.begin(), CloudplaneBinary());
+    ASSERT_TRUE(child.Start(args, {"DISPLAY=" + xvfb_.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+  }
+
+  // The cloudplane window once it is on the screen, while the run lasts.
+  std::optional<XWindowInfo> WaitForWindow(ChildProcess& child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (child.Running() && std::chrono::steady_clock::now() < deadline) {
+      if (auto window = testing::FindWindow(xvfb_.Display(), "cloudplane")) return window;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+
+  ProcessResult Tool(std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"/usr/bin/env", "DISPLAY=" + xvfb_.Display()});
+    return testing::RunProcess(argv, std::nullopt, 30);
+  }
+
+  // The whole X screen, as xwd dumps it; the dump stays in the working
+  // directory for a look at it.
+  std::optional<RgbImage> Screenshot(const std::string& name) {
+    const std::string path = "window-test-" + name + ".xwd";
+    const ProcessResult xwd = Tool({"xwd", "-root", "-silent", "-out", path});
+    if (xwd.exitCode != 0) return std::nullopt;
+    return testing::ReadXwd(path);
+  }
+
+  // A screenshot taken once the plane is drawn at (x, y) on the screen.
+  std::optional<RgbImage> ScreenshotWithPlane(const std::string& name, int x, int y) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      auto image = Screenshot(name);
+      if (image && image->At(x, y) != 0) return image;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
+  }
+
+  testing::XvfbServer xvfb_;
+};
+
+// The screen as the user sees it: a 4:3 window, the plane where the program
+// put it in the program's exact colours, black elsewhere; then the same
+// picture letterboxed in a wider window. A lone Shift doesn't end the run; a
+// key does, long before its end.
+TEST_F(WindowTest, ShowsTheScreenAt4By3AndEndsOnAKey) {
+  ChildProcess child;
+  Start(child, {"--stats"});
+  const auto window = WaitForWindow(child);
+  ASSERT_TRUE(window) << child.Wait(1).err;
+  EXPECT_EQ(window->width, 960);
+  EXPECT_EQ(window->height, 720);
+
+  struct View {
+    std::string name;
+    int width;
+    int height;
+    // The picture inside the window.
+    int left;
+    int top;
+    int pictureWidth;
+    int pictureHeight;
+  };
+  const View views[] = {
+      {"default", 960, 720, 0, 0, 960, 720},
+      {"wide", 1200, 720, 120, 0, 960, 720},
+      {"tall", 720, 840, 0, 150, 720, 540},
+  };
+  const std::vector<std::uint32_t> colours = ProgramColours();
+  const std::set<std::uint32_t> palette(colours.begin(), colours.end());
+  for (const View& view : views) {
+    SCOPED_TRACE(view.name);
+    // At the top left, so the largest view fits the X screen.
+    const std::string id = std::to_string(window->id);
+    ASSERT_EQ(Tool({"xdotool", "windowmove", "--sync", id, "0", "0"}).exitCode, 0);
+    ASSERT_EQ(
+        Tool({"xdotool", "windowsize", "--sync", id, std::to_string(view.width), std::to_string(view.height)}).exitCode,
+        0);
+    const auto moved = testing::FindWindow(xvfb_.Display(), "cloudplane");
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(moved->width, view.width);
+    ASSERT_EQ(moved->height, view.height);
+    // Let a frame or two be drawn at the new size before looking.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int left = moved->x + view.left;
+    const int top = moved->y + view.top;
+    const auto image = ScreenshotWithPlane(view.name, left + view.pictureWidth / 2, top + view.pictureHeight / 10);
+    ASSERT_TRUE(image);
+    ASSERT_LE(moved->x + moved->width, image->width);
+    ASSERT_LE(moved->y + moved->height, image->height);
+
+    // Letterbox bars are black across their whole width.
+    for (int y = moved->y; y < moved->y + moved->height; y += 7) {
+      for (int x = moved->x; x < moved->x + moved->width; x += 7) {
+        const bool inPicture = x >= left && x < left + view.pictureWidth && y >= top && y < top + view.pictureHeight;
+        if (!inPicture) {
+          ASSERT_EQ(image->At(x, y), 0u) << "bar at " << x << "," << y;
+        }
+      }
+    }
+    const std::vector<std::uint32_t> screen = SampleScreen(*image, left, top, view.pictureWidth, view.pictureHeight);
+    int outsidePalette = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const std::uint32_t colour = screen[static_cast<std::size_t>(y * kScreenWidth + x)];
+        if (InPlane(x, y)) {
+          outsidePalette += palette.count(colour) == 0;
+        } else {
+          ASSERT_EQ(colour, 0u) << "screen pixel " << x << "," << y << " should be black";
+        }
+      }
+    }
+    EXPECT_EQ(outsidePalette, 0);
+    const auto counter = MatchingFrame(screen);
+    EXPECT_TRUE(counter) << "the plane area shows no frame of the program";
+  }
+
+  // Neither a lone Shift nor the fullscreen hotkey is a keystroke.
+  ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", std::to_string(window->id)}).exitCode, 0);
+  ASSERT_EQ(Tool({"xdotool", "key", "shift", "ctrl", "alt", "F11"}).exitCode, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(child.Running());
+
+  ASSERT_EQ(Tool({"xdotool", "key", "a"}).exitCode, 0);
+  const ProcessResult result = child.Wait(30);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("Generating map...\r\n", 0), 0u) << result.err;
+  const int frames = FramesShown(result.err);
+  EXPECT_GT(frames, 0) << result.err;
+  EXPECT_LT(frames, kFrameCount / 2) << result.err;
+  EXPECT_FALSE(testing::FindWindow(xvfb_.Display(), "cloudplane"));
+}
+
+// The close button: a frame is finished, the run ends with exit code 0.
+TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
+  ChildProcess child;
+  Start(child, {"--stats"});
+  const auto window = WaitForWindow(child);
+  ASSERT_TRUE(window) << child.Wait(1).err;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(testing::RequestClose(xvfb_.Display(), window->id));
+  const ProcessResult result = child.Wait(30);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const int frames = FramesShown(result.err);
+  EXPECT_GT(frames, 0) << result.err;
+  EXPECT_LT(frames, kFrameCount / 2) << result.err;
+}
+
+TEST_F(WindowTest, StopSignalsEndTheRunWithTheirExitCodes) {
+  const struct {
+    int signal;
+    int exitCode;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.signal);
+    ChildProcess child;
+    Start(child, {"--stats"});
+    ASSERT_TRUE(WaitForWindow(child)) << child.Wait(1).err;
+    child.Signal(test.signal);
+    const ProcessResult result = child.Wait(30);
+    EXPECT_EQ(result.exitCode, test.exitCode) << result.err;
+    EXPECT_LT(FramesShown(result.err), kFrameCount / 2) << result.err;
+  }
+}
+
+// --fps max, --screenshot and --stats in the window: the unpaced run shows
+// every frame and writes the same screenshot as the headless host.
+TEST_F(WindowTest, HostOptionsWorkInTheWindow) {
+  const std::string windowShot = "window-test-frame-0.png";
+  const std::string headlessShot = "window-test-frame-0-headless.png";
+  ChildProcess child;
+  Start(child, {"--fps", "max", "--stats", "--screenshot", "0:" + windowShot});
+  const ProcessResult result = child.Wait(kRunTimeout);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(FramesShown(result.err), kFrameCount) << result.err;
+
+  const ProcessResult headless =
+      testing::RunProcess({CloudplaneBinary(), "--headless", "--screenshot", "0:" + headlessShot});
+  ASSERT_EQ(headless.exitCode, 0) << headless.err;
+  const auto read = [](const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::string bytes;
+    if (file == nullptr) return bytes;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    std::fclose(file);
+    return bytes;
+  };
+  const std::string bytes = read(windowShot);
+  EXPECT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes, read(headlessShot));
+  std::remove(windowShot.c_str());
+  std::remove(headlessShot.c_str());
+}
+
+// Too little memory: the run-time error report and 203, no window needed
+// to get there.
+TEST_F(WindowTest, FreeMemoryWorksInTheWindow) {
+  ChildProcess child;
+  Start(child, {"--free-memory", "65536"});
+  const ProcessResult result = child.Wait(kRunTimeout);
+  EXPECT_EQ(result.exitCode, kRuntimeErrorExit);
+  EXPECT_EQ(result.out.rfind("Runtime error 203 at ", 0), 0u) << result.out;
+  EXPECT_EQ(result.err, "");
+}
+
+// With no X server to talk to, one line and exit code 1.
+TEST(WindowNoDisplayTest, PrintsOneLineAndExits1) {
+  // A display number no X server has: no socket, no lock. Not one that was
+  // just given up, which a parallel test's Xvfb could take at once.
+  std::string deadDisplay;
+  for (int number = 999; number > 900 && deadDisplay.empty(); --number) {
+    char socket[64];
+    char lock[64];
+    char display[16];
+    std::snprintf(socket, sizeof socket, "/tmp/.X11-unix/X%d", number);
+    std::snprintf(lock, sizeof lock, "/tmp/.X%d-lock", number);
+    std::snprintf(display, sizeof display, ":%d", number);
+    if (access(socket, F_OK) != 0 && access(lock, F_OK) != 0) deadDisplay = display;
+  }
+  ASSERT_FALSE(deadDisplay.empty());
+
+  const std::vector<std::string> environments[] = {
+      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+      {"DISPLAY=" + deadDisplay, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+  };
+  const std::string head = "cloudplane: cannot open a window: ";
+  const std::string tail = "; try --headless\n";
+  for (const auto& environment : environments) {
+    SCOPED_TRACE(environment[0]);
+    ChildProcess child;
+    ASSERT_TRUE(child.Start({CloudplaneBinary()}, environment));
+    const ProcessResult result = child.Wait(60);
+    EXPECT_EQ(result.exitCode, 1);
+    // One line: SDL's reason between the two fixed parts.
+    ASSERT_GT(result.err.size(), head.size() + tail.size()) << result.err;
+    EXPECT_EQ(result.err.substr(0, head.size()), head) << result.err;
+    EXPECT_EQ(result.err.substr(result.err.size() - tail.size()), tail) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace cloudplane
