@@ -26,21 +26,11 @@ void BuildMapBench(benchmark::State& state) {
 }
 BENCHMARK(BuildMapBench)->Name(kBuildMapName)->Unit(benchmark::kMicrosecond);
 
-// Counts the frames shown, as the statistics of a headless run do.
-class Frames final : public PcObserver {
- public:
-  void OnRefresh(const VirtualPc& pc, bool videoWritten) override { tracker_.Refresh(pc, videoWritten); }
-  int Shown() const { return tracker_.FramesShown(); }
-
- private:
-  FrameTracker tracker_;
-};
-
 void HeadlessRunBench(benchmark::State& state) {
   int shown = 0;
   for (auto _ : state) {
     VirtualPc pc;
-    Frames frames;
+    FrameCounterObserver frames;
     pc.AddObserver(&frames);
     benchmark::DoNotOptimize(RunDemo(pc));
     shown += frames.Shown();

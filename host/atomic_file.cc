@@ -81,40 +81,28 @@ bool AtomicFile::Commit(std::string& error) {
     error = "cannot write " + path_ + ": not open";
     return false;
   }
-  if (inPlace_) {
-    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
-    int savedErrno = errno;
-    if (std::fclose(stream_) != 0 && ok) {
-      ok = false;
-      savedErrno = errno;
-    }
-    stream_ = nullptr;
-    inPlace_ = false;
-    if (!ok) error = "cannot write " + path_ + ": " + std::strerror(savedErrno);
-    return ok;
-  }
-  if (temporary_.empty()) {  // standard output
-    const bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
-    stream_ = nullptr;
+  std::FILE* stream = std::exchange(stream_, nullptr);
+  const bool inPlace = std::exchange(inPlace_, false);
+  const std::string temporary = std::exchange(temporary_, std::string());
+  if (temporary.empty() && !inPlace) {  // standard output
+    const bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
     if (!ok) error = "cannot write to standard output: " + std::string(std::strerror(errno));
     return ok;
   }
-  bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
-  int savedErrno = errno;
-  if (std::fclose(stream_) != 0 && ok) {
+  bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
+  int reason = errno;
+  if (std::fclose(stream) != 0 && ok) {
     ok = false;
-    savedErrno = errno;
+    reason = errno;
   }
-  stream_ = nullptr;
-  if (ok && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+  if (ok && !inPlace && std::rename(temporary.c_str(), path_.c_str()) != 0) {
     ok = false;
-    savedErrno = errno;
+    reason = errno;
   }
   if (!ok) {
-    unlink(temporary_.c_str());
-    error = "cannot write " + path_ + ": " + std::strerror(savedErrno);
+    if (!inPlace) unlink(temporary.c_str());
+    error = "cannot write " + path_ + ": " + std::strerror(reason);
   }
-  temporary_.clear();
   return ok;
 }
 

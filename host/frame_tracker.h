@@ -3,6 +3,7 @@
 // Every refresh in mode 13h whose video memory was written since the last
 // one shows a newly drawn frame; the first is FrameCounter -1499 and each
 // further one the next. Feed it every refresh; it answers for the last.
+// FrameCounterObserver is the same as an observer that only counts.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,16 @@ class FrameTracker {
 
  private:
   int framesShown_ = 0;
+};
+
+// An observer that only counts the frames shown.
+class FrameCounterObserver final : public PcObserver {
+ public:
+  void OnRefresh(const VirtualPc& pc, bool videoWritten) override { tracker_.Refresh(pc, videoWritten); }
+  int Shown() const { return tracker_.FramesShown(); }
+
+ private:
+  FrameTracker tracker_;
 };
 
 }  // namespace cloudplane

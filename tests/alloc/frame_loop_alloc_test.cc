@@ -34,16 +34,6 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 namespace cloudplane {
 namespace {
 
-// Counts the frames shown, as the headless statistics do.
-class Frames final : public PcObserver {
- public:
-  void OnRefresh(const VirtualPc& pc, bool videoWritten) override { tracker_.Refresh(pc, videoWritten); }
-  int Shown() const { return tracker_.FramesShown(); }
-
- private:
-  FrameTracker tracker_;
-};
-
 struct RunCount {
   long allocations;
   int framesShown;
@@ -55,7 +45,7 @@ struct RunCount {
 RunCount CountedRun(bool stopAfterFirstFrame) {
   const long before = allocations.load();
   VirtualPc pc;
-  Frames frames;
+  FrameCounterObserver frames;
   pc.AddObserver(&frames);
   if (stopAfterFirstFrame) pc.QueueKey(0x1C0D);
   const int exitCode = RunDemo(pc);

@@ -13,6 +13,31 @@ namespace cloudplane::testing {
 
 std::string CloudplaneBinary() { return CLOUDPLANE_BINARY; }
 
+namespace {
+
+// Keeps descriptors 0-2 taken, so that pipes made for a child never land on
+// them when the tests themselves start with standard input closed.
+[[maybe_unused]] const bool standardDescriptorsTaken = [] {
+  for (int fd = 0; fd < 3; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1) open("/dev/null", O_RDWR);
+  }
+  return true;
+}();
+
+}  // namespace
+
+void ExecChild(const std::vector<std::string>& argv, int in, int out, int err) {
+  dup2(in, STDIN_FILENO);
+  dup2(out, STDOUT_FILENO);
+  dup2(err, STDERR_FILENO);
+  for (int fd = 3; fd < 256; ++fd) close(fd);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::optional<std::string>& input,
                          double timeoutSeconds) {
   ProcessResult result;
@@ -23,20 +48,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::option
 
   const pid_t pid = fork();
   if (pid == 0) {
-    if (input) {
-      dup2(inPipe[0], STDIN_FILENO);
-    } else {
-      const int null = open("/dev/null", O_RDONLY);
-      dup2(null, STDIN_FILENO);
-    }
-    dup2(outPipe[1], STDOUT_FILENO);
-    dup2(errPipe[1], STDERR_FILENO);
-    for (int fd = 3; fd < 256; ++fd) close(fd);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    const int in = input ? inPipe[0] : open("/dev/null", O_RDONLY);
+    ExecChild(argv, in, outPipe[1], errPipe[1]);
   }
   close(outPipe[1]);
   close(errPipe[1]);

@@ -21,6 +21,10 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::optional<std::string>& input = std::nullopt,
                          double timeoutSeconds = 120);
 
+// In a forked child: stdin, stdout and stderr from the given descriptors,
+// every other descriptor closed, then argv executed (exit 127 if it can't be).
+[[noreturn]] void ExecChild(const std::vector<std::string>& argv, int in, int out, int err);
+
 // The path of the cloudplane binary under test.
 std::string CloudplaneBinary();
 
