@@ -62,14 +62,17 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   app.set_version_flag("--version", std::string("cloudplane ") + CLOUDPLANE_VERSION);
   app.add_flag("--headless", options.headless, "Run without a window, unpaced; stdin is the keyboard");
   std::string fpsText;
-  app.add_option("--fps", fpsText, "Emulated refresh rate in Hz, or 'max' for unpaced (window: 70.086)");
+  app.add_option("--fps", fpsText, "Emulated refresh rate in Hz, or 'max' for unpaced (window: 70.086)")
+      ->type_name("N|max");
   app.add_option("--free-memory", options.freeMemory, "Free memory of the emulated PC's pool, in bytes")
-      ->check(CLI::Range(std::uint32_t{0}, std::uint32_t{0xFFFFFFFF}));
+      ->type_name("BYTES");
   app.add_flag("--stats", options.stats, "Print frames shown, seconds and frames per second at the end");
   std::vector<std::string> screenshotTexts;
   app.add_option("--screenshot", screenshotTexts, "Write the screen after frame N (-1499...1551) as PNG")
       ->type_name("N:FILE.png");
-  app.add_option("--scale", options.scale, "Window size as a multiple of 320x240")->check(CLI::Range(1, 16));
+  app.add_option("--scale", options.scale, "Window size as a multiple of 320x240")
+      ->type_name("N")
+      ->check(CLI::Range(1, 16));
   app.add_flag("--fullscreen", options.fullscreen, "Start the window in fullscreen");
   app.add_option("--record", options.record, "Record the run as FILE.gif, FILE.rgb or - (raw rgb24 on stdout)")
       ->type_name("FILE");
