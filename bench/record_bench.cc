@@ -77,7 +77,14 @@ void BM_GifRecording(benchmark::State& state) {
 }
 
 // Arg: cores (0 = all this process may use).
-BENCHMARK(BM_GifRecording)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_GifRecording)
+    ->Name("GifRecording")
+    ->ArgName("cores")
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 }  // namespace cloudplane
