@@ -1,5 +1,6 @@
 // Raw video, the exported map, the progress line, and the ways writing a
 // capture file can fail.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <pty.h>
