@@ -106,51 +106,45 @@ __attribute__((target("avx2"))) void RowAvx2Window(const Block& map, std::uint8_
   }
 }
 
+// 16-pixel AVX2 windows on rows below a cell; on wider rows the narrower
+// SSE4.1 windows, or four scalar streams beyond them.
+void RowAvx2WindowOrNarrower(const Block& map, std::uint8_t* out, const RowSetup& setup) {
+  const int groupPixels = WindowGroupPixels(setup.step);
+  if (groupPixels == 16) {
+    RowAvx2Window(map, out, setup);
+  } else if (groupPixels != 0) {
+    RowSse41Window(map, out, setup, groupPixels);
+  } else {
+    RenderRowStreams<4>(map, out, setup);
+  }
+}
+
+// 16-pixel AVX2 windows on rows below a cell, `Wider` on the others.
+template <RowFunction Wider>
+void RowAvx2Window16Or(const Block& map, std::uint8_t* out, const RowSetup& setup) {
+  if (WindowGroupPixels(setup.step) == 16) {
+    RowAvx2Window(map, out, setup);
+  } else {
+    Wider(map, out, setup);
+  }
+}
+
 }  // namespace
 
 void RenderPlaneAvx2Gather(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight) {
-  for (int row = 0; row < kRenderedRows; ++row) {
-    RowAvx2Gather(map, frame.data() + row * kFrameWidth, SetUpRow(row, eyeX, eyeY, eyeHeight));
-  }
+  RenderRows<RowAvx2Gather>(map, frame, eyeX, eyeY, eyeHeight);
 }
 
 void RenderPlaneAvx2Window(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight) {
-  for (int row = 0; row < kRenderedRows; ++row) {
-    const RowSetup setup = SetUpRow(row, eyeX, eyeY, eyeHeight);
-    std::uint8_t* out = frame.data() + row * kFrameWidth;
-    const int groupPixels = WindowGroupPixels(setup.step);
-    if (groupPixels == 16) {
-      RowAvx2Window(map, out, setup);
-    } else if (groupPixels != 0) {
-      RowSse41Window(map, out, setup, groupPixels);
-    } else {
-      RenderRowStreams<4>(map, out, setup);
-    }
-  }
+  RenderRows<RowAvx2WindowOrNarrower>(map, frame, eyeX, eyeY, eyeHeight);
 }
 
 void RenderPlaneAvx2Window16Streams(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight) {
-  for (int row = 0; row < kRenderedRows; ++row) {
-    const RowSetup setup = SetUpRow(row, eyeX, eyeY, eyeHeight);
-    std::uint8_t* out = frame.data() + row * kFrameWidth;
-    if (WindowGroupPixels(setup.step) == 16) {
-      RowAvx2Window(map, out, setup);
-    } else {
-      RenderRowStreams<4>(map, out, setup);
-    }
-  }
+  RenderRows<RowAvx2Window16Or<RenderRowStreams<4>>>(map, frame, eyeX, eyeY, eyeHeight);
 }
 
 void RenderPlaneAvx2Window16Gather(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight) {
-  for (int row = 0; row < kRenderedRows; ++row) {
-    const RowSetup setup = SetUpRow(row, eyeX, eyeY, eyeHeight);
-    std::uint8_t* out = frame.data() + row * kFrameWidth;
-    if (WindowGroupPixels(setup.step) == 16) {
-      RowAvx2Window(map, out, setup);
-    } else {
-      RowAvx2Gather(map, out, setup);
-    }
-  }
+  RenderRows<RowAvx2Window16Or<RowAvx2Gather>>(map, frame, eyeX, eyeY, eyeHeight);
 }
 
 }  // namespace cloudplane

@@ -21,25 +21,26 @@ inline void StorePair(std::uint8_t* out, std::uint8_t even, std::uint8_t odd) {
 }
 
 template <std::size_t... Pair>
-inline void RenderRow(const Block& map, std::uint8_t* out, std::uint32_t a, std::uint32_t b, std::uint32_t step2,
+inline void PairSteps(const Block& map, std::uint8_t* out, std::uint32_t a, std::uint32_t b, std::uint32_t step2,
                       std::index_sequence<Pair...>) {
   ((a += step2, b += step2, StorePair(out + 2 * Pair, Sample(map, a), Sample(map, b))), ...);
+}
+
+void RowPairs(const Block& map, std::uint8_t* out, const RowSetup& setup) {
+  std::uint32_t a = setup.start;
+  std::uint32_t b = setup.start + setup.step;
+  if (setup.evenHalf) {
+    a += kHalfCell;
+  } else {
+    b += kHalfCell;
+  }
+  PairSteps(map, out, a, b, 2 * setup.step, std::make_index_sequence<kFrameWidth / 2>{});
 }
 
 }  // namespace
 
 void RenderPlanePairs(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight) {
-  for (int row = 0; row < kRenderedRows; ++row) {
-    const RowSetup setup = SetUpRow(row, eyeX, eyeY, eyeHeight);
-    std::uint32_t a = setup.start;
-    std::uint32_t b = setup.start + setup.step;
-    if (setup.evenHalf) {
-      a += kHalfCell;
-    } else {
-      b += kHalfCell;
-    }
-    RenderRow(map, frame.data() + row * kFrameWidth, a, b, 2 * setup.step, std::make_index_sequence<kFrameWidth / 2>{});
-  }
+  RenderRows<RowPairs>(map, frame, eyeX, eyeY, eyeHeight);
 }
 
 }  // namespace cloudplane

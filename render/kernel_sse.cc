@@ -108,9 +108,7 @@ __attribute__((target("sse4.1,ssse3"))) void RowWindows(const Block& map, std::u
 }  // namespace
 
 void RenderPlaneSse2Scalar(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight) {
-  for (int row = 0; row < kRenderedRows; ++row) {
-    RowSse2Scalar(map, frame.data() + row * kFrameWidth, SetUpRow(row, eyeX, eyeY, eyeHeight));
-  }
+  RenderRows<RowSse2Scalar>(map, frame, eyeX, eyeY, eyeHeight);
 }
 
 void RowSse41Window(const Block& map, std::uint8_t* row, const RowSetup& setup, int groupPixels) {
@@ -123,17 +121,22 @@ void RowSse41Window(const Block& map, std::uint8_t* row, const RowSetup& setup, 
   }
 }
 
-void RenderPlaneSse41Window(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight) {
-  for (int row = 0; row < kRenderedRows; ++row) {
-    const RowSetup setup = SetUpRow(row, eyeX, eyeY, eyeHeight);
-    std::uint8_t* out = frame.data() + row * kFrameWidth;
-    const int groupPixels = WindowGroupPixels(setup.step);
-    if (groupPixels != 0) {
-      RowSse41Window(map, out, setup, groupPixels);
-    } else {
-      RenderRowStreams<4>(map, out, setup);
-    }
+namespace {
+
+// The widest window the row's step allows, or four scalar streams.
+void RowSse41WindowOrStreams(const Block& map, std::uint8_t* out, const RowSetup& setup) {
+  const int groupPixels = WindowGroupPixels(setup.step);
+  if (groupPixels != 0) {
+    RowSse41Window(map, out, setup, groupPixels);
+  } else {
+    RenderRowStreams<4>(map, out, setup);
   }
+}
+
+}  // namespace
+
+void RenderPlaneSse41Window(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight) {
+  RenderRows<RowSse41WindowOrStreams>(map, frame, eyeX, eyeY, eyeHeight);
 }
 
 }  // namespace cloudplane

@@ -1,5 +1,6 @@
-// Row loops shared by the kernels: where pixel p of a row samples, and the
-// scalar forms of the loop that the SIMD kernels fall back to.
+// Row loops shared by the kernels: where pixel p of a row samples, the
+// scalar forms of the loop that the SIMD kernels fall back to, and
+// RenderRows, the frame loop that turns a row function into a kernel.
 //
 // PixelPosition(setup, p) is the per-pixel rule itself; the stream loops
 // reach the same positions by adding, each stream advanced before it reads.
@@ -62,6 +63,17 @@ template <int N, std::size_t... Group>
 template <int N>
 [[gnu::always_inline]] inline void RenderRowStreams(const Block& map, std::uint8_t* row, const RowSetup& setup) {
   RenderRowStreams<N>(map, row, setup, std::make_index_sequence<256 / N>{});
+}
+
+// A kernel's whole frame: rows 0-96, each set up by SetUpRow and drawn by
+// `RowFn(map, row, setup)`.
+using RowFunction = void (*)(const Block& map, std::uint8_t* row, const RowSetup& setup);
+
+template <RowFunction RowFn>
+void RenderRows(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight) {
+  for (int row = 0; row < kRenderedRows; ++row) {
+    RowFn(map, frame.data() + row * kFrameWidth, SetUpRow(row, eyeX, eyeY, eyeHeight));
+  }
 }
 
 }  // namespace cloudplane
