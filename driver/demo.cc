@@ -26,7 +26,7 @@ int RuntimeError(Services& services, std::string_view site) {
 }  // namespace
 
 int RunDemo(Services& services) {
-  NoiseSeed = 2;
+  NoiseSeed = kMapSeed;
   Block* frameBuffer = services.ObtainBlock();
   if (frameBuffer == nullptr) return RuntimeError(services, kFrameBufferSite);
   Block* mapBuffer = services.ObtainBlock();

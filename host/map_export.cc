@@ -4,6 +4,7 @@
 #include "display/palette.h"
 #include "host/atomic_file.h"
 #include "host/png_image.h"
+#include "machine/virtual_pc.h"
 #include "map/build.h"
 #include "map/noise.h"
 
@@ -13,15 +14,13 @@ bool ExportMap(const std::string& path, std::string& error) {
   AtomicFile file;
   if (!file.Open(path, error)) return false;
   Block map{};
-  NoiseSeed = 2;
+  NoiseSeed = kMapSeed;
   BuildMap(map);
-  const PaletteTable values = PaletteValues();
-  Palette8 palette{};
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    palette[i] = Rgb8{Expand6To8(values[i * 3]), Expand6To8(values[i * 3 + 1]), Expand6To8(values[i * 3 + 2])};
-  }
+  // The palette exactly as the program loads it into the DAC.
+  VirtualPc pc;
+  LoadPalette(pc);
   constexpr int kMapSide = 256;
-  return WriteIndexedPng(file, kMapSide, kMapSide, map.data(), kMapSide, palette, error);
+  return WriteIndexedPng(file, kMapSide, kMapSide, map.data(), kMapSide, ExpandDac(pc.Dac()), error);
 }
 
 }  // namespace cloudplane

@@ -1,7 +1,7 @@
 // The emulated mode 13h screen as 32-bit pixels for a window texture.
 //
 // ScreenToXrgb turns the first 320x200 bytes of video memory into 0x00RRGGBB
-// words through the DAC (6-bit components widened with Expand6To8), row by
+// words through the DAC (widened to 8 bits by ExpandDac), row by
 // row, into `out`, which holds kScreenPixels words.
 #pragma once
 

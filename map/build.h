@@ -9,6 +9,8 @@
 
 namespace cloudplane {
 
+// The seed the program gives NoiseSeed before the one map build.
+inline constexpr std::uint32_t kMapSeed = 2;
 inline constexpr std::uint8_t kPresetCell = 128;
 inline constexpr std::uint8_t kMapFloor = 129;
 inline constexpr std::int16_t kSmoothBias = 20;

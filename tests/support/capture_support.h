@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/virtual_pc.h"
+#include "tests/support/process.h"
 
 namespace cloudplane::testing {
 
@@ -25,8 +26,6 @@ class TempDir {
  private:
   std::string path_;
 };
-
-std::string ReadFile(const std::string& path);
 
 inline constexpr int kWholeRun = 0;
 

@@ -7,8 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace cloudplane::testing {
@@ -21,13 +19,6 @@ std::string TemporaryFile(const char* name) {
   if (fd < 0) return {};
   close(fd);
   return path;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace
@@ -90,8 +81,8 @@ ProcessResult ChildProcess::Wait(double timeoutSeconds) {
   }
   if (pid_ <= 0) return result;
   result.exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-  result.out = Slurp(outPath_);
-  result.err = Slurp(errPath_);
+  result.out = ReadFile(outPath_);
+  result.err = ReadFile(errPath_);
   return result;
 }
 

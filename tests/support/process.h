@@ -25,6 +25,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::option
 // every other descriptor closed, then argv executed (exit 127 if it can't be).
 [[noreturn]] void ExecChild(const std::vector<std::string>& argv, int in, int out, int err);
 
+// The whole content of a file (empty if it can't be read).
+std::string ReadFile(const std::string& path);
+
 // The path of the cloudplane binary under test.
 std::string CloudplaneBinary();
 
