@@ -4,7 +4,12 @@ GENERATOR := -G Ninja
 RELEASE := $(BUILD)/release
 SANITIZE := $(BUILD)/sanitize
 
-.PHONY: all run test bench deps build clean format
+.PHONY: all run test test-native bench deps build clean format
+
+# Each feature's own targets live in mk/*.mk; a fragment that adds to the test
+# run appends its target to TEST_TARGETS.
+TEST_TARGETS := test-native
+-include $(sort $(wildcard mk/*.mk))
 
 all: build
 
@@ -23,7 +28,9 @@ build: deps $(RELEASE)/build.ninja
 run: build
 	$(RELEASE)/cloudplane $(ARGS)
 
-test: deps $(RELEASE)/build.ninja $(SANITIZE)/build.ninja
+test: $(TEST_TARGETS)
+
+test-native: deps $(RELEASE)/build.ninja $(SANITIZE)/build.ninja
 	cmake --build $(RELEASE)
 	cd $(RELEASE) && ctest --output-on-failure -j4
 	cmake --build $(SANITIZE)

@@ -4,9 +4,8 @@
 # without apt it names the packages and stops.
 set -eu
 
-PACKAGES="cmake ninja-build g++ clang pkg-config libgtest-dev googletest libbenchmark-dev
-libpng-dev zlib1g-dev libcli11-dev libsdl2-dev libx11-dev libgif-dev
-xvfb xdotool x11-apps gifsicle"
+# One list a feature in scripts/deps/*.list: package names, # for comments.
+PACKAGES=$(cat "$(dirname "$0")"/deps/*.list | sed 's/#.*//')
 
 missing=""
 for package in $PACKAGES; do
