@@ -84,6 +84,26 @@ after(async () => {
   if (server) process.kill(-server.pid, 'SIGTERM');
 });
 
+test('the console line shows the text screen until the mode changes', async () => {
+  const page = await browser.newPage({ viewport: kViewport });
+  // Every state the line passes through, from before the page's own script.
+  await page.addInitScript(() => {
+    window.consoleStates = [];
+    new MutationObserver(() => {
+      const line = document.getElementById('console');
+      if (!line) return;
+      const seen = { text: line.textContent, shown: !line.classList.contains('hidden') };
+      const last = window.consoleStates.at(-1);
+      if (!last || last.text !== seen.text || last.shown !== seen.shown) window.consoleStates.push(seen);
+    }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+  });
+  await page.goto(address);
+  await WaitForFrames(page, 3);
+  const states = await page.evaluate(() => window.consoleStates.filter((state) => state.text !== ''));
+  assert.deepEqual(states, [{ text: 'Generating map...', shown: true }, { text: 'Generating map...', shown: false }]);
+  await page.close();
+});
+
 test('the page shows the plane through the palette on a black 4:3 letterboxed canvas', async () => {
   const { page, errors } = await OpenPage();
   assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen', 'focus starts on the canvas');
@@ -205,6 +225,7 @@ for (const [name, type] of kKeystrokes) {
     assert.equal(end.frameCounter, frameAtKey + 1, 'the frame being drawn is the last');
     assert.equal(await page.textContent('#ended-text'), 'The program ended with exit code 0.');
     assert.equal(await page.isVisible('#again'), true);
+    assert.equal(await page.textContent('#console'), '', 'the text screen is cleared at the end');
 
     await page.click('#again');
     await WaitForFrames(page, 3);
