@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "host/options.h"
 #include "host/screen_pixels.h"
 #include "web/host/page.h"
 #include "web/host/screen_crc.h"
 
 namespace cloudplane {
 
-WebFeed::WebFeed(VirtualPc& pc) : pc_(pc), pacer_(kRefreshHz, clock_), xrgb_(kScreenPixels), rgba_(kScreenPixels) {}
+WebFeed::WebFeed(VirtualPc& pc) : pc_(pc), pacer_(kVgaRefreshHz, clock_), xrgb_(kScreenPixels), rgba_(kScreenPixels) {}
 
 void WebFeed::OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) {
   if (pc_.Mode() == kModeGraphics) {

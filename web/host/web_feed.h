@@ -18,9 +18,6 @@
 
 namespace cloudplane {
 
-// The VGA's mode 13h refresh rate: 25.175 MHz / (800 x 449).
-inline constexpr double kRefreshHz = 25'175'000.0 / (800.0 * 449.0);
-
 class WebFeed final : public PcObserver {
  public:
   explicit WebFeed(VirtualPc& pc);
