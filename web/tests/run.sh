@@ -10,7 +10,8 @@ for tool in node npm chromium; do
   fi
 done
 cd "$(dirname "$0")"
-if [ package-lock.json -nt node_modules/.package-lock.json ]; then
+installed=node_modules/.package-lock.json
+if [ ! -e "$installed" ] || [ package-lock.json -nt "$installed" ]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi
 exec node --test browser.test.mjs
