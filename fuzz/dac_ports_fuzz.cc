@@ -69,8 +69,8 @@ class PortTap final : public Services {
 void CheckEntry(const VirtualPc& pc, const DacModel& model, unsigned entry, std::size_t operation) {
   const DacEntry& dac = pc.Dac()[entry];
   const std::uint8_t* want = &model.values[entry * 3];
-  FUZZ_CHECK(dac.red < 64 && dac.green < 64 && dac.blue < 64, "after operation %zu entry %u is (%u, %u, %u)",
-             operation, entry, dac.red, dac.green, dac.blue);
+  FUZZ_CHECK(dac.red < 64 && dac.green < 64 && dac.blue < 64, "after operation %zu entry %u is (%u, %u, %u)", operation,
+             entry, dac.red, dac.green, dac.blue);
   FUZZ_CHECK(dac.red == want[0] && dac.green == want[1] && dac.blue == want[2],
              "after operation %zu entry %u is (%u, %u, %u), the model has (%u, %u, %u)", operation, entry, dac.red,
              dac.green, dac.blue, want[0], want[1], want[2]);

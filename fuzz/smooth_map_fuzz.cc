@@ -37,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // s for 0-253 shows unchanged with bias 0; 254 and 255 both show as 254
   // there and apart with bias -1.
-  auto smoothed = [&](std::uint16_t cell) { return (*unbiased)[cell] < 254 ? (*unbiased)[cell] : (*lowered)[cell] + 1; };
+  auto smoothed = [&](std::uint16_t cell) {
+    return (*unbiased)[cell] < 254 ? (*unbiased)[cell] : (*lowered)[cell] + 1;
+  };
   // A tap at a lower offset than o (one that wrapped past the end of the
   // block included) was smoothed already.
   auto tap = [&](std::uint16_t cell, std::uint16_t at) { return at < cell ? smoothed(at) : (*original)[at]; };
