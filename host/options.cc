@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdio>
+#include <sstream>
 
 #include "driver/demo.h"
 #include "host/exit_codes.h"
@@ -52,7 +53,7 @@ std::string ParseFps(const std::string& text, std::optional<double>& fps) {
 
 }  // namespace
 
-std::variant<Options, int> ParseOptions(int argc, char** argv) {
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
   Options options;
   options.freeMemory = VirtualPc::kDefaultFreeMemory;
   CLI::App app{
@@ -83,9 +84,13 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    std::ostringstream out;
+    const int exitCode = app.exit(e, out);
+    return {exitCode, out.str(), {}};
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+    std::ostringstream out;
+    const int exitCode = app.exit(e, out);
+    return {exitCode, out.str(), {}};
   } catch (const CLI::ParseError& e) {
     problem = e.what();
   }
@@ -111,12 +116,16 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   if (problem.empty() && !options.exportMap.empty() && !EndsWith(options.exportMap, ".png")) {
     problem = "--export-map: '" + options.exportMap + "' does not end in .png";
   }
-  if (!problem.empty()) {
-    std::fprintf(stderr, "cloudplane: %s (try --help)\n", problem.c_str());
-    return kExitUsage;
-  }
+  if (!problem.empty()) return {kExitUsage, {}, "cloudplane: " + problem + " (try --help)\n"};
   if (!options.fpsGiven && !options.headless) options.fps = kVgaRefreshHz;
-  return options;
+  return {std::move(options), {}, {}};
+}
+
+std::variant<Options, int> ParseOptions(int argc, char** argv) {
+  CommandLine parsed = ParseCommandLine(argc, argv);
+  std::fwrite(parsed.out.data(), 1, parsed.out.size(), stdout);
+  std::fwrite(parsed.err.data(), 1, parsed.err.size(), stderr);
+  return std::move(parsed.result);
 }
 
 }  // namespace cloudplane

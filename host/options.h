@@ -1,6 +1,7 @@
 // The command line: ParseOptions turns argv into Options, or into an exit
 // code after it has printed help, the version, or one line naming a bad
-// option with a hint to --help (exit 2).
+// option with a hint to --help (exit 2). ParseCommandLine does the same
+// without printing: it hands back the result and the text for each stream.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,16 @@ struct Options {
 
 inline constexpr double kVgaRefreshHz = 25175000.0 / (800.0 * 449.0);
 
-// Either the options to run with, or the exit code to end with now.
+struct CommandLine {
+  // Either the options to run with, or the exit code to end with now.
+  std::variant<Options, int> result;
+  std::string out;  // for standard output: the help or the version
+  std::string err;  // for standard error: the line naming a bad option
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// ParseCommandLine, then its texts written to stdout and stderr.
 std::variant<Options, int> ParseOptions(int argc, char** argv);
 
 }  // namespace cloudplane

@@ -1,0 +1,113 @@
+// Fuzz target: the command-line parser on arbitrary argument vectors.
+//
+// Input: the arguments after the program name, separated by zero bytes.
+// The parser must not throw and must end in one of three ways: options that
+// keep their own rules (a scale of 1-16, a rate above 0 up to 1e6 or none,
+// screenshots of frames of the run into .png files, recordings into .gif,
+// .rgb or -, a map export into .png), exit 0 with the help or the version on
+// standard output, or exit 2 with one line on standard error that starts
+// "cloudplane: " and ends with the hint to --help. The same arguments parse
+// the same way twice.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "driver/demo.h"
+#include "fuzz/check.h"
+#include "host/exit_codes.h"
+#include "host/options.h"
+
+namespace cloudplane::fuzz {
+namespace {
+
+void CheckOptions(const Options& options) {
+  FUZZ_CHECK(options.scale >= 1 && options.scale <= 16, "scale %d", options.scale);
+  if (options.fps) FUZZ_CHECK(*options.fps > 0 && *options.fps <= 1e6, "rate %g", *options.fps);
+  if (!options.fpsGiven) {
+    FUZZ_CHECK(options.headless ? !options.fps : options.fps == kVgaRefreshHz, "the default rate is wrong");
+  }
+  for (const ScreenshotRequest& shot : options.screenshots) {
+    FUZZ_CHECK(shot.frameCounter >= kFirstFrame && shot.frameCounter <= kLastFrame, "screenshot of frame %d",
+               shot.frameCounter);
+    FUZZ_CHECK(shot.path.ends_with(".png"), "screenshot into '%s'", shot.path.c_str());
+  }
+  FUZZ_CHECK(options.record.empty() || options.record == "-" || options.record.ends_with(".gif") ||
+                 options.record.ends_with(".rgb"),
+             "recording into '%s'", options.record.c_str());
+  FUZZ_CHECK(options.exportMap.empty() || options.exportMap.ends_with(".png"), "map export into '%s'",
+             options.exportMap.c_str());
+}
+
+bool SameOptions(const Options& a, const Options& b) {
+  if (a.screenshots.size() != b.screenshots.size()) return false;
+  for (std::size_t i = 0; i < a.screenshots.size(); ++i) {
+    if (a.screenshots[i].frameCounter != b.screenshots[i].frameCounter) return false;
+    if (a.screenshots[i].path != b.screenshots[i].path) return false;
+  }
+  return a.headless == b.headless && a.fps == b.fps && a.fpsGiven == b.fpsGiven && a.freeMemory == b.freeMemory &&
+         a.stats == b.stats && a.scale == b.scale && a.fullscreen == b.fullscreen && a.record == b.record &&
+         a.exportMap == b.exportMap;
+}
+
+void CheckExit(int code, const CommandLine& parsed, bool argumentHasLineBreak) {
+  if (code == kExitOk) {
+    FUZZ_CHECK(parsed.err.empty(), "exit 0 with '%s' on standard error", parsed.err.c_str());
+    const bool help = parsed.out.find("--free-memory") != std::string::npos;
+    const bool version = parsed.out.starts_with("cloudplane ") && parsed.out.find('\n') == parsed.out.size() - 1;
+    FUZZ_CHECK(help || version, "exit 0 with '%s' on standard output", parsed.out.c_str());
+    return;
+  }
+  FUZZ_CHECK(code == kExitUsage, "exit code %d", code);
+  FUZZ_CHECK(parsed.out.empty(), "exit 2 with '%s' on standard output", parsed.out.c_str());
+  FUZZ_CHECK(parsed.err.starts_with("cloudplane: ") && parsed.err.ends_with(" (try --help)\n"),
+             "exit 2 with '%s' on standard error", parsed.err.c_str());
+  if (!argumentHasLineBreak) {
+    FUZZ_CHECK(parsed.err.find('\n') == parsed.err.size() - 1, "more than one line: '%s'", parsed.err.c_str());
+  }
+}
+
+}  // namespace
+}  // namespace cloudplane::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace cloudplane;
+  using namespace cloudplane::fuzz;
+  std::vector<std::string> arguments{"cloudplane"};
+  std::string current;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      arguments.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(static_cast<char>(data[i]));
+    }
+  }
+  if (size > 0) arguments.push_back(current);
+  bool lineBreak = false;
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) {
+    argv.push_back(argument.c_str());
+    lineBreak = lineBreak || argument.find_first_of("\r\n") != std::string::npos;
+  }
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(arguments.size());
+
+  const CommandLine first = ParseCommandLine(argc, argv.data());
+  const CommandLine second = ParseCommandLine(argc, argv.data());
+  FUZZ_CHECK(first.out == second.out && first.err == second.err, "a second parse printed otherwise");
+  if (const Options* options = std::get_if<Options>(&first.result)) {
+    FUZZ_CHECK(first.out.empty() && first.err.empty(), "options with '%s' / '%s' printed", first.out.c_str(),
+               first.err.c_str());
+    CheckOptions(*options);
+    const Options* again = std::get_if<Options>(&second.result);
+    FUZZ_CHECK(again != nullptr && SameOptions(*options, *again), "a second parse gave other options");
+  } else {
+    const int code = std::get<int>(first.result);
+    CheckExit(code, first, lineBreak);
+    FUZZ_CHECK(std::holds_alternative<int>(second.result) && std::get<int>(second.result) == code,
+               "a second parse gave another result");
+  }
+  return 0;
+}
