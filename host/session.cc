@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,7 +78,8 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
       return kExitFailure;
     }
   }
-  if (!options.exportMap.empty() && !ExportMap(options.exportMap, error)) {
+  MapExport mapExport;
+  if (!options.exportMap.empty() && !mapExport.Open(options.exportMap, error)) {
     Complain(error);
     return kExitFailure;
   }
@@ -93,6 +95,7 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   pc.AddObserver(&console);
   for (PcObserver* observer : hostObservers) pc.AddObserver(observer);
   pc.AddObserver(&screenshots);
+  if (!options.exportMap.empty()) pc.AddObserver(&mapExport);
   if (options.stats) pc.AddObserver(&stats);
   if (recorder) pc.AddObserver(recorder.get());
 
@@ -114,9 +117,12 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   }
 
   if (options.stats) stats.Print();
-  if (StopSignal() == 0) screenshots.Finish();
-  if (screenshots.Failed()) {
-    Complain(screenshots.Error());
+  // After the run-time error report nothing was shown, and the report is
+  // the one line that says why.
+  if (StopSignal() == 0 && exitCode == kExitOk) screenshots.Finish();
+  for (const std::string* failure : {&screenshots.Error(), &mapExport.Error()}) {
+    if (failure->empty()) continue;
+    Complain(*failure);
     if (exitCode == kExitOk) exitCode = kExitFailure;
   }
   if (StopSignal() != 0 && exitCode == kExitOk) exitCode = StopExitCode();
