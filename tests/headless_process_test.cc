@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "driver/demo.h"
+#include "tests/support/capture_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/error_report.h"
 #include "tests/support/process.h"
 
@@ -56,6 +63,98 @@ TEST(HeadlessProcessTest, StdinWithNoByteWaitingHoldsNoKeystroke) {
     EXPECT_EQ(FramesShown(result.err), 3051) << result.err;
     EXPECT_TRUE(result.err.starts_with("Generating map...\r\n"));
     EXPECT_EQ(result.out, "");
+  }
+}
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+// A stop signal mid-run, or the terminal hung up, while a paced run records
+// with a terminal as its keyboard: the run ends after the current frame, the
+// terminal gets its modes back, the partial recording is gone.
+TEST(HeadlessProcessTest, StopSignalsEndTheRunCleanly) {
+  struct Case {
+    int signal;  // 0: the terminal is hung up instead
+    const char* recording;
+    int exitCode;
+  };
+  const Case kCases[] = {
+      {SIGINT, "run.gif", 130}, {SIGINT, "run.rgb", 130}, {SIGTERM, "run.gif", 143}, {SIGTERM, "run.rgb", 143},
+      {SIGHUP, "run.gif", 129}, {SIGHUP, "run.rgb", 129}, {0, "run.gif", 129},       {0, "run.rgb", 129},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.signal == 0 ? "hang-up" : sigabbrev_np(c.signal)) + " " + c.recording);
+    testing::TempDir dir;
+    testing::ChildProcess child;
+    const int terminal = child.OpenTerminal();
+    ASSERT_GE(terminal, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(terminal, &before), 0);
+    ASSERT_TRUE(before.c_lflag & ICANON);
+    ASSERT_TRUE(
+        child.Start({CloudplaneBinary(), "--headless", "--fps", "70", "--stats", "--record", dir / c.recording}));
+
+    // The terminal goes to keyboard modes once the run has begun; give it a
+    // few frames more.
+    termios during = before;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (SameModes(during, before) && child.Running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ASSERT_EQ(tcgetattr(terminal, &during), 0);
+    }
+    ASSERT_FALSE(during.c_lflag & (ICANON | ECHO)) << "the run never took the terminal";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (c.signal == 0) {
+      child.HangUp();
+    } else {
+      child.Signal(c.signal);
+    }
+    const auto result = child.Wait(30);
+
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_FALSE(result.signalled) << "killed, not ended";
+    EXPECT_TRUE(result.err.starts_with("Generating map...\r\n")) << result.err;
+    const int frames = FramesShown(result.err);
+    EXPECT_GT(frames, 1) << result.err;
+    EXPECT_LT(frames, kFrameCount / 2) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(dir.Names().empty());
+    if (c.signal != 0) {
+      termios after{};
+      ASSERT_EQ(tcgetattr(terminal, &after), 0);
+      EXPECT_TRUE(SameModes(after, before)) << "terminal left in keyboard modes";
+    }
+  }
+}
+
+// A terminal with nothing typed holds no keystroke, whether the run is its
+// foreground job or a background one (which must not touch its modes, or it
+// would be stopped); either way the terminal ends as it began.
+TEST(HeadlessProcessTest, QuietTerminalRunsEveryFrame) {
+  const std::string binary = CloudplaneBinary();
+  const struct {
+    const char* name;
+    std::vector<std::string> argv;
+  } kCases[] = {
+      {"foreground", {binary, "--headless", "--stats"}},
+      {"background job", {"/bin/sh", "-c", "set -m; \"$0\" --headless --stats & wait $!", binary}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::ChildProcess child;
+    const int terminal = child.OpenTerminal();
+    ASSERT_GE(terminal, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(terminal, &before), 0);
+    ASSERT_TRUE(child.Start(c.argv));
+    const auto result = child.Wait(60);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(FramesShown(result.err), kFrameCount) << result.err;
+    termios after{};
+    ASSERT_EQ(tcgetattr(terminal, &after), 0);
+    EXPECT_TRUE(SameModes(after, before));
   }
 }
 

@@ -17,6 +17,7 @@
 #include "host/png_image.h"
 #include "render/plane.h"
 #include "tests/support/built_map.h"
+#include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/process.h"
 #include "tests/support/x_window.h"
@@ -248,20 +249,26 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
   EXPECT_LT(frames, kFrameCount / 2) << result.err;
 }
 
+// A stop signal ends a recording run after the current frame; the partial
+// recording is removed.
 TEST_F(WindowTest, StopSignalsEndTheRunWithTheirExitCodes) {
   const struct {
     int signal;
     int exitCode;
-  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    const char* recording;
+  } cases[] = {{SIGINT, 130, "run.gif"}, {SIGTERM, 143, "run.rgb"}, {SIGHUP, 129, "run.gif"}};
   for (const auto& test : cases) {
     SCOPED_TRACE(test.signal);
+    testing::TempDir dir;
     ChildProcess child;
-    Start(child, {"--stats"});
+    Start(child, {"--stats", "--record", dir / test.recording});
     ASSERT_TRUE(WaitForWindow(child)) << child.Wait(1).err;
     child.Signal(test.signal);
     const ProcessResult result = child.Wait(30);
     EXPECT_EQ(result.exitCode, test.exitCode) << result.err;
+    EXPECT_FALSE(result.signalled);
     EXPECT_LT(FramesShown(result.err), kFrameCount / 2) << result.err;
+    EXPECT_TRUE(dir.Names().empty());
   }
 }
 
