@@ -165,13 +165,38 @@ TEST(HeadlessProcessTest, TypedAheadByteEndsAfterOneFrameAndStaysUnread) {
   EXPECT_EQ(result.out, " exit 0\nx");
 }
 
+// The first or the second block request fails: the report is all the
+// output, whatever files were asked for none is written, and no frame is
+// ever shown (--stats says so, the one thing on stderr then).
 TEST(HeadlessProcessTest, NoRoomForTheBlocksGivesTheReportOnStdout) {
+  const std::vector<std::string> kOutputs[] = {
+      {},
+      {"--record", "DIR/run.gif", "--screenshot", "-1499:DIR/first.png", "--export-map", "DIR/map.png"},
+      {"--record", "DIR/run.rgb", "--screenshot", "0:DIR/middle.png"},
+  };
   for (const char* freeMemory : {"0", "65536"}) {
-    SCOPED_TRACE(freeMemory);
-    const auto result = RunProcess({CloudplaneBinary(), "--headless", "--free-memory", freeMemory});
-    EXPECT_EQ(result.exitCode, 203);
-    EXPECT_TRUE(testing::IsRuntimeErrorReport(result.out)) << result.out;
-    EXPECT_EQ(result.err, "");
+    for (const auto& outputs : kOutputs) {
+      for (const bool stats : {false, true}) {
+        SCOPED_TRACE(std::string(freeMemory) + (outputs.empty() ? "" : " " + outputs[1]) + (stats ? " --stats" : ""));
+        testing::TempDir dir;
+        std::vector<std::string> argv{CloudplaneBinary(), "--headless", "--free-memory", freeMemory};
+        for (std::string arg : outputs) {
+          if (const auto at = arg.find("DIR"); at != std::string::npos) arg.replace(at, 3, dir.path());
+          argv.push_back(arg);
+        }
+        if (stats) argv.push_back("--stats");
+        const auto result = RunProcess(argv);
+        EXPECT_EQ(result.exitCode, 203);
+        EXPECT_TRUE(testing::IsRuntimeErrorReport(result.out)) << result.out;
+        if (stats) {
+          EXPECT_EQ(FramesShown(result.err), 0) << result.err;
+          EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        } else {
+          EXPECT_EQ(result.err, "");
+        }
+        EXPECT_TRUE(dir.Names().empty());
+      }
+    }
   }
   const auto enough = RunProcess({CloudplaneBinary(), "--headless", "--free-memory", "131072"});
   EXPECT_EQ(enough.exitCode, 0);

@@ -19,6 +19,7 @@
 #include "tests/support/built_map.h"
 #include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/error_report.h"
 #include "tests/support/process.h"
 #include "tests/support/x_window.h"
 #include "tests/support/xvfb.h"
@@ -302,15 +303,24 @@ TEST_F(WindowTest, HostOptionsWorkInTheWindow) {
   std::remove(headlessShot.c_str());
 }
 
-// Too little memory: the run-time error report and 203, no window needed
-// to get there.
+// Too little memory for the first or the second block: the run-time error
+// report and 203, no frame shown and no recording left.
 TEST_F(WindowTest, FreeMemoryWorksInTheWindow) {
+  for (const char* freeMemory : {"0", "65536"}) {
+    SCOPED_TRACE(freeMemory);
+    testing::TempDir dir;
+    ChildProcess child;
+    Start(child, {"--free-memory", freeMemory, "--record", dir / "run.gif"});
+    const ProcessResult result = child.Wait(kRunTimeout);
+    EXPECT_EQ(result.exitCode, kRuntimeErrorExit);
+    EXPECT_TRUE(testing::IsRuntimeErrorReport(result.out)) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(dir.Names().empty());
+  }
   ChildProcess child;
-  Start(child, {"--free-memory", "65536"});
+  Start(child, {"--free-memory", "0", "--stats"});
   const ProcessResult result = child.Wait(kRunTimeout);
-  EXPECT_EQ(result.exitCode, kRuntimeErrorExit);
-  EXPECT_EQ(result.out.rfind("Runtime error 203 at ", 0), 0u) << result.out;
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(FramesShown(result.err), 0) << result.err;
 }
 
 // With no X server to talk to, one line and exit code 1.
