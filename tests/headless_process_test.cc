@@ -51,9 +51,13 @@ TEST(HeadlessProcessTest, StdinWithNoByteWaitingHoldsNoKeystroke) {
     std::optional<std::string> input;
   };
   const std::string binary = CloudplaneBinary();
+  testing::TempDir dir;
+  const std::string empty = dir / "empty";
+  std::fclose(std::fopen(empty.c_str(), "w"));
   const Case kCases[] = {
       {"/dev/null", {binary, "--headless", "--stats"}, std::nullopt},
       {"pipe at end of file", {binary, "--headless", "--stats"}, ""},
+      {"empty file", {"/bin/sh", "-c", "exec \"$0\" --headless --stats <\"$1\"", binary, empty}, std::nullopt},
       {"closed", {"/bin/sh", "-c", "exec \"$0\" --headless --stats <&-", binary}, std::nullopt},
   };
   for (const Case& c : kCases) {
