@@ -60,29 +60,29 @@ class Stats final : public PcObserver {
 
 void Complain(const std::string& line) { std::fprintf(stderr, "cloudplane: %s\n", line.c_str()); }
 
+// An output that can't be opened ends the run before it starts. Opening a
+// FIFO waits for its reader; a stop signal then is the user giving up, not
+// an I/O error.
+int OpenFailed(const std::string& error) {
+  if (StopSignal() != 0) return StopExitCode();
+  Complain(error);
+  return kExitFailure;
+}
+
 }  // namespace
 
 int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers) {
   std::string error;
   Screenshots screenshots;
-  if (!screenshots.Open(options.screenshots, error)) {
-    Complain(error);
-    return kExitFailure;
-  }
+  if (!screenshots.Open(options.screenshots, error)) return OpenFailed(error);
 
   std::unique_ptr<Recorder> recorder;
   if (!options.record.empty()) {
     recorder = OpenRecorder(options.record, UsableCores(), error);
-    if (!recorder) {
-      Complain(error);
-      return kExitFailure;
-    }
+    if (!recorder) return OpenFailed(error);
   }
   MapExport mapExport;
-  if (!options.exportMap.empty() && !mapExport.Open(options.exportMap, error)) {
-    Complain(error);
-    return kExitFailure;
-  }
+  if (!options.exportMap.empty() && !mapExport.Open(options.exportMap, error)) return OpenFailed(error);
   // A headless recording shows its progress on a terminal.
   std::optional<ProgressBar> progress;
   if (recorder && options.headless && isatty(STDERR_FILENO)) {

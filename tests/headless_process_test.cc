@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <chrono>
@@ -131,6 +132,27 @@ TEST(HeadlessProcessTest, StopSignalsEndTheRunCleanly) {
       EXPECT_TRUE(SameModes(after, before)) << "terminal left in keyboard modes";
     }
   }
+}
+
+// Opening a FIFO waits for a reader; Ctrl+C then ends the wait with the
+// signal's exit code and no complaint, and the FIFO is left alone.
+TEST(HeadlessProcessTest, StopSignalWhileWaitingForAFifoReader) {
+  testing::TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "video.rgb").c_str(), 0600), 0);
+  testing::ChildProcess child;
+  ASSERT_TRUE(child.Start({CloudplaneBinary(), "--headless", "--record", dir / "video.rgb"}));
+  // Linux names the wait in /proc; anywhere else a second is plenty.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  const std::string wchan = "/proc/" + std::to_string(child.Pid()) + "/wchan";
+  while (testing::ReadFile(wchan) != "wait_for_partner" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  child.Signal(SIGINT);
+  const auto result = child.Wait(30);
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  EXPECT_FALSE(result.signalled);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"video.rgb"});
 }
 
 // A terminal with nothing typed holds no keystroke, whether the run is its
