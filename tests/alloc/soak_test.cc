@@ -95,5 +95,29 @@ TEST(SoakTest, TwoHundredRunsShowTheSameAndLeaveTheHeapAsTheyFoundIt) {
   }
 }
 
+// The runs that end early give back what they took too: no room for the
+// first or the second block, a key typed ahead.
+TEST(SoakTest, RunsThatEndEarlyLeaveTheHeapAsTheyFoundIt) {
+  struct Case {
+    std::uint32_t freeMemory;
+    bool keyTypedAhead;
+    int exitCode;
+  };
+  constexpr Case kCases[] = {
+      {0, false, kRuntimeErrorExit}, {kBlockSize, false, kRuntimeErrorExit}, {2 * kBlockSize, true, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.freeMemory);
+    const testing::HeapCount before = testing::Heap();
+    {
+      VirtualPc pc(c.freeMemory);
+      if (c.keyTypedAhead) pc.QueueKey(0x1C0D);
+      EXPECT_EQ(RunDemo(pc), c.exitCode);
+    }
+    const testing::HeapCount after = testing::Heap();
+    EXPECT_EQ(after.live, before.live);
+    EXPECT_EQ(after.liveBytes, before.liveBytes);
+  }
+}
+
 }  // namespace
 }  // namespace cloudplane
