@@ -3,9 +3,11 @@
 
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/standard_descriptors.h"
 #include "host/window_host.h"
 
 int main(int argc, char** argv) {
+  cloudplane::KeepStandardDescriptorsTaken();
   auto parsed = cloudplane::ParseOptions(argc, argv);
   if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
   const cloudplane::Options& options = std::get<cloudplane::Options>(parsed);

@@ -2,25 +2,24 @@
 
 #include "core/block.h"
 #include "display/palette.h"
-#include "host/atomic_file.h"
 #include "host/png_image.h"
-#include "machine/virtual_pc.h"
 #include "map/build.h"
 #include "map/noise.h"
 
 namespace cloudplane {
 
-bool ExportMap(const std::string& path, std::string& error) {
-  AtomicFile file;
-  if (!file.Open(path, error)) return false;
+void MapExport::OnRefresh(const VirtualPc& /*pc*/, bool /*videoWritten*/) {
+  if (!file_.is_open()) return;
+  // The program is past its map build and never reads NoiseSeed again, so
+  // the same map can be built here from the same seed.
   Block map{};
   NoiseSeed = kMapSeed;
   BuildMap(map);
   // The palette exactly as the program loads it into the DAC.
-  VirtualPc pc;
-  LoadPalette(pc);
+  VirtualPc palettePc;
+  LoadPalette(palettePc);
   constexpr int kMapSide = 256;
-  return WriteIndexedPng(file, kMapSide, kMapSide, map.data(), kMapSide, ExpandDac(pc.Dac()), error);
+  WriteIndexedPng(file_, kMapSide, kMapSide, map.data(), kMapSide, ExpandDac(palettePc.Dac()), error_);
 }
 
 }  // namespace cloudplane

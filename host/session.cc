@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,28 +60,29 @@ class Stats final : public PcObserver {
 
 void Complain(const std::string& line) { std::fprintf(stderr, "cloudplane: %s\n", line.c_str()); }
 
+// An output that can't be opened ends the run before it starts. Opening a
+// FIFO waits for its reader; a stop signal then is the user giving up, not
+// an I/O error.
+int OpenFailed(const std::string& error) {
+  if (StopSignal() != 0) return StopExitCode();
+  Complain(error);
+  return kExitFailure;
+}
+
 }  // namespace
 
 int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers) {
   std::string error;
   Screenshots screenshots;
-  if (!screenshots.Open(options.screenshots, error)) {
-    Complain(error);
-    return kExitFailure;
-  }
+  if (!screenshots.Open(options.screenshots, error)) return OpenFailed(error);
 
   std::unique_ptr<Recorder> recorder;
   if (!options.record.empty()) {
     recorder = OpenRecorder(options.record, UsableCores(), error);
-    if (!recorder) {
-      Complain(error);
-      return kExitFailure;
-    }
+    if (!recorder) return OpenFailed(error);
   }
-  if (!options.exportMap.empty() && !ExportMap(options.exportMap, error)) {
-    Complain(error);
-    return kExitFailure;
-  }
+  MapExport mapExport;
+  if (!options.exportMap.empty() && !mapExport.Open(options.exportMap, error)) return OpenFailed(error);
   // A headless recording shows its progress on a terminal.
   std::optional<ProgressBar> progress;
   if (recorder && options.headless && isatty(STDERR_FILENO)) {
@@ -93,6 +95,7 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   pc.AddObserver(&console);
   for (PcObserver* observer : hostObservers) pc.AddObserver(observer);
   pc.AddObserver(&screenshots);
+  if (!options.exportMap.empty()) pc.AddObserver(&mapExport);
   if (options.stats) pc.AddObserver(&stats);
   if (recorder) pc.AddObserver(recorder.get());
 
@@ -114,9 +117,12 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   }
 
   if (options.stats) stats.Print();
-  if (StopSignal() == 0) screenshots.Finish();
-  if (screenshots.Failed()) {
-    Complain(screenshots.Error());
+  // After the run-time error report nothing was shown, and the report is
+  // the one line that says why.
+  if (StopSignal() == 0 && exitCode == kExitOk) screenshots.Finish();
+  for (const std::string* failure : {&screenshots.Error(), &mapExport.Error()}) {
+    if (failure->empty()) continue;
+    Complain(*failure);
     if (exitCode == kExitOk) exitCode = kExitFailure;
   }
   if (StopSignal() != 0 && exitCode == kExitOk) exitCode = StopExitCode();

@@ -1,6 +1,7 @@
 #include "host/signals.h"
 
 #include <csignal>
+#include <initializer_list>
 
 #include "host/exit_codes.h"
 
@@ -19,8 +20,13 @@ void InstallStopSignals() {
   struct sigaction action {};
   action.sa_handler = HandleStop;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal the parent chose to ignore stays ignored (nohup, a shell's
+    // background job).
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 int StopSignal() { return stopSignal; }
@@ -28,6 +34,7 @@ int StopSignal() { return stopSignal; }
 int StopExitCode() {
   if (stopSignal == SIGINT) return kExitInterrupt;
   if (stopSignal == SIGTERM) return kExitTerminate;
+  if (stopSignal == SIGHUP) return kExitHangup;
   return kExitOk;
 }
 

@@ -1,19 +1,14 @@
 #include "host/stdin_keyboard.h"
 
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace cloudplane {
 
 StdinKeyboard::StdinKeyboard() {
-  // A closed stdin would let the next file opened take descriptor 0 and
-  // look like input; keep it occupied by /dev/null instead.
-  if (fcntl(STDIN_FILENO, F_GETFD) == -1) {
-    const int fd = open("/dev/null", O_RDONLY);
-    if (fd > STDIN_FILENO) close(fd);
-  }
-  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0) {
+  // Only the terminal's foreground job may change its modes: a background
+  // job that tried would be stopped (SIGTTOU).
+  if (isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp() && tcgetattr(STDIN_FILENO, &saved_) == 0) {
     termios raw = saved_;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;

@@ -2,8 +2,9 @@
 //
 // A byte waiting on stdin counts as a keystroke waiting; end of file, a
 // closed stdin or /dev/null hold none. The byte stays unread, so a key typed
-// ahead is left for the shell. While it exists, a terminal on stdin is in
-// non-canonical, no-echo input; the destructor restores it.
+// ahead is left for the shell. While it exists, a terminal on stdin of
+// which this is the foreground job is in non-canonical, no-echo input; the
+// destructor restores it.
 #pragma once
 
 #include <termios.h>

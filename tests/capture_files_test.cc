@@ -90,69 +90,114 @@ TEST(MapExportTest, PngHoldsTheMapAndThePalette) {
   EXPECT_EQ(palette, ExpandDac(pc.Dac()));
 }
 
-// One line on stderr naming the problem, the exit code, and nothing left in
-// the directory but what was there.
-TEST(CaptureFailureTest, BadTargets) {
-  struct Case {
-    std::vector<std::string> args;  // "DIR" stands for the scratch directory
-    int exitCode;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {{"--record", "DIR/missing/run.gif"}, 1, "No such file or directory"},
-      {{"--record", "DIR/missing/run.rgb"}, 1, "No such file or directory"},
-      {{"--export-map", "DIR/missing/map.png"}, 1, "No such file or directory"},
-      {{"--record", "DIR/full.gif"}, 1, "No space left on device"},
-      {{"--record", "DIR/full.rgb"}, 1, "No space left on device"},
-      {{"--export-map", "DIR/full.png"}, 1, "No space left on device"},
-      {{"--record", "DIR/run.mp4"}, 2, "does not end in .gif or .rgb"},
-      {{"--export-map", "DIR/map.jpg"}, 2, "does not end in .png"},
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    // Links to a device that is always full; the device must survive.
-    for (const char* name : {"full.gif", "full.rgb", "full.png"}) {
-      ASSERT_EQ(symlink("/dev/full", (dir / name).c_str()), 0);
-    }
-    std::vector<std::string> argv = {CloudplaneBinary(), "--headless"};
-    for (std::string arg : c.args) {
-      if (arg.rfind("DIR", 0) == 0) arg.replace(0, 3, dir.path());
-      argv.push_back(arg);
-    }
-    SCOPED_TRACE(argv.back());
-    const auto result = RunProcess(argv);
-    EXPECT_EQ(result.exitCode, c.exitCode);
-    const auto line = result.err.rfind("cloudplane: ");
-    ASSERT_NE(line, std::string::npos) << result.err;
-    EXPECT_EQ(result.err.find("cloudplane: "), line) << "more than one complaint: " << result.err;
-    EXPECT_NE(result.err.find(c.reason, line), std::string::npos) << result.err;
-    EXPECT_EQ(result.err.back(), '\n');
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"full.gif", "full.png", "full.rgb"}));
-    struct stat device {};
-    ASSERT_EQ(stat("/dev/full", &device), 0);
-    EXPECT_TRUE(S_ISCHR(device.st_mode));
+// Each writer of a capture file: the option and what goes before the path.
+struct Writer {
+  const char* option;
+  const char* prefix;
+  const char* extension;
+};
+constexpr Writer kWriters[] = {
+    {"--screenshot", "-1499:", ".png"},
+    {"--export-map", "", ".png"},
+    {"--record", "", ".gif"},
+    {"--record", "", ".rgb"},
+};
+
+// Runs the headless program with `args` ("DIR" at the start of an argument,
+// or after a screenshot's frame, stands for `dir`): it fails with `exitCode`
+// and one line on stderr giving `reason`, after the console line if the run
+// got that far, and `dir` holds what it held before.
+void ExpectCleanFailure(const TempDir& dir, const std::vector<std::string>& args, int exitCode,
+                        const std::string& reason) {
+  const std::vector<std::string> before = dir.Names();
+  std::vector<std::string> argv = {CloudplaneBinary(), "--headless"};
+  for (std::string arg : args) {
+    if (const auto at = arg.find("DIR"); at != std::string::npos) arg.replace(at, 3, dir.path());
+    argv.push_back(arg);
   }
+  SCOPED_TRACE(argv[argv.size() - 2] + " " + argv.back());
+  const auto result = RunProcess(argv);
+  EXPECT_EQ(result.exitCode, exitCode);
+  EXPECT_EQ(result.out, "");
+  std::string complaint = result.err;
+  if (complaint.starts_with("Generating map...\r\n")) complaint.erase(0, 19);
+  EXPECT_TRUE(complaint.starts_with("cloudplane: ")) << result.err;
+  EXPECT_EQ(complaint.find('\n'), complaint.size() - 1) << result.err;
+  EXPECT_NE(complaint.find(reason), std::string::npos) << result.err;
+  EXPECT_EQ(dir.Names(), before);
+}
+
+// Every writer on a path whose directory is missing and on a device that is
+// always full (which must survive it); names the program refuses.
+TEST(CaptureFailureTest, BadTargets) {
+  TempDir dir;
+  for (const char* name : {"full.gif", "full.rgb", "full.png"}) {
+    ASSERT_EQ(symlink("/dev/full", (dir / name).c_str()), 0);
+  }
+  for (const Writer& writer : kWriters) {
+    const std::string missing = std::string(writer.prefix) + "DIR/missing/out" + writer.extension;
+    const std::string full = std::string(writer.prefix) + "DIR/full" + writer.extension;
+    ExpectCleanFailure(dir, {writer.option, missing}, 1, "No such file or directory");
+    ExpectCleanFailure(dir, {writer.option, full}, 1, "No space left on device");
+  }
+  ExpectCleanFailure(dir, {"--record", "DIR/run.mp4"}, 2, "does not end in .gif or .rgb");
+  ExpectCleanFailure(dir, {"--export-map", "DIR/map.jpg"}, 2, "does not end in .png");
+  struct stat device {};
+  ASSERT_EQ(stat("/dev/full", &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
+}
+
+// Every writer into a directory that can't be written: its write bits
+// cleared, or, for root, whom those don't stop, a read-only file system
+// mounted on it.
+TEST(CaptureFailureTest, ReadOnlyDirectory) {
+  TempDir dir;
+  const std::string readOnly = dir / "readonly";
+  ASSERT_EQ(mkdir(readOnly.c_str(), 0555), 0);
+  std::string reason = std::strerror(EACCES);
+  bool mounted = false;
+  if (geteuid() == 0) {
+    if (mount("tmpfs", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=4k") != 0) {
+      GTEST_SKIP() << "running as root, and cannot mount a read-only file system: " << std::strerror(errno);
+    }
+    mounted = true;
+    reason = std::strerror(EROFS);
+  }
+  for (const Writer& writer : kWriters) {
+    ExpectCleanFailure(dir, {writer.option, std::string(writer.prefix) + "DIR/readonly/out" + writer.extension}, 1,
+                       reason);
+  }
+  if (mounted) umount(readOnly.c_str());
 }
 
 // Raw video on a standard output that fails: a full device, a reader that
-// has gone away.
+// has gone away, no standard output at all. Exit code 1 after one line, and
+// a screenshot asked for as well is a PNG of its own (a closed standard
+// output must not be taken over by the screenshot's file).
 TEST(CaptureFailureTest, StandardOutputThatFails) {
   struct Case {
     const char* name;
-    std::string shell;
+    const char* redirect;  // the run is `{ RUN; echo "exit=$?" >&2; }` with this after it
     const char* reason;
   };
-  const std::string run = "'" + CloudplaneBinary() + "' --headless --record -";
-  const Case cases[] = {
-      {"full", run + " >/dev/full; echo \"exit=$?\" >&2", "No space left on device"},
-      {"closed pipe", "{ " + run + "; echo \"exit=$?\" >&2; } | head -c 1000 >/dev/null", "Broken pipe"},
+  constexpr Case kCases[] = {
+      {"full", ">/dev/full", "No space left on device"},
+      {"closed pipe", "| head -c 1000 >/dev/null", "Broken pipe"},
+      {"closed", ">&-", "Bad file descriptor"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const auto result = RunProcess({"/bin/sh", "-c", c.shell});
-    EXPECT_NE(result.err.find("cloudplane: cannot write to standard output: " + std::string(c.reason) + "\nexit=1\n"),
-              std::string::npos)
-        << result.err;
+    TempDir dir;
+    const std::string run =
+        "'" + CloudplaneBinary() + "' --headless --screenshot '5:" + (dir / "five.png") + "' --record - </dev/null";
+    const auto result = RunProcess({"/bin/sh", "-c", "{ " + run + "; echo \"exit=$?\" >&2; } " + c.redirect});
+    EXPECT_EQ(result.err, "Generating map...\r\ncloudplane: cannot write to standard output: " + std::string(c.reason) +
+                              "\nexit=1\n");
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    EXPECT_NE(png_image_begin_read_from_file(&image, (dir / "five.png").c_str()), 0) << image.message;
+    png_image_free(&image);
   }
 }
 

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "driver/demo.h"
+#include "tests/support/capture_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/error_report.h"
 #include "tests/support/process.h"
 
@@ -44,9 +52,13 @@ TEST(HeadlessProcessTest, StdinWithNoByteWaitingHoldsNoKeystroke) {
     std::optional<std::string> input;
   };
   const std::string binary = CloudplaneBinary();
+  testing::TempDir dir;
+  const std::string empty = dir / "empty";
+  std::fclose(std::fopen(empty.c_str(), "w"));
   const Case kCases[] = {
       {"/dev/null", {binary, "--headless", "--stats"}, std::nullopt},
       {"pipe at end of file", {binary, "--headless", "--stats"}, ""},
+      {"empty file", {"/bin/sh", "-c", "exec \"$0\" --headless --stats <\"$1\"", binary, empty}, std::nullopt},
       {"closed", {"/bin/sh", "-c", "exec \"$0\" --headless --stats <&-", binary}, std::nullopt},
   };
   for (const Case& c : kCases) {
@@ -59,6 +71,119 @@ TEST(HeadlessProcessTest, StdinWithNoByteWaitingHoldsNoKeystroke) {
   }
 }
 
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+// A stop signal mid-run, or the terminal hung up, while a paced run records
+// with a terminal as its keyboard: the run ends after the current frame, the
+// terminal gets its modes back, the partial recording is gone.
+TEST(HeadlessProcessTest, StopSignalsEndTheRunCleanly) {
+  struct Case {
+    int signal;  // 0: the terminal is hung up instead
+    const char* recording;
+    int exitCode;
+  };
+  const Case kCases[] = {
+      {SIGINT, "run.gif", 130}, {SIGINT, "run.rgb", 130}, {SIGTERM, "run.gif", 143}, {SIGTERM, "run.rgb", 143},
+      {SIGHUP, "run.gif", 129}, {SIGHUP, "run.rgb", 129}, {0, "run.gif", 129},       {0, "run.rgb", 129},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.signal == 0 ? "hang-up" : sigabbrev_np(c.signal)) + " " + c.recording);
+    testing::TempDir dir;
+    testing::ChildProcess child;
+    const int terminal = child.OpenTerminal();
+    ASSERT_GE(terminal, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(terminal, &before), 0);
+    ASSERT_TRUE(before.c_lflag & ICANON);
+    ASSERT_TRUE(
+        child.Start({CloudplaneBinary(), "--headless", "--fps", "70", "--stats", "--record", dir / c.recording}));
+
+    // The terminal goes to keyboard modes once the run has begun; give it a
+    // few frames more.
+    termios during = before;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (SameModes(during, before) && child.Running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ASSERT_EQ(tcgetattr(terminal, &during), 0);
+    }
+    ASSERT_FALSE(during.c_lflag & (ICANON | ECHO)) << "the run never took the terminal";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (c.signal == 0) {
+      child.HangUp();
+    } else {
+      child.Signal(c.signal);
+    }
+    const auto result = child.Wait(30);
+
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_FALSE(result.signalled) << "killed, not ended";
+    EXPECT_TRUE(result.err.starts_with("Generating map...\r\n")) << result.err;
+    const int frames = FramesShown(result.err);
+    EXPECT_GT(frames, 1) << result.err;
+    EXPECT_LT(frames, kFrameCount / 2) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(dir.Names().empty());
+    if (c.signal != 0) {
+      termios after{};
+      ASSERT_EQ(tcgetattr(terminal, &after), 0);
+      EXPECT_TRUE(SameModes(after, before)) << "terminal left in keyboard modes";
+    }
+  }
+}
+
+// Opening a FIFO waits for a reader; Ctrl+C then ends the wait with the
+// signal's exit code and no complaint, and the FIFO is left alone.
+TEST(HeadlessProcessTest, StopSignalWhileWaitingForAFifoReader) {
+  testing::TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "video.rgb").c_str(), 0600), 0);
+  testing::ChildProcess child;
+  ASSERT_TRUE(child.Start({CloudplaneBinary(), "--headless", "--record", dir / "video.rgb"}));
+  // Linux names the wait in /proc; anywhere else a second is plenty.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  const std::string wchan = "/proc/" + std::to_string(child.Pid()) + "/wchan";
+  while (testing::ReadFile(wchan) != "wait_for_partner" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  child.Signal(SIGINT);
+  const auto result = child.Wait(30);
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  EXPECT_FALSE(result.signalled);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"video.rgb"});
+}
+
+// A terminal with nothing typed holds no keystroke, whether the run is its
+// foreground job or a background one (which must not touch its modes, or it
+// would be stopped); either way the terminal ends as it began.
+TEST(HeadlessProcessTest, QuietTerminalRunsEveryFrame) {
+  const std::string binary = CloudplaneBinary();
+  const struct {
+    const char* name;
+    std::vector<std::string> argv;
+  } kCases[] = {
+      {"foreground", {binary, "--headless", "--stats"}},
+      {"background job", {"/bin/sh", "-c", "set -m; \"$0\" --headless --stats & wait $!", binary}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::ChildProcess child;
+    const int terminal = child.OpenTerminal();
+    ASSERT_GE(terminal, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(terminal, &before), 0);
+    ASSERT_TRUE(child.Start(c.argv));
+    const auto result = child.Wait(60);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(FramesShown(result.err), kFrameCount) << result.err;
+    termios after{};
+    ASSERT_EQ(tcgetattr(terminal, &after), 0);
+    EXPECT_TRUE(SameModes(after, before));
+  }
+}
+
 TEST(HeadlessProcessTest, TypedAheadByteEndsAfterOneFrameAndStaysUnread) {
   const auto result = RunProcess(
       {"/bin/sh", "-c", "\"$0\" --headless --stats; echo \" exit $?\"; cat", CloudplaneBinary()}, std::string("x"));
@@ -66,13 +191,38 @@ TEST(HeadlessProcessTest, TypedAheadByteEndsAfterOneFrameAndStaysUnread) {
   EXPECT_EQ(result.out, " exit 0\nx");
 }
 
+// The first or the second block request fails: the report is all the
+// output, whatever files were asked for none is written, and no frame is
+// ever shown (--stats says so, the one thing on stderr then).
 TEST(HeadlessProcessTest, NoRoomForTheBlocksGivesTheReportOnStdout) {
+  const std::vector<std::string> kOutputs[] = {
+      {},
+      {"--record", "DIR/run.gif", "--screenshot", "-1499:DIR/first.png", "--export-map", "DIR/map.png"},
+      {"--record", "DIR/run.rgb", "--screenshot", "0:DIR/middle.png"},
+  };
   for (const char* freeMemory : {"0", "65536"}) {
-    SCOPED_TRACE(freeMemory);
-    const auto result = RunProcess({CloudplaneBinary(), "--headless", "--free-memory", freeMemory});
-    EXPECT_EQ(result.exitCode, 203);
-    EXPECT_TRUE(testing::IsRuntimeErrorReport(result.out)) << result.out;
-    EXPECT_EQ(result.err, "");
+    for (const auto& outputs : kOutputs) {
+      for (const bool stats : {false, true}) {
+        SCOPED_TRACE(std::string(freeMemory) + (outputs.empty() ? "" : " " + outputs[1]) + (stats ? " --stats" : ""));
+        testing::TempDir dir;
+        std::vector<std::string> argv{CloudplaneBinary(), "--headless", "--free-memory", freeMemory};
+        for (std::string arg : outputs) {
+          if (const auto at = arg.find("DIR"); at != std::string::npos) arg.replace(at, 3, dir.path());
+          argv.push_back(arg);
+        }
+        if (stats) argv.push_back("--stats");
+        const auto result = RunProcess(argv);
+        EXPECT_EQ(result.exitCode, 203);
+        EXPECT_TRUE(testing::IsRuntimeErrorReport(result.out)) << result.out;
+        if (stats) {
+          EXPECT_EQ(FramesShown(result.err), 0) << result.err;
+          EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        } else {
+          EXPECT_EQ(result.err, "");
+        }
+        EXPECT_TRUE(dir.Names().empty());
+      }
+    }
   }
   const auto enough = RunProcess({CloudplaneBinary(), "--headless", "--free-memory", "131072"});
   EXPECT_EQ(enough.exitCode, 0);

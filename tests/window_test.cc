@@ -17,7 +17,9 @@
 #include "host/png_image.h"
 #include "render/plane.h"
 #include "tests/support/built_map.h"
+#include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/error_report.h"
 #include "tests/support/process.h"
 #include "tests/support/x_window.h"
 #include "tests/support/xvfb.h"
@@ -248,20 +250,26 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
   EXPECT_LT(frames, kFrameCount / 2) << result.err;
 }
 
+// A stop signal ends a recording run after the current frame; the partial
+// recording is removed.
 TEST_F(WindowTest, StopSignalsEndTheRunWithTheirExitCodes) {
   const struct {
     int signal;
     int exitCode;
-  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    const char* recording;
+  } cases[] = {{SIGINT, 130, "run.gif"}, {SIGTERM, 143, "run.rgb"}, {SIGHUP, 129, "run.gif"}};
   for (const auto& test : cases) {
     SCOPED_TRACE(test.signal);
+    testing::TempDir dir;
     ChildProcess child;
-    Start(child, {"--stats"});
+    Start(child, {"--stats", "--record", dir / test.recording});
     ASSERT_TRUE(WaitForWindow(child)) << child.Wait(1).err;
     child.Signal(test.signal);
     const ProcessResult result = child.Wait(30);
     EXPECT_EQ(result.exitCode, test.exitCode) << result.err;
+    EXPECT_FALSE(result.signalled);
     EXPECT_LT(FramesShown(result.err), kFrameCount / 2) << result.err;
+    EXPECT_TRUE(dir.Names().empty());
   }
 }
 
@@ -295,15 +303,24 @@ TEST_F(WindowTest, HostOptionsWorkInTheWindow) {
   std::remove(headlessShot.c_str());
 }
 
-// Too little memory: the run-time error report and 203, no window needed
-// to get there.
+// Too little memory for the first or the second block: the run-time error
+// report and 203, no frame shown and no recording left.
 TEST_F(WindowTest, FreeMemoryWorksInTheWindow) {
+  for (const char* freeMemory : {"0", "65536"}) {
+    SCOPED_TRACE(freeMemory);
+    testing::TempDir dir;
+    ChildProcess child;
+    Start(child, {"--free-memory", freeMemory, "--record", dir / "run.gif"});
+    const ProcessResult result = child.Wait(kRunTimeout);
+    EXPECT_EQ(result.exitCode, kRuntimeErrorExit);
+    EXPECT_TRUE(testing::IsRuntimeErrorReport(result.out)) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(dir.Names().empty());
+  }
   ChildProcess child;
-  Start(child, {"--free-memory", "65536"});
+  Start(child, {"--free-memory", "0", "--stats"});
   const ProcessResult result = child.Wait(kRunTimeout);
-  EXPECT_EQ(result.exitCode, kRuntimeErrorExit);
-  EXPECT_EQ(result.out.rfind("Runtime error 203 at ", 0), 0u) << result.out;
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(FramesShown(result.err), 0) << result.err;
 }
 
 // With no X server to talk to, one line and exit code 1.

@@ -1,35 +1,12 @@
-// The frame loop allocates nothing: global operator new is replaced by a
-// counting one (which is why this is a binary of its own), and a run that
-// stops after its first frame must allocate exactly as often as the full
-// run of 3,051 frames, with its presentation and refreshes.
+// The frame loop allocates nothing: a run that stops after its first frame
+// must allocate exactly as often as the full run of 3,051 frames, with its
+// presentation and refreshes.
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "driver/demo.h"
 #include "host/frame_tracker.h"
 #include "machine/virtual_pc.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-void* Allocate(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#include "tests/alloc/counting_allocator.h"
 
 namespace cloudplane {
 namespace {
@@ -43,13 +20,13 @@ struct RunCount {
 // A whole program run on a fresh VirtualPc; a key queued beforehand ends it
 // after the first frame.
 RunCount CountedRun(bool stopAfterFirstFrame) {
-  const long before = allocations.load();
+  const long before = testing::Heap().allocations;
   VirtualPc pc;
   FrameCounterObserver frames;
   pc.AddObserver(&frames);
   if (stopAfterFirstFrame) pc.QueueKey(0x1C0D);
   const int exitCode = RunDemo(pc);
-  return RunCount{allocations.load() - before, frames.Shown(), exitCode};
+  return RunCount{testing::Heap().allocations - before, frames.Shown(), exitCode};
 }
 
 TEST(FrameLoopAllocationTest, FullRunAllocatesNoMoreThanOneFrame) {

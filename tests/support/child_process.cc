@@ -1,7 +1,9 @@
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +32,18 @@ ChildProcess::~ChildProcess() {
   }
   if (!outPath_.empty()) unlink(outPath_.c_str());
   if (!errPath_.empty()) unlink(errPath_.c_str());
+  HangUp();
+  if (follower_ >= 0) close(follower_);
+}
+
+int ChildProcess::OpenTerminal() {
+  if (terminal_ < 0 && openpty(&terminal_, &follower_, nullptr, nullptr, nullptr) != 0) terminal_ = follower_ = -1;
+  return terminal_;
+}
+
+void ChildProcess::HangUp() {
+  if (terminal_ >= 0) close(terminal_);
+  terminal_ = -1;
 }
 
 bool ChildProcess::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
@@ -47,12 +61,17 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::vector
         setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
       }
     }
-    const int in = open("/dev/null", O_RDONLY);
+    if (follower_ >= 0 && (setsid() < 0 || ioctl(follower_, TIOCSCTTY, 0) != 0)) _exit(127);
+    const int in = follower_ >= 0 ? follower_ : open("/dev/null", O_RDONLY);
     const int out = open(outPath_.c_str(), O_WRONLY | O_TRUNC);
     const int err = open(errPath_.c_str(), O_WRONLY | O_TRUNC);
     if (in < 0 || out < 0 || err < 0) _exit(127);
     ExecChild(argv, in, out, err);
   }
+  // Only the child holds its side now, so closing the test's side hangs the
+  // terminal up.
+  if (follower_ >= 0) close(follower_);
+  follower_ = -1;
   return true;
 }
 
@@ -81,6 +100,7 @@ ProcessResult ChildProcess::Wait(double timeoutSeconds) {
   }
   if (pid_ <= 0) return result;
   result.exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  result.signalled = WIFSIGNALED(status_);
   result.out = ReadFile(outPath_);
   result.err = ReadFile(errPath_);
   return result;

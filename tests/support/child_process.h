@@ -2,9 +2,12 @@
 //
 // Start() runs argv[0] (a path) with stdin from /dev/null, stdout and stderr
 // into temporary files and the environment changed by `environment`
-// ("NAME=value" sets, a bare "NAME" unsets). Wait() collects it like
-// RunProcess, killing it after the timeout; the destructor kills one still
-// running.
+// ("NAME=value" sets, a bare "NAME" unsets). After OpenTerminal(), stdin is
+// a new pseudo-terminal instead, the controlling terminal of the child's own
+// session with the child its foreground job; the test keeps the other side
+// (termios reads the same through it, and HangUp() closes it). Wait()
+// collects the child like RunProcess, killing it after the timeout; the
+// destructor kills one still running.
 #pragma once
 
 #include <sys/types.h>
@@ -23,6 +26,10 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
+  // The test's side of the terminal, or -1 if none could be made.
+  int OpenTerminal();
+  // Closes the test's side: the kernel hangs the terminal up.
+  void HangUp();
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
   bool Running();
   void Signal(int signal);
@@ -30,6 +37,8 @@ class ChildProcess {
   pid_t Pid() const { return pid_; }
 
  private:
+  int terminal_ = -1;  // the test's side
+  int follower_ = -1;  // the child's side
   pid_t pid_ = -1;
   int status_ = 0;
   bool exited_ = false;

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 namespace cloudplane::testing {
@@ -40,6 +42,9 @@ void ExecChild(const std::vector<std::string>& argv, int in, int out, int err) {
   dup2(out, STDOUT_FILENO);
   dup2(err, STDERR_FILENO);
   for (int fd = 3; fd < 256; ++fd) close(fd);
+  // Dispositions the test run inherited (nohup, a background job) must not
+  // reach the program under test.
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) std::signal(signal, SIG_DFL);
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
@@ -102,6 +107,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::option
   int status = 0;
   waitpid(pid, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.signalled = WIFSIGNALED(status);
   return result;
 }
 

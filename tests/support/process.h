@@ -12,9 +12,10 @@
 namespace cloudplane::testing {
 
 struct ProcessResult {
-  int exitCode = -1;  // the exit status, or 128 + signal
-  std::string out;    // standard output
-  std::string err;    // standard error
+  int exitCode = -1;       // the exit status, or 128 + signal
+  bool signalled = false;  // ended by a signal rather than by exiting
+  std::string out;         // standard output
+  std::string err;         // standard error
   bool timedOut = false;
 };
 
@@ -22,7 +23,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::option
                          double timeoutSeconds = 120);
 
 // In a forked child: stdin, stdout and stderr from the given descriptors,
-// every other descriptor closed, then argv executed (exit 127 if it can't be).
+// every other descriptor closed, the stop signals and SIGPIPE back to their
+// default action, then argv executed (exit 127 if it can't be).
 [[noreturn]] void ExecChild(const std::vector<std::string>& argv, int in, int out, int err);
 
 // The whole content of a file (empty if it can't be read).
