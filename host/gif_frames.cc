@@ -121,7 +121,7 @@ GifColours GifColoursFor(const Palette8& palette) {
   GifColours colours;
   colours.table.assign(palette.begin(), palette.end());
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    const auto first = std::find(palette.begin(), palette.end(), palette[i]);
+    const auto* const first = std::find(palette.begin(), palette.end(), palette[i]);
     colours.codeOf[i] = static_cast<std::uint8_t>(first - palette.begin());
     // An entry that repeats an earlier colour is never coded, so the first
     // such entry can mark unchanged pixels.

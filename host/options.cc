@@ -99,7 +99,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     ScreenshotRequest request;
     problem = ParseScreenshot(text, request);
     if (!problem.empty()) {
-      problem = "--screenshot: " + problem;
+      problem.insert(0, "--screenshot: ");
     } else {
       options.screenshots.push_back(request);
     }

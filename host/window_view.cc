@@ -32,8 +32,9 @@ class LeakCheckOff {
   LeakCheckOff() { __lsan_disable(); }
   ~LeakCheckOff() { __lsan_enable(); }
 #else
-  LeakCheckOff() {}
-  ~LeakCheckOff() {}
+  // Bodies of their own, not defaults: a trivial guard would be an unused variable.
+  LeakCheckOff() {}   // NOLINT(modernize-use-equals-default)
+  ~LeakCheckOff() {}  // NOLINT(modernize-use-equals-default)
 #endif
   LeakCheckOff(const LeakCheckOff&) = delete;
   LeakCheckOff& operator=(const LeakCheckOff&) = delete;

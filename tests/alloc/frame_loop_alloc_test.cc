@@ -12,6 +12,9 @@
 #include "host/frame_tracker.h"
 #include "machine/virtual_pc.h"
 
+// Counting every allocation means replacing the global operator new with one
+// over malloc, which is what no-malloc exists to keep out of other code.
+// NOLINTBEGIN(cppcoreguidelines-no-malloc)
 namespace {
 
 std::atomic<long> allocations{0};
@@ -30,6 +33,7 @@ void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+// NOLINTEND(cppcoreguidelines-no-malloc)
 
 namespace cloudplane {
 namespace {

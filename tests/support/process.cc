@@ -41,6 +41,9 @@ void ExecChild(const std::vector<std::string>& argv, int in, int out, int err) {
   dup2(err, STDERR_FILENO);
   for (int fd = 3; fd < 256; ++fd) close(fd);
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  // execv takes char* const[] for C's sake and does not write through it.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   execv(args[0], args.data());
