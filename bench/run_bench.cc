@@ -15,6 +15,7 @@
 namespace cloudplane::bench {
 namespace {
 
+// cppcheck-suppress constParameterCallback
 void BuildMapBench(benchmark::State& state) {
   auto map = std::make_unique<Block>();
   for ([[maybe_unused]] auto _ : state) {
