@@ -8,14 +8,6 @@
 
 namespace cloudplane {
 
-Palette8 ExpandDac(const DacTable& dac) {
-  Palette8 palette{};
-  for (std::size_t i = 0; i < dac.size(); ++i) {
-    palette[i] = Rgb8{Expand6To8(dac[i].red), Expand6To8(dac[i].green), Expand6To8(dac[i].blue)};
-  }
-  return palette;
-}
-
 bool WriteIndexedPng(AtomicFile& file, int width, int height, const std::uint8_t* pixels, std::size_t stride,
                      const Palette8& palette, std::string& error) {
   png_image image;

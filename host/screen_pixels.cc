@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "host/png_image.h"
+#include "host/dac_colours.h"
 
 namespace cloudplane {
 

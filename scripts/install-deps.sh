@@ -7,9 +7,15 @@ set -eu
 # One list a feature in scripts/deps/*.list: package names, # for comments.
 PACKAGES=$(cat "$(dirname "$0")"/deps/*.list | sed 's/#.*//')
 
+# A package counts as there when it is installed or when an installed package
+# provides it (a nodejs from elsewhere that carries its own npm, say).
+PROVIDED=$(dpkg-query -W -f='${Status}\t${Provides}\n' 2>/dev/null | grep "^install ok installed" | cut -f2 |
+  tr ',' '\n' | sed 's/(.*)//; s/:.*//; s/ //g')
+
 missing=""
 for package in $PACKAGES; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" &&
+    ! printf '%s\n' "$PROVIDED" | grep -qx "$package"; then
     missing="$missing $package"
   fi
 done

@@ -1,0 +1,22 @@
+// The page around the browser host: what the C++ side asks of the JavaScript
+// in web/shell/page.js.
+//
+// ShowGraphics draws a 320x200 screen of RGBA pixels (R in the lowest byte)
+// on the canvas and hides the console line; ShowText shows the text screen's
+// lines above the canvas; Publish updates the page's read-only state;
+// TakeKey returns the next keystroke the page collected, or -1; LetPaint
+// returns once the browser has painted what was shown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace cloudplane::page {
+
+void ShowGraphics(const std::uint32_t* rgba);
+void ShowText(const std::string& text);
+void Publish(std::int32_t frameCounter, int framesShown, std::uint32_t screenCrc);
+int TakeKey();
+void LetPaint();
+
+}  // namespace cloudplane::page

@@ -1,0 +1,60 @@
+#include "web/host/web_feed.h"
+
+#include <string>
+
+#include "host/options.h"
+#include "host/screen_pixels.h"
+#include "web/host/page.h"
+#include "web/host/screen_crc.h"
+
+namespace cloudplane {
+
+WebFeed::WebFeed(VirtualPc& pc) : pc_(pc), pacer_(kVgaRefreshHz, clock_), xrgb_(kScreenPixels), rgba_(kScreenPixels) {}
+
+void WebFeed::OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) {
+  if (pc_.Mode() == kModeGraphics) {
+    pacer_.Wait();
+    if (tracker_.Refresh(pc_, videoWritten)) ShowNewScreen();
+    page::Publish(tracker_.FrameCounter(), tracker_.FramesShown(), screenCrc_);
+  } else {
+    ShowTextScreen();
+  }
+  QueuePageKeys();
+}
+
+void WebFeed::OnConsole(std::string_view /*text*/) {
+  ShowTextScreen();
+  page::LetPaint();
+}
+
+void WebFeed::ShowTextScreen() const {
+  std::string lines;
+  std::size_t used = 0;  // length of `lines` up to its last non-blank row
+  for (int row = 0; row < kTextRows; ++row) {
+    std::string text = pc_.TextRow(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (row > 0) lines += '\n';
+    lines += text;
+    if (!text.empty()) used = lines.size();
+  }
+  lines.resize(used);
+  page::ShowText(lines);
+}
+
+void WebFeed::ShowNewScreen() {
+  screenCrc_ = ScreenCrc(pc_.Video());
+  ScreenToXrgb(pc_.Video(), pc_.Dac(), xrgb_.data());
+  for (std::size_t i = 0; i < xrgb_.size(); ++i) {
+    const std::uint32_t x = xrgb_[i];
+    rgba_[i] = 0xFF000000u | (x & 0xFF) << 16 | (x & 0xFF00) | (x >> 16 & 0xFF);
+  }
+  page::ShowGraphics(rgba_.data());
+}
+
+void WebFeed::QueuePageKeys() {
+  for (int key = page::TakeKey(); key >= 0; key = page::TakeKey()) {
+    if (!pc_.QueueKey(static_cast<std::uint16_t>(key))) break;  // a full BIOS queue drops the rest
+  }
+}
+
+}  // namespace cloudplane

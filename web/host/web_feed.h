@@ -1,0 +1,44 @@
+// WebFeed: the browser host's observer of the emulated PC.
+//
+// At each refresh in mode 13h it waits, with the desktop host's pacer on the
+// animation-frame clock, until the refresh is due; a newly drawn screen then
+// goes through the DAC onto the page's canvas and its CRC, the FrameCounter
+// and the frames shown into the page's state. In text mode the page shows
+// the text screen's lines, and after console text the browser paints them
+// before the program goes on. Every refresh queues the keys the page took.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "host/frame_tracker.h"
+#include "machine/virtual_pc.h"
+#include "web/host/web_clock.h"
+
+namespace cloudplane {
+
+class WebFeed final : public PcObserver {
+ public:
+  explicit WebFeed(VirtualPc& pc);
+
+  void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
+  void OnConsole(std::string_view text) override;
+
+  // Puts the text screen's non-blank lines on the page.
+  void ShowTextScreen() const;
+
+ private:
+  void ShowNewScreen();
+  void QueuePageKeys();
+
+  VirtualPc& pc_;
+  WebClock clock_;
+  WebPacer pacer_;
+  FrameTracker tracker_;
+  std::uint32_t screenCrc_ = 0;
+  std::vector<std::uint32_t> xrgb_;
+  std::vector<std::uint32_t> rgba_;
+};
+
+}  // namespace cloudplane
