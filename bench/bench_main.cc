@@ -56,8 +56,8 @@ void PrintRenderTable() {
   // floors, then any other render benchmark.
   std::vector<std::string> names = {kReferenceName};
   for (const KernelInfo& kernel : Kernels()) names.push_back(std::string(kRenderPrefix) + std::string(kernel.name));
-  names.push_back(kFloorName);
-  names.push_back(kHotFloorName);
+  names.emplace_back(kFloorName);
+  names.emplace_back(kHotFloorName);
   for (const auto& entry : SecondsPerIteration()) {
     if (StartsWith(entry.first, kRenderPrefix) && std::find(names.begin(), names.end(), entry.first) == names.end()) {
       names.push_back(entry.first);

@@ -39,7 +39,7 @@ class CoreLimit {
   CoreLimit& operator=(const CoreLimit&) = delete;
 
  private:
-  cpu_set_t saved_;
+  cpu_set_t saved_{};
 };
 
 void BM_GifRecording(benchmark::State& state) {
@@ -52,7 +52,7 @@ void BM_GifRecording(benchmark::State& state) {
   }
   const std::string path = directory + "/run.gif";
   int frames = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     GifRecorder recorder(threads);
     std::string error;
     if (!recorder.Open(path, error)) {

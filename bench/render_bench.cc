@@ -36,7 +36,7 @@ const Block& RealMap() {
 void SweepFrames(benchmark::State& state, PlaneKernel kernel) {
   const Block& map = RealMap();
   auto frame = std::make_unique<Block>();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     for (std::int32_t counter = kFirstFrame; counter <= kLastFrame; ++counter) {
       const EyeValues eye = EyeFor(counter);
       kernel(map, *frame, eye.x, eye.y, eye.height);
@@ -63,7 +63,7 @@ void FrameOffsets(std::int32_t counter, std::uint16_t* offsets) {
 void SweepTables(benchmark::State& state, const std::vector<std::uint16_t>& tables, int tableCount) {
   const Block& map = RealMap();
   auto frame = std::make_unique<Block>();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     for (int i = 0; i < kFrameCount; ++i) {
       const std::uint16_t* offsets = tables.data() + static_cast<std::size_t>(i % tableCount) * kFramePixels;
       std::uint8_t* out = frame->data();

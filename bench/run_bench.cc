@@ -15,9 +15,10 @@
 namespace cloudplane::bench {
 namespace {
 
+// cppcheck-suppress constParameterCallback
 void BuildMapBench(benchmark::State& state) {
   auto map = std::make_unique<Block>();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     NoiseSeed = 2;
     BuildMap(*map);
     benchmark::DoNotOptimize(map->data());
@@ -28,7 +29,7 @@ BENCHMARK(BuildMapBench)->Name(kBuildMapName)->Unit(benchmark::kMicrosecond);
 
 void HeadlessRunBench(benchmark::State& state) {
   int shown = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     VirtualPc pc;
     FrameCounterObserver frames;
     pc.AddObserver(&frames);

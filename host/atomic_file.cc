@@ -81,17 +81,17 @@ bool AtomicFile::Commit(std::string& error) {
     error = "cannot write " + path_ + ": not open";
     return false;
   }
-  std::FILE* stream = std::exchange(stream_, nullptr);
+  std::FILE* file = std::exchange(stream_, nullptr);
   const bool inPlace = std::exchange(inPlace_, false);
   const std::string temporary = std::exchange(temporary_, std::string());
   if (temporary.empty() && !inPlace) {  // standard output
-    const bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
+    const bool ok = std::fflush(file) == 0 && !std::ferror(file);
     if (!ok) error = "cannot write to standard output: " + std::string(std::strerror(errno));
     return ok;
   }
-  bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
+  bool ok = std::fflush(file) == 0 && !std::ferror(file);
   int reason = errno;
-  if (std::fclose(stream) != 0 && ok) {
+  if (std::fclose(file) != 0 && ok) {
     ok = false;
     reason = errno;
   }

@@ -72,7 +72,9 @@ void CodeImage(const GifColours& colours, const ScreenRect& rect, std::vector<Gi
   encoder.Check(EGifPutExtension(encoder.get(), GRAPHICS_EXT_FUNC_CODE, length, extension));
   encoder.Check(EGifPutImageDesc(encoder.get(), rect.left, rect.top, rect.width, rect.height, false, nullptr));
   encoder.Check(EGifPutLine(encoder.get(), pixels.data(), static_cast<int>(pixels.size())));
-  sink.discard = true;  // the trailer that closing writes
+  // Read by WriteToSink when the encoder closes: the trailer is left out.
+  // cppcheck-suppress [redundantAssignment, unreadVariable]
+  sink.discard = true;
 }
 
 // The screen as table codes.
@@ -121,7 +123,7 @@ GifColours GifColoursFor(const Palette8& palette) {
   GifColours colours;
   colours.table.assign(palette.begin(), palette.end());
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    const auto first = std::find(palette.begin(), palette.end(), palette[i]);
+    const auto* const first = std::find(palette.begin(), palette.end(), palette[i]);
     colours.codeOf[i] = static_cast<std::uint8_t>(first - palette.begin());
     // An entry that repeats an earlier colour is never coded, so the first
     // such entry can mark unchanged pixels.
@@ -140,6 +142,8 @@ std::string GifHeader(const GifColours& colours) {
   encoder.Check(EGifPutExtensionBlock(encoder.get(), 11, kLooping));
   encoder.Check(EGifPutExtensionBlock(encoder.get(), 3, kForever));
   encoder.Check(EGifPutExtensionTrailer(encoder.get()));
+  // Read by WriteToSink when the encoder closes: the trailer is left out.
+  // cppcheck-suppress unreadVariable
   sink.discard = true;
   return out;
 }

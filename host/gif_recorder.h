@@ -37,7 +37,7 @@ class GifRecorder final : public Recorder {
 
  private:
   struct Slot {
-    Screen screen;      // the screen after frame k
+    Screen screen{};    // the screen after frame k
     std::string piece;  // frame k coded
     bool coded = false;
   };

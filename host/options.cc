@@ -104,7 +104,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     ScreenshotRequest request;
     problem = ParseScreenshot(text, request);
     if (!problem.empty()) {
-      problem = "--screenshot: " + problem;
+      problem.insert(0, "--screenshot: ");
     } else {
       options.screenshots.push_back(request);
     }

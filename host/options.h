@@ -13,7 +13,7 @@
 namespace cloudplane {
 
 struct ScreenshotRequest {
-  std::int32_t frameCounter;
+  std::int32_t frameCounter = 0;
   std::string path;
 };
 
@@ -23,7 +23,7 @@ struct Options {
   // to the VGA's mode 13h rate, the headless host to unpaced.
   std::optional<double> fps;
   bool fpsGiven = false;
-  std::uint32_t freeMemory;
+  std::uint32_t freeMemory = 0;
   bool stats = false;
   std::vector<ScreenshotRequest> screenshots;
   int scale = 3;

@@ -106,8 +106,9 @@ class WindowLoop {
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
       if (!closeRequested_) mailbox_.PostKey(kEscapeKeystroke);
       closeRequested_ = true;
-    } else if (event.type == SDL_WINDOWEVENT) {
-      redraw_ = true;  // resized, exposed, moved between displays
+    } else if (event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET ||
+               event.type == SDL_RENDER_DEVICE_RESET) {
+      redraw_ = true;  // resized, exposed, moved between displays, or the renderer lost its textures
     } else if (event.type == SDL_KEYDOWN) {
       const SDL_Scancode scancode = event.key.keysym.scancode;
       const std::uint16_t modifiers = event.key.keysym.mod;
@@ -117,8 +118,6 @@ class WindowLoop {
       } else if (const auto keystroke = BiosKeystroke(scancode, modifiers)) {
         mailbox_.PostKey(*keystroke);
       }
-    } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
-      redraw_ = true;
     }
   }
 

@@ -25,15 +25,17 @@ namespace {
 // of the process and are unloaded before the leak check runs; LeakSanitizer
 // would report that memory as leaks of this program. Allocations made on this
 // thread while a LeakCheckOff lives are not reported. It guards the calls
-// into SDL only; outside sanitizer builds it does nothing.
+// into SDL only; outside sanitizer builds it does nothing. cppcheck takes
+// each guard for an unused variable; its lifetime is its use.
 class LeakCheckOff {
  public:
 #if CLOUDPLANE_LSAN
   LeakCheckOff() { __lsan_disable(); }
   ~LeakCheckOff() { __lsan_enable(); }
 #else
-  LeakCheckOff() {}
-  ~LeakCheckOff() {}
+  // Bodies of their own, not defaults: a trivial guard would be an unused variable.
+  LeakCheckOff() {}   // NOLINT(modernize-use-equals-default)
+  ~LeakCheckOff() {}  // NOLINT(modernize-use-equals-default)
 #endif
   LeakCheckOff(const LeakCheckOff&) = delete;
   LeakCheckOff& operator=(const LeakCheckOff&) = delete;
@@ -60,6 +62,7 @@ std::string ScreenDrivers() {
 }  // namespace
 
 std::unique_ptr<WindowView> WindowView::Open(int scale, bool fullscreen, std::string& error) {
+  // cppcheck-suppress unusedVariable
   const LeakCheckOff libraryStartUp;
   // SIGINT and SIGTERM belong to the host (host/signals.h), not to SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -99,6 +102,7 @@ std::unique_ptr<WindowView> WindowView::Open(int scale, bool fullscreen, std::st
 }
 
 WindowView::~WindowView() {
+  // cppcheck-suppress unusedVariable
   const LeakCheckOff libraryShutDown;
   if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
   if (screen_ != nullptr) SDL_DestroyTexture(screen_);
@@ -139,6 +143,7 @@ bool WindowView::PrepareIntermediate(int scale) {
 }
 
 void WindowView::Draw(const std::uint32_t* screen) {
+  // cppcheck-suppress unusedVariable
   const LeakCheckOff driverCaches;
   SDL_UpdateTexture(screen_, nullptr, screen, kScreenWidth * static_cast<int>(sizeof *screen));
   int width = 0;

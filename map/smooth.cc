@@ -8,6 +8,8 @@ void SmoothMap(Block& map, std::int16_t bias) {
     const unsigned sum = map[o] + map[static_cast<std::uint16_t>(o + 1)] + map[static_cast<std::uint16_t>(o - 1)] +
                          map[static_cast<std::uint16_t>(o + 256)];
     map[o] = static_cast<std::uint8_t>(sum >> 2);
+    // The 16-bit offset wraps to 0 after the last cell.
+    // cppcheck-suppress knownConditionTrueFalse
   } while (++o != 0);
 
   do {
@@ -15,6 +17,7 @@ void SmoothMap(Block& map, std::int16_t bias) {
     if (v < 0) v = 0;
     if (v > 254) v = 254;
     map[o] = static_cast<std::uint8_t>(v);
+    // cppcheck-suppress knownConditionTrueFalse
   } while (++o != 0);
 }
 

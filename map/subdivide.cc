@@ -28,6 +28,8 @@ void SetIfUnset(Block& map, std::uint16_t cell, std::uint16_t p, std::uint16_t q
 
 }  // namespace
 
+// Recursion depth is log2 of the square's side, at most 8.
+// NOLINTNEXTLINE(misc-no-recursion)
 void SubdivideSquare(Block& map, std::uint16_t corner, std::uint16_t size) {
   NextNoise();
   const std::uint16_t h = size / 2;

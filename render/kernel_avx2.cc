@@ -50,7 +50,10 @@ __attribute__((target("avx2"))) void RowAvx2Gather(const Block& map, std::uint8_
   // packus works within 128-bit lanes; this puts the dwords back in order.
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   for (int p = 0; p < kFrameWidth; p += 32) {
-    __m256i in0, in1, in2, in3;
+    __m256i in0;
+    __m256i in1;
+    __m256i in2;
+    __m256i in3;
     const __m256i bytes0 = GatherLowBytes(map, positions0, in0);
     const __m256i bytes1 = GatherLowBytes(map, positions1, in1);
     const __m256i bytes2 = GatherLowBytes(map, positions2, in2);

@@ -13,7 +13,7 @@ namespace cloudplane {
 namespace {
 
 inline void StorePair(std::uint8_t* out, std::uint8_t even, std::uint8_t odd) {
-  std::uint16_t word = static_cast<std::uint16_t>(even | odd << 8);
+  auto word = static_cast<std::uint16_t>(even | odd << 8);
   if constexpr (std::endian::native == std::endian::big) {
     word = static_cast<std::uint16_t>(word << 8 | word >> 8);
   }

@@ -66,7 +66,9 @@ __attribute__((target("sse4.1,ssse3"))) void RowWindows(const Block& map, std::u
     if (inBlock) {
       const __m128i offsets0 = _mm_blend_epi16(_mm_srli_epi32(even0, 16), odd0, 0xAA);
       const __m128i offsets1 = _mm_blend_epi16(_mm_srli_epi32(even1, 16), odd1, 0xAA);
-      __m128i bases0, bases1;  // each offset's group base, as words
+      // Each offset's group base, as words.
+      __m128i bases0;
+      __m128i bases1;
       if constexpr (G == 16) {
         bases0 = bases1 = _mm_set1_epi16(static_cast<short>(base[0]));
       } else if constexpr (G == 8) {

@@ -25,7 +25,7 @@ struct RowSetup {
 };
 
 constexpr RowSetup SetUpRow(int row, Fixed eyeX, Fixed eyeY, Fixed eyeHeight) {
-  const std::uint32_t c = static_cast<std::uint32_t>(100 - row);
+  const auto c = static_cast<std::uint32_t>(100 - row);
   const std::uint64_t dividend = std::uint64_t{static_cast<std::uint32_t>(eyeHeight)} << 9;
   const auto d = static_cast<std::uint32_t>(dividend / (c * 256u));
   const std::uint32_t leftX = static_cast<std::uint32_t>(eyeX) - d;

@@ -148,7 +148,8 @@ TEST(RunDemoTest, NoRoomForABlockGivesTheRuntimeErrorAndChangesNothing) {
     int exitCode;
   };
   constexpr Case kCases[] = {{0, 203}, {65535, 203}, {65536, 203}, {131071, 203}, {131072, 0}};
-  std::optional<std::string> firstSite, secondSite;
+  std::optional<std::string> firstSite;
+  std::optional<std::string> secondSite;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.freeMemory);
     VirtualPc pc(c.freeMemory, kModeMono);

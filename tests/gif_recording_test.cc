@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -27,14 +28,14 @@ struct GifCloser {
 using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
 
 struct MemoryReader {
-  const std::string* bytes;
+  const std::string* bytes = nullptr;
   std::size_t at = 0;
 };
 
 int ReadMemory(GifFileType* gif, GifByteType* out, int count) {
   auto* reader = static_cast<MemoryReader*>(gif->UserData);
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), reader->bytes->size() - reader->at);
-  std::memcpy(out, reader->bytes->data() + reader->at, n);
+  std::copy_n(reader->bytes->data() + reader->at, n, out);
   reader->at += n;
   return static_cast<int>(n);
 }
@@ -147,9 +148,9 @@ void ExpectGifShowsRun(const std::string& bytes, int frames) {
 
 TEST(GifRecordingTest, HeadlessRunDecodesToEveryScreen) {
   struct Case {
-    const char* name;
+    const char* name = nullptr;
     std::optional<std::string> input;  // standard input: a key typed ahead, or none
-    int frames;
+    int frames = 0;
   };
   for (const Case& c : {Case{"whole run", std::nullopt, testing::kWholeRun}, Case{"key typed ahead", "x", 1}}) {
     SCOPED_TRACE(c.name);

@@ -186,7 +186,7 @@ TEST(HeadlessProcessTest, QuietTerminalRunsEveryFrame) {
 
 TEST(HeadlessProcessTest, TypedAheadByteEndsAfterOneFrameAndStaysUnread) {
   const auto result = RunProcess(
-      {"/bin/sh", "-c", "\"$0\" --headless --stats; echo \" exit $?\"; cat", CloudplaneBinary()}, std::string("x"));
+      {"/bin/sh", "-c", R"("$0" --headless --stats; echo " exit $?"; cat)", CloudplaneBinary()}, std::string("x"));
   EXPECT_EQ(FramesShown(result.err), 1) << result.err;
   EXPECT_EQ(result.out, " exit 0\nx");
 }

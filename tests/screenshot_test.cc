@@ -84,7 +84,7 @@ class ScreenCapture final : public PcObserver {
   };
   explicit ScreenCapture(std::set<std::int32_t> frames) : frames_(std::move(frames)) {}
   void OnRefresh(const VirtualPc& pc, bool videoWritten) override {
-    if (!tracker_.Refresh(pc, videoWritten) || frames_.count(tracker_.FrameCounter()) == 0) return;
+    if (!tracker_.Refresh(pc, videoWritten) || !frames_.contains(tracker_.FrameCounter())) return;
     shots_[tracker_.FrameCounter()] = Shot{pc.Video(), pc.Dac()};
   }
   const std::map<std::int32_t, Shot>& Shots() const { return shots_; }
@@ -135,7 +135,7 @@ TEST_F(ScreenshotFiles, DecodeToTheScreenAfterTheirFrame) {
 
   std::vector<std::string> argv = {testing::CloudplaneBinary(), "--headless"};
   for (const auto& [frame, name] : requests) {
-    argv.push_back("--screenshot");
+    argv.emplace_back("--screenshot");
     argv.push_back(std::to_string(frame) + ":" + Path(name));
   }
   const testing::ProcessResult result = testing::RunProcess(argv);
@@ -220,7 +220,7 @@ TEST_F(FailingRequests, ReadOnlyDirectory) {
     prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     std::vector<std::string> probe = prefix;
     probe.push_back(testing::CloudplaneBinary());
-    probe.push_back("--version");
+    probe.emplace_back("--version");
     if (testing::RunProcess(probe).exitCode != 0) GTEST_SKIP() << "cannot run the binary as nobody";
   }
   ExpectFailure(prefix, "5:" + Path("readonly/a.png"), 1);

@@ -11,8 +11,8 @@ namespace {
 
 TEST(SdlKeysTest, KeystrokesAsTheBiosQueuesThem) {
   const struct {
-    SDL_Scancode scancode;
-    std::uint16_t modifiers;
+    SDL_Scancode scancode{};
+    std::uint16_t modifiers = 0;
     std::optional<std::uint16_t> keystroke;
   } cases[] = {
       {SDL_SCANCODE_A, KMOD_NONE, 0x1E61},

@@ -207,7 +207,7 @@ TEST_F(WindowTest, ShowsTheScreenAt4By3AndEndsOnAKey) {
       for (int x = 0; x < kScreenWidth; ++x) {
         const std::uint32_t colour = screen[static_cast<std::size_t>(y * kScreenWidth + x)];
         if (InPlane(x, y)) {
-          outsidePalette += palette.count(colour) == 0;
+          outsidePalette += palette.contains(colour) ? 0 : 1;
         } else {
           ASSERT_EQ(colour, 0u) << "screen pixel " << x << "," << y << " should be black";
         }
@@ -292,7 +292,7 @@ TEST_F(WindowTest, HostOptionsWorkInTheWindow) {
     std::string bytes;
     if (file == nullptr) return bytes;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
     std::fclose(file);
     return bytes;
   };

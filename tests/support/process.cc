@@ -46,6 +46,9 @@ void ExecChild(const std::vector<std::string>& argv, int in, int out, int err) {
   // reach the program under test.
   for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) std::signal(signal, SIG_DFL);
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  // execv takes char* const[] for C's sake and does not write through it.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   execv(args[0], args.data());

@@ -12,7 +12,7 @@ namespace cloudplane::testing {
 
 inline void ReferenceRenderPlane(const Block& map, Block& frame, Fixed eyeX, Fixed eyeY, Fixed eyeHeight) {
   for (int k = 0; k < kRenderedRows; ++k) {
-    const std::uint32_t c = static_cast<std::uint32_t>(100 - k);
+    const auto c = static_cast<std::uint32_t>(100 - k);
     const std::uint64_t dividend = std::uint64_t{static_cast<std::uint32_t>(eyeHeight)} << 9;
     const auto d = static_cast<std::uint32_t>(dividend / (c * 256u));
     const std::uint32_t leftX = static_cast<std::uint32_t>(eyeX) - d;

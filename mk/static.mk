@@ -1,0 +1,34 @@
+# Static checks: the whole tree built and tested with clang, then clang-tidy
+# and cppcheck over every translation unit of that build. Each fails on any
+# warning or finding. STATIC_JOBS sets how many files the two tools check at
+# once (default: every core).
+CLANG := $(BUILD)/clang
+STATIC_JOBS ?= $(shell nproc)
+
+TEST_TARGETS += test-clang test-tidy test-cppcheck
+
+.PHONY: test-clang test-tidy test-cppcheck
+
+$(CLANG)/build.ninja: | deps
+	cmake -S . -B $(CLANG) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++
+
+# Program, tests and benchmarks, warnings as errors, and every test.
+test-clang: deps $(CLANG)/build.ninja
+	cmake --build $(CLANG)
+	cd $(CLANG) && ctest --output-on-failure -j4
+
+# The checks are in .clang-tidy at the top of the tree.
+test-tidy: deps $(CLANG)/build.ninja
+	scripts/static/tidy.sh $(CLANG) $(STATIC_JOBS)
+
+# Findings of cppcheck's warning, performance, portability and style classes;
+# tree-wide suppressions are in .cppcheck-suppressions, single ones inline.
+# System and third-party headers are read through cppcheck's own library
+# descriptions rather than parsed.
+CPPCHECK_LIBRARIES := googletest,posix,gnu,sdl,zlib
+test-cppcheck: deps $(CLANG)/build.ninja
+	@mkdir -p $(CLANG)/cppcheck
+	cppcheck --project=$(CLANG)/compile_commands.json --std=c++20 --quiet -j $(STATIC_JOBS) \
+	  --cppcheck-build-dir=$(CLANG)/cppcheck --enable=warning,performance,portability,style \
+	  --library=$(CPPCHECK_LIBRARIES) --inline-suppr --suppressions-list=.cppcheck-suppressions \
+	  --suppress='*:/usr/*' -i $(BUILD)/ --error-exitcode=1 --template='{file}:{line}: {severity} {id}: {message}'
