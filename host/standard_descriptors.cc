@@ -8,7 +8,8 @@ namespace cloudplane {
 void KeepStandardDescriptorsTaken() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     // open() takes the lowest free number, which is this one: those below
-    // it are taken by now.
+    // it are taken by now. It stays open for the life of the process.
+    // cppcheck-suppress leakReturnValNotUsed
     if (fcntl(fd, F_GETFD) == -1) open("/dev/null", O_RDONLY);
   }
 }

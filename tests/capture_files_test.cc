@@ -124,6 +124,9 @@ void ExpectCleanFailure(const TempDir& dir, const std::vector<std::string>& args
   EXPECT_TRUE(complaint.starts_with("cloudplane: ")) << result.err;
   EXPECT_EQ(complaint.find('\n'), complaint.size() - 1) << result.err;
   EXPECT_NE(complaint.find(reason), std::string::npos) << result.err;
+  // The child process may have written into the directory, which the checker
+  // can't see.
+  // cppcheck-suppress knownConditionTrueFalse
   EXPECT_EQ(dir.Names(), before);
 }
 

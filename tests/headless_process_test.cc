@@ -58,7 +58,7 @@ TEST(HeadlessProcessTest, StdinWithNoByteWaitingHoldsNoKeystroke) {
   const Case kCases[] = {
       {"/dev/null", {binary, "--headless", "--stats"}, std::nullopt},
       {"pipe at end of file", {binary, "--headless", "--stats"}, ""},
-      {"empty file", {"/bin/sh", "-c", "exec \"$0\" --headless --stats <\"$1\"", binary, empty}, std::nullopt},
+      {"empty file", {"/bin/sh", "-c", R"(exec "$0" --headless --stats <"$1")", binary, empty}, std::nullopt},
       {"closed", {"/bin/sh", "-c", "exec \"$0\" --headless --stats <&-", binary}, std::nullopt},
   };
   for (const Case& c : kCases) {
@@ -210,7 +210,7 @@ TEST(HeadlessProcessTest, NoRoomForTheBlocksGivesTheReportOnStdout) {
           if (const auto at = arg.find("DIR"); at != std::string::npos) arg.replace(at, 3, dir.path());
           argv.push_back(arg);
         }
-        if (stats) argv.push_back("--stats");
+        if (stats) argv.emplace_back("--stats");
         const auto result = RunProcess(argv);
         EXPECT_EQ(result.exitCode, 203);
         EXPECT_TRUE(testing::IsRuntimeErrorReport(result.out)) << result.out;

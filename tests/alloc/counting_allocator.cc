@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <new>
 
+// Counting every allocation means replacing the global operator new with one
+// over malloc, which is what no-malloc exists to keep out of other code.
+// NOLINTBEGIN(cppcoreguidelines-no-malloc)
 namespace {
 
 std::atomic<long> allocations{0};
@@ -38,6 +41,7 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
 }
 
 }  // namespace
+// NOLINTEND(cppcoreguidelines-no-malloc)
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
