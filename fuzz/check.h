@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+// A macro for the condition's text and the place of the check.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define FUZZ_CHECK(condition, ...)                                                       \
   do {                                                                                   \
     if (!(condition)) {                                                                  \

@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint16_t o = 0;
   do {
     const int s = smoothed(o);
-    const std::uint16_t previous = static_cast<std::uint16_t>(o - 1);
-    const std::uint16_t next = static_cast<std::uint16_t>(o + 1);
-    const std::uint16_t below = static_cast<std::uint16_t>(o + 256);
+    const auto previous = static_cast<std::uint16_t>(o - 1);
+    const auto next = static_cast<std::uint16_t>(o + 1);
+    const auto below = static_cast<std::uint16_t>(o + 256);
     const int sum = (*original)[o] + tap(o, previous) + tap(o, next) + tap(o, below);
     FUZZ_CHECK(s == sum / 4, "offset %u smoothed to %d, its taps sum to %d", o, s, sum);
 

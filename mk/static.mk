@@ -17,9 +17,11 @@ test-clang: deps $(CLANG)/build.ninja
 	cmake --build $(CLANG)
 	cd $(CLANG) && ctest --output-on-failure -j4
 
-# The checks are in .clang-tidy at the top of the tree.
-test-tidy: deps $(CLANG)/build.ninja
+# The checks are in .clang-tidy at the top of the tree. The fuzz targets are
+# only in the fuzzing build, so they are checked through its database.
+test-tidy: deps $(CLANG)/build.ninja $(FUZZ_BUILD)/build.ninja
 	scripts/static/tidy.sh $(CLANG) $(STATIC_JOBS)
+	scripts/static/tidy.sh $(FUZZ_BUILD) $(STATIC_JOBS) fuzz
 
 # Findings of cppcheck's warning, performance, portability and style classes;
 # tree-wide suppressions are in .cppcheck-suppressions, single ones inline.

@@ -5,11 +5,13 @@
 # code) are left out; headers are checked through the units that include them,
 # as HeaderFilterRegex in .clang-tidy selects.
 #
-# Usage: scripts/static/tidy.sh BUILD_DIR [JOBS]   (run from the repository root)
+# Usage: scripts/static/tidy.sh BUILD_DIR [JOBS [SUBDIR]]   (run from the
+# repository root; SUBDIR limits the check to the sources under it)
 set -euo pipefail
 
 build=${1:?usage: tidy.sh BUILD_DIR [JOBS]}
 jobs=${2:-$(nproc)}
+subdir=${3:+$3/}
 root=$(pwd -P)
 build_abs=$(cd "$build" && pwd -P)
 if [ ! -f "$build_abs/compile_commands.json" ]; then
@@ -19,7 +21,7 @@ fi
 
 # run-clang-tidy matches each path in the database against this regex.
 escape() { printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g'; }
-files="^(?!$(escape "$build_abs")/)$(escape "$root")/"
+files="^(?!$(escape "$build_abs")/)$(escape "$root")/$(escape "$subdir")"
 
 # It echoes every command line and clang's per-file warning counts, in colour;
 # only the findings themselves are worth reading.
