@@ -63,7 +63,7 @@ run-dos: $(DOS_SHIPPED)
 test-dos: dos $(RELEASE)/build.ninja
 	@if command -v dosbox >/dev/null 2>&1; then \
 	  cmake --build $(RELEASE) --target cloudplane_dos_tests && \
-	  CLOUDPLANE_DOS_DIR=$(abspath $(DOS)) $(RELEASE)/cloudplane_dos_tests; \
+	  CLOUDPLANE_DOS_DIR=$(abspath $(DOS)) $(RELEASE)/tests/dos/cloudplane_dos_tests; \
 	else \
 	  echo "test-dos: SKIPPED: dosbox is not installed, so the DOSBox tests did not run"; \
 	fi
