@@ -5,10 +5,11 @@
 #       $DOSBOX_TIMEOUT seconds (default 300). Leaves in FOLDER the program's
 #       redirected standard output (OUT.TXT), its ERRORLEVEL (RC.TXT) and
 #       whatever files it wrote; exits 0 when DOSBox ended in time.
-#   dosbox.sh window PROGRAM [ARGS]              in a window on $DISPLAY,
-#       at cycles=max, until the program ends.
+#   dosbox.sh window CYCLES PROGRAM [ARGS]       in a window on $DISPLAY,
+#       until the program ends.
 #
-# CYCLES is a DOSBox cycles setting, e.g. max or "fixed 25000". The
+# CYCLES is a DOSBox cycles setting, e.g. max or "fixed 25000" (about a
+# 386DX at 33 MHz, at which the animation takes some 20 s). The
 # generated configuration has no sound and no EMS, XMS or UMBs, so DOS runs
 # in real mode with all conventional memory free.
 set -eu
@@ -59,16 +60,16 @@ case $mode in
     if grep -q "Exit to error" "$folder/dosbox.log"; then die "DOSBox stopped: $(grep "Exit to error" "$folder/dosbox.log")"; fi
     ;;
   window)
-    [ $# -ge 2 ] || die "usage: dosbox.sh window PROGRAM [ARGS]"
-    program=$2
-    shift 2
+    [ $# -ge 3 ] || die "usage: dosbox.sh window CYCLES PROGRAM [ARGS]"
+    cycles=$2 program=$3
+    shift 3
     [ -f "$program" ] || die "no program $program"
     folder=$(mktemp -d)
     trap 'rm -rf "$folder"' EXIT
     name=$(basename "$program")
     cp "$program" "$folder/$name"
-    write_config "$folder/dosbox.conf" max "MOUNT C \"$folder\"" "C:" "$name $*" "EXIT"
+    write_config "$folder/dosbox.conf" "$cycles" "MOUNT C \"$folder\"" "C:" "$name $*" "EXIT"
     HOME=$folder dosbox -conf "$folder/dosbox.conf" -exit
     ;;
-  *) die "usage: dosbox.sh run FOLDER CYCLES PROGRAM [ARGS] | dosbox.sh window PROGRAM [ARGS]" ;;
+  *) die "usage: dosbox.sh run FOLDER CYCLES PROGRAM [ARGS] | dosbox.sh window CYCLES PROGRAM [ARGS]" ;;
 esac

@@ -46,9 +46,7 @@ inline bool KeystrokeWaiting() {
 }
 
 // VGA ports: OUT and IN of one byte.
-inline void PortOut(std::uint16_t port, std::uint8_t value) {
-  asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
-}
+inline void PortOut(std::uint16_t port, std::uint8_t value) { asm volatile("outb %0, %1" : : "a"(value), "Nd"(port)); }
 inline std::uint8_t PortIn(std::uint16_t port) {
   std::uint8_t value;
   asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));

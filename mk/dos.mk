@@ -2,7 +2,8 @@
 # by the system g++ for 16-bit real mode; the DOSBox tests and a DOSBox window.
 #
 #   make dos        build/dos/CLOUD.COM (and the test programs)
-#   make run-dos    CLOUD.COM in a DOSBox window
+#   make run-dos    CLOUD.COM in a DOSBox window, at DOS_CYCLES (DOSBox's
+#                   cycles setting; default "fixed 25000", about a 386DX-33)
 #   make test-dos   the DOSBox tests (skipped, with a message, without dosbox)
 #   make bench-dos  frames per second in DOSBox at cycles=max and fixed 25000
 
@@ -57,8 +58,10 @@ $(DOS)/CLOUDLOW.COM: $(call dos_objects,$(DOS_COMMON) tests/dos/cloudlow.cc test
 
 -include $(shell find $(DOS)/obj -name '*.d' 2>/dev/null)
 
+DOS_CYCLES ?= fixed 25000
+
 run-dos: $(DOS_SHIPPED)
-	sh dos/dosbox.sh window $(DOS_SHIPPED)
+	sh dos/dosbox.sh window "$(DOS_CYCLES)" $(DOS_SHIPPED)
 
 test-dos: dos $(RELEASE)/build.ninja
 	@if command -v dosbox >/dev/null 2>&1; then \

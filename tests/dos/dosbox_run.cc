@@ -14,8 +14,8 @@ std::string DosProgramDir() {
 DosRun RunInDosBox(const std::string& program, const std::vector<std::string>& args, const std::string& cycles,
                    double timeoutSeconds) {
   DosRun run;
-  std::vector<std::string> argv = {"/bin/sh", CLOUDPLANE_DOSBOX_SCRIPT, "run", run.folder->path(), cycles,
-                                   DosProgramDir() + "/" + program};
+  std::vector<std::string> argv = {"/bin/sh", CLOUDPLANE_DOSBOX_SCRIPT,       "run", run.folder->path(),
+                                   cycles,    DosProgramDir() + "/" + program};
   argv.insert(argv.end(), args.begin(), args.end());
   // The script's own limit goes first; this one only catches the script.
   const std::string limit = std::to_string(static_cast<int>(timeoutSeconds));

@@ -16,10 +16,10 @@ namespace cloudplane::testing {
 
 struct DosRun {
   std::shared_ptr<TempDir> folder = std::make_shared<TempDir>();
-  bool finished = false;    // DOSBox ended in time, with an exit code
-  std::string failure;      // why not, when it didn't
-  int exitCode = -1;        // the program's ERRORLEVEL
-  std::string out;          // its standard output
+  bool finished = false;  // DOSBox ended in time, with an exit code
+  std::string failure;    // why not, when it didn't
+  int exitCode = -1;      // the program's ERRORLEVEL
+  std::string out;        // its standard output
   std::string FileIn(const std::string& name) const { return ReadFile((*folder) / name); }
 };
 
