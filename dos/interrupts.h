@@ -45,6 +45,15 @@ inline bool KeystrokeWaiting() {
   return waiting;
 }
 
+// BIOS keyboard service, int 16h AH=05h: puts a keystroke (scan code in the
+// high byte, character in the low) at the end of the queue, as if typed;
+// false when the queue is full.
+inline bool StoreKeystroke(std::uint16_t keystroke) {
+  std::uint16_t ax = 0x0500;
+  asm volatile("int $0x16" : "+a"(ax) : "c"(keystroke) : "cc", "memory");
+  return (ax & 0xFF) == 0;
+}
+
 // VGA ports: OUT and IN of one byte.
 inline void PortOut(std::uint16_t port, std::uint8_t value) { asm volatile("outb %0, %1" : : "a"(value), "Nd"(port)); }
 inline std::uint8_t PortIn(std::uint16_t port) {

@@ -28,9 +28,9 @@ dos_check_string_ops = if objdump -d -m i8086 $@ | grep -E '(movs|stos|lods|scas
   echo "$@: a string instruction with 16-bit addressing" >&2; rm -f $@; exit 1; fi
 
 DOS_SHIPPED := $(DOS)/CLOUD.COM
-# Built only for the tests: a screen capture at a given frame, and a run
-# that leaves too little memory for the work blocks.
-DOS_TEST_PROGRAMS := $(DOS)/CLOUDCAP.COM $(DOS)/CLOUDLOW.COM
+# Built only for the tests: a screen capture at a given frame, a run that
+# leaves too little memory for the work blocks, and one with a key typed ahead.
+DOS_TEST_PROGRAMS := $(DOS)/CLOUDCAP.COM $(DOS)/CLOUDLOW.COM $(DOS)/CLOUDKEY.COM
 
 .PHONY: dos run-dos test-dos bench-dos
 TEST_TARGETS += test-dos
@@ -40,12 +40,14 @@ dos: $(DOS_SHIPPED) $(DOS_TEST_PROGRAMS)
 
 $(DOS)/obj/%.cc.o: %.cc mk/dos.mk | deps
 	@mkdir -p $(dir $@)
-	$(DOS_CXX) $(DOS_CXXFLAGS) -c $< -o $@
+	@echo "dos: $<"
+	@$(DOS_CXX) $(DOS_CXXFLAGS) -c $< -o $@
 	@$(dos_check_string_ops)
 
 $(DOS)/obj/%.S.o: %.S mk/dos.mk | deps
 	@mkdir -p $(dir $@)
-	$(DOS_CXX) -m16 -march=i386 -c $< -o $@
+	@echo "dos: $<"
+	@$(DOS_CXX) -m16 -march=i386 -c $< -o $@
 
 $(DOS)/CLOUD.COM: $(call dos_objects,$(DOS_COMMON) dos/main.cc) dos/com.ld
 	ld $(DOS_LDFLAGS) -o $@ $(filter %.o,$^)
@@ -54,6 +56,9 @@ $(DOS)/CLOUDCAP.COM: $(call dos_objects,$(DOS_COMMON) tests/dos/cloudcap.cc test
 	ld $(DOS_LDFLAGS) -o $@ $(filter %.o,$^)
 
 $(DOS)/CLOUDLOW.COM: $(call dos_objects,$(DOS_COMMON) tests/dos/cloudlow.cc tests/dos/command_tail.cc) dos/com.ld
+	ld $(DOS_LDFLAGS) -o $@ $(filter %.o,$^)
+
+$(DOS)/CLOUDKEY.COM: $(call dos_objects,$(DOS_COMMON) tests/dos/cloudkey.cc) dos/com.ld
 	ld $(DOS_LDFLAGS) -o $@ $(filter %.o,$^)
 
 -include $(shell find $(DOS)/obj -name '*.d' 2>/dev/null)

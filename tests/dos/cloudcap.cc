@@ -5,10 +5,10 @@
 // frame never came, 6 the file could not be written.
 #include <cstdint>
 
-#include "dos/dos_pc.h"
 #include "dos/interrupts.h"
 #include "driver/demo.h"
 #include "tests/dos/command_tail.h"
+#include "tests/dos/frame_watch.h"
 
 namespace cloudplane::dos {
 namespace {
@@ -46,44 +46,22 @@ bool SaveScreen() {
   return RenameFile(kTemporary, kFinal);
 }
 
-// DosPc that counts the frames as they are shown: each keyboard poll, and
-// the switch back to text, follows one frame drawn in mode 13h. At frame N
-// it saves the screen and reports a key, which ends the run.
-class CapturingPc final : public DosPc {
+// Saves the wanted frame and ends the run there.
+class CapturingPc final : public FrameWatchingPc {
  public:
   explicit CapturingPc(std::int32_t wanted) : wanted_(wanted) {}
-
-  void SetVideoMode(std::uint8_t mode) override {
-    FrameShown();
-    DosPc::SetVideoMode(mode);
-    mode_ = mode;
-  }
-  void WriteVideo(std::uint16_t offset, const std::uint8_t* bytes, std::size_t count) override {
-    drawn_ = true;
-    DosPc::WriteVideo(offset, bytes, count);
-  }
-  bool KeyWaiting() override { return FrameShown() || DosPc::KeyWaiting(); }
-
   bool Saved() const { return saved_; }
   bool Failed() const { return failed_; }
 
  private:
-  // True once the wanted frame has been saved (or failed to be).
-  bool FrameShown() {
-    if (drawn_ && mode_ == kModeGraphics && !saved_ && !failed_) {
-      if (frameCounter_++ == wanted_) {
-        saved_ = SaveScreen();
-        failed_ = !saved_;
-      }
-    }
-    drawn_ = false;
-    return saved_ || failed_;
+  bool OnFrame(std::int32_t frameCounter) override {
+    if (frameCounter != wanted_) return false;
+    saved_ = SaveScreen();
+    failed_ = !saved_;
+    return true;
   }
 
   std::int32_t wanted_;
-  std::int32_t frameCounter_ = kFirstFrame;
-  std::uint8_t mode_ = kModeText;
-  bool drawn_ = false;
   bool saved_ = false;
   bool failed_ = false;
 };

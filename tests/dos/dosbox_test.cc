@@ -1,6 +1,6 @@
-// CLOUD.COM and its test variants in DOSBox: the whole run, the screen and
-// palette of chosen frames against the emulated PC's, and the failure when
-// the work blocks can't be had.
+// CLOUD.COM and its test variants in DOSBox: the whole run, a key typed
+// ahead, the screen and palette of chosen frames against the emulated PC's,
+// and the failure when the work blocks can't be had.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +43,13 @@ TEST_F(DosBoxTest, RunsEveryFrameAndEndsWithZeroWritingNothingToStandardOutput) 
   EXPECT_EQ(run.exitCode, 0);
   // The console line goes to the screen through the BIOS, not to the redirect.
   EXPECT_EQ(run.out, "");
+}
+
+TEST_F(DosBoxTest, AKeyTypedAheadEndsTheRunAfterOneFrameAndStaysQueued) {
+  const DosRun run = RunInDosBox("CLOUDKEY.COM");
+  ASSERT_TRUE(run.finished) << run.failure;
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "frames shown: 1, key waiting: yes\r\n");
 }
 
 TEST_F(DosBoxTest, CapturedFramesEqualTheEmulatedPcsByteForByte) {
