@@ -27,6 +27,8 @@ dos_objects = $(patsubst %,$(DOS)/obj/%.o,$(1))
 dos_check_string_ops = if objdump -d -m i8086 $@ | grep -E '(movs|stos|lods|scas|cmps)[a-z]* .*\(%[sd]i\)'; then \
   echo "$@: a string instruction with 16-bit addressing" >&2; rm -f $@; exit 1; fi
 
+dos_link = @echo "dos: $@" && ld $(DOS_LDFLAGS) -o $@ $(filter %.o,$^)
+
 DOS_SHIPPED := $(DOS)/CLOUD.COM
 # Built only for the tests: a screen capture at a given frame, a run that
 # leaves too little memory for the work blocks, and one with a key typed ahead.
@@ -50,16 +52,16 @@ $(DOS)/obj/%.S.o: %.S mk/dos.mk | deps
 	@$(DOS_CXX) -m16 -march=i386 -c $< -o $@
 
 $(DOS)/CLOUD.COM: $(call dos_objects,$(DOS_COMMON) dos/main.cc) dos/com.ld
-	ld $(DOS_LDFLAGS) -o $@ $(filter %.o,$^)
+	$(dos_link)
 
 $(DOS)/CLOUDCAP.COM: $(call dos_objects,$(DOS_COMMON) tests/dos/cloudcap.cc tests/dos/command_tail.cc) dos/com.ld
-	ld $(DOS_LDFLAGS) -o $@ $(filter %.o,$^)
+	$(dos_link)
 
 $(DOS)/CLOUDLOW.COM: $(call dos_objects,$(DOS_COMMON) tests/dos/cloudlow.cc tests/dos/command_tail.cc) dos/com.ld
-	ld $(DOS_LDFLAGS) -o $@ $(filter %.o,$^)
+	$(dos_link)
 
 $(DOS)/CLOUDKEY.COM: $(call dos_objects,$(DOS_COMMON) tests/dos/cloudkey.cc) dos/com.ld
-	ld $(DOS_LDFLAGS) -o $@ $(filter %.o,$^)
+	$(dos_link)
 
 -include $(shell find $(DOS)/obj -name '*.d' 2>/dev/null)
 
