@@ -18,6 +18,8 @@ std::uint32_t DataBase() { return std::uint32_t{DataSegment()} << 4; }
 
 void ShrinkToImage() {
   const auto paragraphs = static_cast<std::uint16_t>((NearOffset(_stack_top) + 15u) / 16u);
+  // Should DOS refuse, the program keeps all memory, the block requests fail
+  // and the program reports that as the run-time error it is.
   ResizeBlock(DataSegment(), paragraphs);
 }
 
