@@ -1,6 +1,7 @@
 #include "driver/demo.h"
 
-#include <string>
+#include <array>
+#include <string_view>
 
 #include "display/palette.h"
 #include "display/present.h"
@@ -11,15 +12,28 @@
 namespace cloudplane {
 namespace {
 
-// The fixed code locations reported for the two block requests.
-constexpr std::string_view kFrameBufferSite = "0000:0057";
-constexpr std::string_view kMapBufferSite = "0000:0071";
+constexpr std::string_view kReportStart = "Runtime error 203 at ";
+constexpr std::string_view kReportEnd = ".\r\n";
+constexpr std::size_t kSiteLength = 9;  // SSSS:OOOO
+constexpr std::size_t kReportLength = kReportStart.size() + kSiteLength + kReportEnd.size();
 
-int RuntimeError(Services& services, std::string_view site) {
-  std::string report = "Runtime error 203 at ";
-  report += site;
-  report += ".\r\n";
-  services.WriteStandardOutput(report);
+// The whole run-time error report for a code location, composed at compile
+// time so that the failure path allocates nothing.
+constexpr std::array<char, kReportLength> ReportAt(std::string_view site) {
+  std::array<char, kReportLength> report{};
+  std::size_t at = 0;
+  for (const std::string_view part : {kReportStart, site, kReportEnd}) {
+    for (const char c : part) report[at++] = c;
+  }
+  return report;
+}
+
+// The fixed code locations reported for the two block requests.
+constexpr auto kFrameBufferReport = ReportAt("0000:0057");
+constexpr auto kMapBufferReport = ReportAt("0000:0071");
+
+int RuntimeError(Services& services, const std::array<char, kReportLength>& report) {
+  services.WriteStandardOutput(std::string_view(report.data(), report.size()));
   return kRuntimeErrorExit;
 }
 
@@ -28,9 +42,9 @@ int RuntimeError(Services& services, std::string_view site) {
 int RunDemo(Services& services) {
   NoiseSeed = kMapSeed;
   Block* frameBuffer = services.ObtainBlock();
-  if (frameBuffer == nullptr) return RuntimeError(services, kFrameBufferSite);
+  if (frameBuffer == nullptr) return RuntimeError(services, kFrameBufferReport);
   Block* mapBuffer = services.ObtainBlock();
-  if (mapBuffer == nullptr) return RuntimeError(services, kMapBufferSite);
+  if (mapBuffer == nullptr) return RuntimeError(services, kMapBufferReport);
 
   services.WriteConsole("Generating map...\r\n");
   BuildMap(*mapBuffer);
