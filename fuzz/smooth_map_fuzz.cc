@@ -56,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (want < 0) want = 0;
     if (want > 254) want = 254;
     FUZZ_CHECK((*biased)[o] == want, "offset %u: smoothed %d with bias %d gave %u", o, s, bias, (*biased)[o]);
+    // The 16-bit offset wraps to 0 after the last cell.
+    // cppcheck-suppress knownConditionTrueFalse
   } while (++o != 0);
   return 0;
 }

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (side >= 2) {
     for (const std::uint16_t cell : corners) {
       FUZZ_CHECK((*map)[cell] == (*before)[cell], "size %u from (%u, %u) changed its corner (%u, %u)", side, x0, y0,
-                 cell & 0xFFu, cell >> 8u);
+                 cell & 0xFFu, cell / 256u);
     }
   }
   return 0;

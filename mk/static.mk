@@ -28,9 +28,12 @@ test-tidy: deps $(CLANG)/build.ninja $(FUZZ_BUILD)/build.ninja
 # System and third-party headers are read through cppcheck's own library
 # descriptions rather than parsed.
 CPPCHECK_LIBRARIES := googletest,posix,gnu,sdl,zlib
-test-cppcheck: deps $(CLANG)/build.ninja
-	@mkdir -p $(CLANG)/cppcheck
-	cppcheck --project=$(CLANG)/compile_commands.json --std=c++20 --quiet -j $(STATIC_JOBS) \
-	  --cppcheck-build-dir=$(CLANG)/cppcheck --enable=warning,performance,portability,style \
-	  --library=$(CPPCHECK_LIBRARIES) --inline-suppr --suppressions-list=.cppcheck-suppressions \
-	  --suppress='*:/usr/*' -i $(BUILD)/ --error-exitcode=1 --template='{file}:{line}: {severity} {id}: {message}'
+CPPCHECK := cppcheck --std=c++20 --quiet -j $(STATIC_JOBS) --enable=warning,performance,portability,style \
+  --library=$(CPPCHECK_LIBRARIES) --inline-suppr --suppressions-list=.cppcheck-suppressions \
+  --suppress='*:/usr/*' -i $(BUILD)/ --error-exitcode=1 --template='{file}:{line}: {severity} {id}: {message}'
+# The fuzz targets are checked through the fuzzing build's database.
+test-cppcheck: deps $(CLANG)/build.ninja $(FUZZ_BUILD)/build.ninja
+	@mkdir -p $(CLANG)/cppcheck $(FUZZ_BUILD)/cppcheck
+	$(CPPCHECK) --project=$(CLANG)/compile_commands.json --cppcheck-build-dir=$(CLANG)/cppcheck
+	$(CPPCHECK) --project=$(FUZZ_BUILD)/compile_commands.json --cppcheck-build-dir=$(FUZZ_BUILD)/cppcheck \
+	  --file-filter='*fuzz/*_fuzz.cc' --file-filter='*fuzz/guarded_block.cc' --file-filter='*fuzz/map_content.cc'
