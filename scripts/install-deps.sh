@@ -5,7 +5,8 @@
 set -eu
 
 # One list a feature in scripts/deps/*.list: package names, # for comments.
-PACKAGES=$(cat "$(dirname "$0")"/deps/*.list | sed 's/#.*//')
+# A package that several features need is named once.
+PACKAGES=$(cat "$(dirname "$0")"/deps/*.list | sed 's/#.*//' | tr -s ' \t' '\n' | sort -u)
 
 # A package counts as there when it is installed or when an installed package
 # provides it (a nodejs from elsewhere that carries its own npm, say).
