@@ -24,11 +24,13 @@ void ShrinkToImage() {
 }
 
 std::uint8_t* AtLinear(std::uint32_t linear) {
+  // Unreal mode: a linear address is an offset from DS's base.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   return reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(linear - DataBase()));
 }
 
 Block* DosPc::ObtainBlock() {
-  std::uint16_t largest;
+  std::uint16_t largest = 0;
   const std::uint16_t segment = AllocateBlock(kBlockParagraphs, largest);
   if (segment == 0) return nullptr;
   return reinterpret_cast<Block*>(AtLinear(std::uint32_t{segment} << 4));

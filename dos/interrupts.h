@@ -17,7 +17,7 @@ inline std::uint16_t NearOffset(const void* object) {
 
 // The segment in DS: the program's PSP.
 inline std::uint16_t DataSegment() {
-  std::uint16_t segment;
+  std::uint16_t segment = 0;
   asm("movw %%ds, %0" : "=r"(segment));
   return segment;
 }
@@ -40,7 +40,7 @@ inline void Teletype(char c) {
 // waiting; it stays in the queue.
 inline bool KeystrokeWaiting() {
   std::uint16_t ax = 0x0100;
-  bool waiting;
+  bool waiting = false;
   asm volatile("int $0x16" : "+a"(ax), "=@ccnz"(waiting) : : "memory");
   return waiting;
 }
@@ -57,7 +57,7 @@ inline bool StoreKeystroke(std::uint16_t keystroke) {
 // VGA ports: OUT and IN of one byte.
 inline void PortOut(std::uint16_t port, std::uint8_t value) { asm volatile("outb %0, %1" : : "a"(value), "Nd"(port)); }
 inline std::uint8_t PortIn(std::uint16_t port) {
-  std::uint8_t value;
+  std::uint8_t value = 0;
   asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
   return value;
 }
@@ -65,7 +65,7 @@ inline std::uint8_t PortIn(std::uint16_t port) {
 // DOS int 21h AH=4Ah: resize the memory block at `segment` (the PSP) to
 // `paragraphs` of 16 bytes.
 inline bool ResizeBlock(std::uint16_t segment, std::uint16_t paragraphs) {
-  bool failed;
+  bool failed = false;
   std::uint16_t ax = 0x4A00;
   asm volatile(
       "pushw %%es\n\t"
@@ -81,7 +81,7 @@ inline bool ResizeBlock(std::uint16_t segment, std::uint16_t paragraphs) {
 // DOS int 21h AH=48h: a block of `paragraphs`; its segment, or 0 when DOS
 // refuses, with the largest block it could give in `largest`.
 inline std::uint16_t AllocateBlock(std::uint16_t paragraphs, std::uint16_t& largest) {
-  bool failed;
+  bool failed = false;
   std::uint16_t ax = 0x4800;
   std::uint16_t bx = paragraphs;
   asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed), "+b"(bx) : : "memory");
@@ -92,7 +92,7 @@ inline std::uint16_t AllocateBlock(std::uint16_t paragraphs, std::uint16_t& larg
 // DOS int 21h AH=40h: `count` bytes at `data` to a file handle (1 standard
 // output, 2 standard error); false unless all of them were written.
 inline bool WriteHandle(std::uint16_t handle, const void* data, std::uint16_t count) {
-  bool failed;
+  bool failed = false;
   std::uint16_t ax = 0x4000;
   asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "b"(handle), "c"(count), "d"(NearOffset(data)) : "memory");
   return !failed && ax == count;
@@ -101,7 +101,7 @@ inline bool WriteHandle(std::uint16_t handle, const void* data, std::uint16_t co
 // DOS int 21h AH=3Ch: creates (or truncates) the file of the zero-ended
 // `name`; its handle, or 0 on failure.
 inline std::uint16_t CreateFile(const char* name) {
-  bool failed;
+  bool failed = false;
   std::uint16_t ax = 0x3C00;
   asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "c"(std::uint16_t{0}), "d"(NearOffset(name)) : "memory");
   return failed ? 0 : ax;
@@ -109,7 +109,7 @@ inline std::uint16_t CreateFile(const char* name) {
 
 // DOS int 21h AH=3Eh: closes a handle, flushing it.
 inline bool CloseHandle(std::uint16_t handle) {
-  bool failed;
+  bool failed = false;
   std::uint16_t ax = 0x3E00;
   asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "b"(handle) : "memory");
   return !failed;
@@ -117,7 +117,7 @@ inline bool CloseHandle(std::uint16_t handle) {
 
 // DOS int 21h AH=41h: deletes a file.
 inline bool DeleteFile(const char* name) {
-  bool failed;
+  bool failed = false;
   std::uint16_t ax = 0x4100;
   asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "d"(NearOffset(name)) : "memory");
   return !failed;
@@ -125,7 +125,7 @@ inline bool DeleteFile(const char* name) {
 
 // DOS int 21h AH=56h: renames a file (DS:DX old name, ES:DI new name).
 inline bool RenameFile(const char* from, const char* to) {
-  bool failed;
+  bool failed = false;
   std::uint16_t ax = 0x5600;
   asm volatile("int $0x21"
                : "+a"(ax), "=@ccc"(failed)

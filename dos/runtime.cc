@@ -29,24 +29,29 @@ void* memset(void* to, int value, std::size_t count) {
   return to;
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the compiler calls
 std::uint64_t __udivdi3(std::uint64_t n, std::uint64_t d) { return cloudplane::dos::DivideWide(n, d); }
 
 // Nearest integer in the FPU's rounding mode, which start-up's FNINIT left
 // at round to nearest, ties to even.
 long lrint(double x) {
-  long result;
+  long result = 0;
   asm("frndint\n\tfistpl %0" : "=m"(result) : "t"(x) : "st");
   return result;
 }
 
 // Called only if a pure virtual function were ever called; nothing to do
 // but stop.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the compiler calls
 void __cxa_pure_virtual() {
   for (;;) asm volatile("hlt");
 }
 
 }  // extern "C"
 
-// Referred to by deleting destructors; the program never deletes anything.
+// Referred to by deleting destructors; the program never deletes anything,
+// so there is no operator new to match.
+// NOLINTBEGIN(misc-new-delete-overloads)
 void operator delete(void*) noexcept {}
 void operator delete(void*, std::size_t) noexcept {}
+// NOLINTEND(misc-new-delete-overloads)

@@ -34,7 +34,7 @@ inline std::uint64_t DivideWide(std::uint64_t n, std::uint64_t d) {
     // fits 32 bits and DIV can't overflow.
     const auto divisor = static_cast<std::uint32_t>(d);
     const auto high = static_cast<std::uint32_t>(n >> 32);
-    std::uint32_t low = static_cast<std::uint32_t>(n);
+    auto low = static_cast<std::uint32_t>(n);
     std::uint32_t remainder = high % divisor;
     asm("divl %2" : "+a"(low), "+d"(remainder) : "rm"(divisor));
     return std::uint64_t{high / divisor} << 32 | low;

@@ -19,9 +19,18 @@ test-clang: deps $(CLANG)/build.ninja
 
 # The checks are in .clang-tidy at the top of the tree. The fuzz targets are
 # only in the fuzzing build, so they are checked through its database.
+# The DOS platform and the browser host are compiled only by their own
+# compilers; clang-tidy reads them with those targets' flags.
+TIDY_DOS_FLAGS := -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -I.
+TIDY_DOS_FILES = $(filter %.cc,$(DOS_PLATFORM)) dos/main.cc $(wildcard tests/dos/cloud*.cc) tests/dos/command_tail.cc
+# emcc's own flags (target, sysroot, defines), less its LLVM back-end options.
+TIDY_WEB_FLAGS = $(shell $(WEB_ENV) em++ --cflags | sed -E 's/-mllvm [^ ]+//g') -std=c++20 -I.
+TIDY_WEB_FILES = $(wildcard web/host/*.cc)
 test-tidy: deps $(CLANG)/build.ninja $(FUZZ_BUILD)/build.ninja
 	scripts/static/tidy.sh $(CLANG) $(STATIC_JOBS)
 	scripts/static/tidy.sh $(FUZZ_BUILD) $(STATIC_JOBS) fuzz
+	scripts/static/tidy_files.sh $(STATIC_JOBS) "$(TIDY_DOS_FLAGS)" $(TIDY_DOS_FILES)
+	scripts/static/tidy_files.sh $(STATIC_JOBS) "$(TIDY_WEB_FLAGS)" $(TIDY_WEB_FILES)
 
 # Findings of cppcheck's warning, performance, portability and style classes;
 # tree-wide suppressions are in .cppcheck-suppressions, single ones inline.

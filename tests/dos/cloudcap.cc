@@ -30,8 +30,8 @@ bool SaveScreen() {
   static std::uint8_t buffer[4000];
   bool written = true;
   const std::uint8_t* const video = AtLinear(kVideoWindow);
-  for (std::uint16_t at = 0; at < kScreenBytes && written; at += sizeof buffer) {
-    for (std::uint16_t i = 0; i < sizeof buffer; ++i) buffer[i] = video[at + i];
+  for (std::size_t at = 0; at < kScreenBytes && written; at += sizeof buffer) {
+    for (std::size_t i = 0; i < sizeof buffer; ++i) buffer[i] = video[at + i];
     written = WriteHandle(handle, buffer, sizeof buffer);
   }
   PortOut(kDacReadIndexPort, 0);
@@ -71,7 +71,7 @@ class CapturingPc final : public FrameWatchingPc {
 
 extern "C" int DosMain() {
   using namespace cloudplane::dos;
-  std::int32_t wanted;
+  std::int32_t wanted = 0;
   if (!CommandNumber(wanted)) return UsageError("usage: CLOUDCAP frame (a FrameCounter, -1499 to 1551)");
   ShrinkToImage();
   CapturingPc pc(wanted);

@@ -19,17 +19,17 @@ inline constexpr int kNoMemoryToTakeExit = 7;
 
 extern "C" int DosMain() {
   using namespace cloudplane::dos;
-  std::int32_t blocks;
+  std::int32_t blocks = 0;
   if (!CommandNumber(blocks) || blocks < 0 || blocks > 1) return UsageError("usage: CLOUDLOW blocks (0 or 1)");
   ShrinkToImage();
 
   // Asking for all 65,535 paragraphs fails and tells the largest free block.
-  std::uint16_t largest;
+  std::uint16_t largest = 0;
   AllocateBlock(0xFFFF, largest);
   // Each block DOS hands out costs one more paragraph for its arena header.
   const auto keep = static_cast<std::uint16_t>(blocks * (kBlockParagraphs + 1));
   if (largest <= keep) return kNoMemoryToTakeExit;
-  std::uint16_t unused;
+  std::uint16_t unused = 0;
   if (AllocateBlock(static_cast<std::uint16_t>(largest - keep), unused) == 0) return kNoMemoryToTakeExit;
 
   DosPc pc;

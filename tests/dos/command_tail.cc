@@ -10,8 +10,8 @@ inline constexpr std::uint16_t kStandardError = 2;
 // The PSP's command tail: a length byte, then the characters.
 const unsigned char* CommandTail() {
   std::uintptr_t at = 0x80;
-  asm("" : "+r"(at));  // an address in the PSP, not an object the compiler knows
-  return reinterpret_cast<const unsigned char*>(at);
+  asm("" : "+r"(at));                                 // an address in the PSP, not an object the compiler knows
+  return reinterpret_cast<const unsigned char*>(at);  // NOLINT(performance-no-int-to-ptr)
 }
 
 }  // namespace
