@@ -85,6 +85,8 @@ inline std::uint16_t AllocateBlock(std::uint16_t paragraphs, std::uint16_t& larg
   std::uint16_t ax = 0x4800;
   std::uint16_t bx = paragraphs;
   asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed), "+b"(bx) : : "memory");
+  // DOS sets BX only when it refuses.
+  // cppcheck-suppress duplicateExpressionTernary
   largest = failed ? bx : paragraphs;
   return failed ? 0 : ax;
 }

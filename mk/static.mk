@@ -40,9 +40,11 @@ CPPCHECK_LIBRARIES := googletest,posix,gnu,sdl,zlib
 CPPCHECK := cppcheck --std=c++20 --quiet -j $(STATIC_JOBS) --enable=warning,performance,portability,style \
   --library=$(CPPCHECK_LIBRARIES) --inline-suppr --suppressions-list=.cppcheck-suppressions \
   --suppress='*:/usr/*' -i $(BUILD)/ --error-exitcode=1 --template='{file}:{line}: {severity} {id}: {message}'
-# The fuzz targets are checked through the fuzzing build's database.
+# The fuzz targets are checked through the fuzzing build's database, the DOS
+# platform and the browser host as plain files.
 test-cppcheck: deps $(CLANG)/build.ninja $(FUZZ_BUILD)/build.ninja
 	@mkdir -p $(CLANG)/cppcheck $(FUZZ_BUILD)/cppcheck
 	$(CPPCHECK) --project=$(CLANG)/compile_commands.json --cppcheck-build-dir=$(CLANG)/cppcheck
 	$(CPPCHECK) --project=$(FUZZ_BUILD)/compile_commands.json --cppcheck-build-dir=$(FUZZ_BUILD)/cppcheck \
 	  --file-filter='*fuzz/*_fuzz.cc' --file-filter='*fuzz/guarded_block.cc' --file-filter='*fuzz/map_content.cc'
+	$(CPPCHECK) -I. $(TIDY_DOS_FILES) $(TIDY_WEB_FILES)
