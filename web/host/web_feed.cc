@@ -9,7 +9,7 @@
 
 namespace cloudplane {
 
-WebFeed::WebFeed(VirtualPc& pc) : pc_(pc), pacer_(kVgaRefreshHz, clock_), xrgb_(kScreenPixels), rgba_(kScreenPixels) {}
+WebFeed::WebFeed(VirtualPc& pc) : pc_(pc), pacer_(kVgaRefreshHz, clock_), rgba_(kScreenPixels) {}
 
 void WebFeed::OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) {
   if (pc_.Mode() == kModeGraphics) {
@@ -43,11 +43,7 @@ void WebFeed::ShowTextScreen() const {
 
 void WebFeed::ShowNewScreen() {
   screenCrc_ = ScreenCrc(pc_.Video());
-  ScreenToXrgb(pc_.Video(), pc_.Dac(), xrgb_.data());
-  for (std::size_t i = 0; i < xrgb_.size(); ++i) {
-    const std::uint32_t x = xrgb_[i];
-    rgba_[i] = 0xFF000000u | (x & 0xFF) << 16 | (x & 0xFF00) | (x >> 16 & 0xFF);
-  }
+  ScreenToRgba(pc_.Video(), pc_.Dac(), rgba_.data());
   page::ShowGraphics(rgba_.data());
 }
 

@@ -37,7 +37,6 @@ class WebFeed final : public PcObserver {
   WebPacer pacer_;
   FrameTracker tracker_;
   std::uint32_t screenCrc_ = 0;
-  std::vector<std::uint32_t> xrgb_;
   std::vector<std::uint32_t> rgba_;
 };
 
