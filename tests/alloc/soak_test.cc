@@ -22,8 +22,8 @@ constexpr int kRuns = 200;
 struct RunDigest {
   int exitCode = -1;
   int framesShown = 0;
-  std::uint32_t screens = 0;   // CRC-32 of every screen shown, in order
-  std::uint32_t endState = 0;  // CRC-32 of the text screen, DAC and video memory at the end
+  std::uint64_t screens = 0;   // hash of every screen shown, in order
+  std::uint64_t endState = 0;  // hash of the text screen, DAC and video memory at the end
   std::uint8_t mode = 0;
   std::uint64_t refreshes = 0;
   std::size_t keysQueued = 0;
