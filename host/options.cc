@@ -83,11 +83,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   std::string problem;
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    std::ostringstream out;
-    const int exitCode = app.exit(e, out);
-    return {exitCode, out.str(), {}};
-  } catch (const CLI::CallForVersion& e) {
+  } catch (const CLI::Success& e) {  // --help or --version
     std::ostringstream out;
     const int exitCode = app.exit(e, out);
     return {exitCode, out.str(), {}};
