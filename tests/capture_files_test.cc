@@ -111,10 +111,7 @@ void ExpectCleanFailure(const TempDir& dir, const std::vector<std::string>& args
                         const std::string& reason) {
   const std::vector<std::string> before = dir.Names();
   std::vector<std::string> argv = {CloudplaneBinary(), "--headless"};
-  for (std::string arg : args) {
-    if (const auto at = arg.find("DIR"); at != std::string::npos) arg.replace(at, 3, dir.path());
-    argv.push_back(arg);
-  }
+  for (const std::string& arg : args) argv.push_back(dir.Expand(arg));
   SCOPED_TRACE(argv[argv.size() - 2] + " " + argv.back());
   const auto result = RunProcess(argv);
   EXPECT_EQ(result.exitCode, exitCode);

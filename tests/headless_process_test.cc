@@ -206,10 +206,7 @@ TEST(HeadlessProcessTest, NoRoomForTheBlocksGivesTheReportOnStdout) {
         SCOPED_TRACE(std::string(freeMemory) + (outputs.empty() ? "" : " " + outputs[1]) + (stats ? " --stats" : ""));
         testing::TempDir dir;
         std::vector<std::string> argv{CloudplaneBinary(), "--headless", "--free-memory", freeMemory};
-        for (std::string arg : outputs) {
-          if (const auto at = arg.find("DIR"); at != std::string::npos) arg.replace(at, 3, dir.path());
-          argv.push_back(arg);
-        }
+        for (const std::string& arg : outputs) argv.push_back(dir.Expand(arg));
         if (stats) argv.emplace_back("--stats");
         const auto result = RunProcess(argv);
         EXPECT_EQ(result.exitCode, 203);

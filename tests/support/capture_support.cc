@@ -19,6 +19,11 @@ TempDir::~TempDir() {
   if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
+std::string TempDir::Expand(std::string arg) const {
+  if (const auto at = arg.find("DIR"); at != std::string::npos) arg.replace(at, 3, path_);
+  return arg;
+}
+
 std::vector<std::string> TempDir::Names() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());

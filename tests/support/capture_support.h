@@ -22,6 +22,8 @@ class TempDir {
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
   // The names in the directory, sorted.
   std::vector<std::string> Names() const;
+  // `arg` with its "DIR", if it has one, replaced by the directory's path.
+  std::string Expand(std::string arg) const;
 
  private:
   std::string path_;
