@@ -10,8 +10,8 @@
 #include <string>
 
 #include "driver/demo.h"
-#include "host/cores.h"
-#include "host/gif_recorder.h"
+#include "host/process/cores.h"
+#include "host/capture/gif/gif_recorder.h"
 
 namespace cloudplane {
 namespace {
@@ -62,8 +62,9 @@ void BM_GifRecording(benchmark::State& state) {
     VirtualPc pc;
     pc.AddObserver(&recorder);
     RunDemo(pc);
-    if (!recorder.Finish(error)) {
-      state.SkipWithError(error.c_str());
+    recorder.Finish(true);
+    if (!recorder.Error().empty()) {
+      state.SkipWithError(recorder.Error().c_str());
       break;
     }
     frames = recorder.FramesWritten();

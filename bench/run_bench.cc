@@ -7,7 +7,7 @@
 
 #include "bench/figures.h"
 #include "driver/demo.h"
-#include "host/frame_tracker.h"
+#include "screen/frame_tracker.h"
 #include "machine/virtual_pc.h"
 #include "map/build.h"
 #include "map/noise.h"

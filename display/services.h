@@ -24,6 +24,7 @@ inline constexpr std::uint16_t kDacDataPort = 0x3C9;
 
 inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
+inline constexpr int kScreenPixels = kScreenWidth * kScreenHeight;
 
 class Services {
  public:

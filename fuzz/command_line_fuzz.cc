@@ -16,8 +16,8 @@
 
 #include "driver/demo.h"
 #include "fuzz/check.h"
-#include "host/exit_codes.h"
-#include "host/options.h"
+#include "host/process/exit_codes.h"
+#include "host/process/options.h"
 
 namespace cloudplane::fuzz {
 namespace {

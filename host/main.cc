@@ -1,13 +1,13 @@
 // cloudplane: the demo on an emulated VGA PC, in a window or headless.
-#include <cstdio>
 #include <exception>
 #include <variant>
 
-#include "host/exit_codes.h"
-#include "host/headless.h"
-#include "host/options.h"
-#include "host/standard_descriptors.h"
-#include "host/window_host.h"
+#include "host/headless/headless.h"
+#include "host/process/errors.h"
+#include "host/process/exit_codes.h"
+#include "host/process/options.h"
+#include "host/process/standard_descriptors.h"
+#include "host/window/window_host.h"
 
 int main(int argc, char** argv) {
   cloudplane::KeepStandardDescriptorsTaken();
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     return options.headless ? cloudplane::RunHeadless(options) : cloudplane::RunWindow(options);
   } catch (const std::exception& error) {
     // Out of memory or threads: one line and a failure code, not an abort.
-    std::fprintf(stderr, "cloudplane: %s\n", error.what());
+    cloudplane::PrintError(error.what());
     return cloudplane::kExitFailure;
   }
 }

@@ -4,20 +4,18 @@
 
 #include <chrono>
 #include <cstdio>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "driver/demo.h"
-#include "host/cores.h"
-#include "host/exit_codes.h"
-#include "host/frame_tracker.h"
-#include "host/map_export.h"
-#include "host/progress_bar.h"
-#include "host/recorder.h"
-#include "host/screenshots.h"
-#include "host/signals.h"
+#include "host/capture/captures.h"
+#include "host/capture/progress_bar.h"
+#include "host/process/cores.h"
+#include "host/process/errors.h"
+#include "host/process/exit_codes.h"
+#include "host/process/signals.h"
+#include "screen/frame_tracker.h"
 
 namespace cloudplane {
 namespace {
@@ -34,6 +32,21 @@ class ConsoleEcho final : public PcObserver {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
+};
+
+// A stop signal (Ctrl+C, SIGTERM, SIGHUP) as a key: the program ends after
+// the current frame and puts the text mode back, as after any key. Which
+// keystroke doesn't matter; the program only asks whether one is waiting.
+class StopSignalKey final : public PcObserver {
+ public:
+  explicit StopSignalKey(VirtualPc& pc) : pc_(pc) {}
+  void OnRefresh(const VirtualPc& /*pc*/, bool /*videoWritten*/) override {
+    if (pc_.KeysQueued() == 0 && StopSignal() != 0) pc_.QueueKey(kEscapeKeystroke);
+  }
+
+ private:
+  static constexpr std::uint16_t kEscapeKeystroke = 0x011B;
+  VirtualPc& pc_;
 };
 
 // Frames shown and the time from the first to the last of them.
@@ -58,71 +71,46 @@ class Stats final : public PcObserver {
   std::chrono::steady_clock::time_point last_{};
 };
 
-void Complain(const std::string& line) { std::fprintf(stderr, "cloudplane: %s\n", line.c_str()); }
-
-// An output that can't be opened ends the run before it starts. Opening a
-// FIFO waits for its reader; a stop signal then is the user giving up, not
-// an I/O error.
-int OpenFailed(const std::string& error) {
-  if (StopSignal() != 0) return StopExitCode();
-  Complain(error);
-  return kExitFailure;
-}
-
 }  // namespace
 
 int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers) {
   std::string error;
-  Screenshots screenshots;
-  if (!screenshots.Open(options.screenshots, error)) return OpenFailed(error);
-
-  std::unique_ptr<Recorder> recorder;
-  if (!options.record.empty()) {
-    recorder = OpenRecorder(options.record, UsableCores(), error);
-    if (!recorder) return OpenFailed(error);
+  Captures captures;
+  if (!OpenCaptures(options, UsableCores(), captures, error)) {
+    // Opening a FIFO waits for its reader; a stop signal then is the user
+    // giving up, not an I/O error.
+    if (StopSignal() != 0) return StopExitCode();
+    PrintError(error);
+    return kExitFailure;
   }
-  MapExport mapExport;
-  if (!options.exportMap.empty() && !mapExport.Open(options.exportMap, error)) return OpenFailed(error);
   // A headless recording shows its progress on a terminal.
   std::optional<ProgressBar> progress;
-  if (recorder && options.headless && isatty(STDERR_FILENO)) {
+  if (captures.recorder != nullptr && options.headless && isatty(STDERR_FILENO)) {
     progress.emplace(stderr, kFrameCount);
-    recorder->SetProgress([&progress](int written) { progress->Update(written); });
+    captures.recorder->SetProgress([&progress](int written) { progress->Update(written); });
   }
 
   ConsoleEcho console;
+  StopSignalKey stopKey(pc);
   Stats stats;
   pc.AddObserver(&console);
   for (PcObserver* observer : hostObservers) pc.AddObserver(observer);
-  pc.AddObserver(&screenshots);
-  if (!options.exportMap.empty()) pc.AddObserver(&mapExport);
+  pc.AddObserver(&stopKey);
   if (options.stats) pc.AddObserver(&stats);
-  if (recorder) pc.AddObserver(recorder.get());
+  for (const auto& capture : captures.all) pc.AddObserver(capture.get());
 
   int exitCode = RunDemo(pc);
 
-  if (recorder) {
-    // A run that failed or was interrupted leaves no recording.
-    bool recorded = true;
-    if (exitCode == kExitOk && StopSignal() == 0) {
-      recorded = recorder->Finish(error);
-    } else {
-      recorder->Abandon();
-    }
-    if (progress) progress->Finish(recorder->FramesWritten());
-    if (!recorded) {
-      Complain(error);
-      exitCode = kExitFailure;
-    }
-  }
-
+  // A run that failed (203) or was stopped by a signal leaves no file; after
+  // the run-time error report nothing was shown, and the report is the one
+  // line that says why.
+  const bool completed = exitCode == kExitOk && StopSignal() == 0;
+  for (const auto& capture : captures.all) capture->Finish(completed);
+  if (progress) progress->Finish(captures.recorder->FramesWritten());
   if (options.stats) stats.Print();
-  // After the run-time error report nothing was shown, and the report is
-  // the one line that says why.
-  if (StopSignal() == 0 && exitCode == kExitOk) screenshots.Finish();
-  for (const std::string* failure : {&screenshots.Error(), &mapExport.Error()}) {
-    if (failure->empty()) continue;
-    Complain(*failure);
+  for (const auto& capture : captures.all) {
+    if (capture->Error().empty()) continue;
+    PrintError(capture->Error());
     if (exitCode == kExitOk) exitCode = kExitFailure;
   }
   if (StopSignal() != 0 && exitCode == kExitOk) exitCode = StopExitCode();

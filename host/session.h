@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "host/options.h"
+#include "host/process/options.h"
 #include "machine/virtual_pc.h"
 
 namespace cloudplane {

@@ -29,6 +29,10 @@ struct DacEntry {
 using VideoMemory = std::array<std::uint8_t, kBlockSize>;
 using DacTable = std::array<DacEntry, 256>;
 
+// The refresh rate of the VGA's mode 13h: its 25.175 MHz dot clock over 800
+// dots a line and 449 lines a frame, about 70.086 Hz.
+inline constexpr double kVgaRefreshHz = 25175000.0 / (800.0 * 449.0);
+
 inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 25;
 

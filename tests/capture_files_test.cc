@@ -15,9 +15,9 @@
 
 #include "display/palette.h"
 #include "driver/demo.h"
-#include "host/png_image.h"
-#include "host/progress_bar.h"
-#include "host/raw_recorder.h"
+#include "host/capture/png_image.h"
+#include "host/capture/progress_bar.h"
+#include "host/capture/raw_recorder.h"
 #include "tests/support/built_map.h"
 #include "tests/support/capture_support.h"
 #include "tests/support/process.h"

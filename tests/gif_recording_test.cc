@@ -10,9 +10,9 @@
 #include <set>
 
 #include "driver/demo.h"
-#include "host/gif_frames.h"
-#include "host/gif_recorder.h"
-#include "host/png_image.h"
+#include "host/capture/gif/gif_frames.h"
+#include "host/capture/gif/gif_recorder.h"
+#include "host/capture/png_image.h"
 #include "tests/support/capture_support.h"
 #include "tests/support/process.h"
 
@@ -172,7 +172,8 @@ std::string RecordInProcess(int threads, int frames, const std::string& path) {
   std::string error;
   EXPECT_TRUE(recorder.Open(path, error)) << error;
   RunInProcess(frames, [](int, const VirtualPc&) {}, {&recorder});
-  EXPECT_TRUE(recorder.Finish(error)) << error;
+  recorder.Finish(true);
+  EXPECT_EQ(recorder.Error(), "");
   EXPECT_EQ(recorder.FramesWritten(), frames);
   return testing::ReadFile(path);
 }
@@ -210,7 +211,7 @@ TEST(GifRecordingTest, RoundTripsArbitraryScreens) {
     EXPECT_EQ(colours.transparent < 0, c.distinctColours);
 
     std::mt19937 random(7);
-    std::vector<Screen> screens(5);
+    std::vector<IndexedScreen> screens(5);
     for (std::size_t k = 0; k < screens.size(); ++k) {
       for (std::size_t i = 0; i < screens[k].size(); ++i) {
         const bool keep = k > 0 && random() % 3 != 0;
@@ -249,13 +250,13 @@ TEST(GifRecordingTest, ChangedRect) {
   const Case cases[] = {
       {{}, ScreenRect{}},
       {{0}, ScreenRect{0, 0, 1, 1}},
-      {{kScreenWidth * kScreenHeight - 1}, ScreenRect{319, 199, 1, 1}},
+      {{kScreenPixels - 1}, ScreenRect{319, 199, 1, 1}},
       {{5 * kScreenWidth + 300, 9 * kScreenWidth + 20}, ScreenRect{20, 5, 281, 5}},
       {{32, 95 * kScreenWidth + 287}, ScreenRect{32, 0, 256, 96}},
   };
   for (const Case& c : cases) {
-    Screen before{};
-    Screen after{};
+    IndexedScreen before{};
+    IndexedScreen after{};
     for (const int offset : c.changed) after[static_cast<std::size_t>(offset)] = 200;
     EXPECT_EQ(ChangedRect(before, after), c.rect) << c.changed.size() << " changed";
   }

@@ -1,6 +1,6 @@
 // BasicPacer on a fake clock: refreshes land on start + n / rate, with no
 // drift over a whole run, and a long stall restarts the count.
-#include "host/pacer.h"
+#include "screen/pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/demo.h"
-#include "host/options.h"
+#include "machine/virtual_pc.h"
 
 namespace cloudplane {
 namespace {

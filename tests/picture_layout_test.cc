@@ -1,6 +1,6 @@
 // Where the picture sits in a window and how far it is scaled before the
 // linear pass.
-#include "host/picture_layout.h"
+#include "screen/picture_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "driver/demo.h"
-#include "host/frame_tracker.h"
+#include "screen/frame_tracker.h"
 #include "machine/virtual_pc.h"
 #include "render/plane.h"
 #include "tests/support/built_map.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "driver/demo.h"
-#include "host/frame_tracker.h"
-#include "host/png_image.h"
+#include "screen/frame_tracker.h"
+#include "host/capture/png_image.h"
 #include "machine/virtual_pc.h"
 #include "tests/support/process.h"
 
@@ -159,7 +159,7 @@ TEST_F(ScreenshotFiles, DecodeToTheScreenAfterTheirFrame) {
     std::vector<Rgb8> palette;
     for (const DacEntry& entry : shot.dac) palette.push_back(Rgb8{To8(entry.red), To8(entry.green), To8(entry.blue)});
     EXPECT_EQ(png.palette, palette);
-    const std::vector<std::uint8_t> screen(shot.video.begin(), shot.video.begin() + kScreenWidth * kScreenHeight);
+    const std::vector<std::uint8_t> screen(shot.video.begin(), shot.video.begin() + kScreenPixels);
     EXPECT_EQ(png.pixels, screen);
   }
 }

@@ -1,6 +1,6 @@
 // The window's keys: which presses are BIOS keystrokes, and which are the
 // host's own.
-#include "host/sdl_keys.h"
+#include "host/window/sdl/sdl_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -65,20 +65,22 @@ TEST(SdlKeysTest, KeystrokesAsTheBiosQueuesThem) {
   }
 }
 
-TEST(SdlKeysTest, HostHotkeys) {
+TEST(SdlKeysTest, HostKeys) {
+  constexpr HostKey kFullscreen = HostKey::kToggleFullscreen;
+  constexpr HostKey kNone = HostKey::kNone;
   const struct {
     SDL_Scancode scancode;
     std::uint16_t modifiers;
-    bool hotkey;
+    HostKey hostKey;
   } cases[] = {
-      {SDL_SCANCODE_F11, KMOD_NONE, true},      {SDL_SCANCODE_F11, KMOD_SHIFT, true},
-      {SDL_SCANCODE_RETURN, KMOD_LALT, true},   {SDL_SCANCODE_RETURN, KMOD_RALT, true},
-      {SDL_SCANCODE_KP_ENTER, KMOD_LALT, true}, {SDL_SCANCODE_RETURN, KMOD_NONE, false},
-      {SDL_SCANCODE_RETURN, KMOD_LCTRL, false}, {SDL_SCANCODE_F10, KMOD_NONE, false},
-      {SDL_SCANCODE_LALT, KMOD_LALT, false},
+      {SDL_SCANCODE_F11, KMOD_NONE, kFullscreen},      {SDL_SCANCODE_F11, KMOD_SHIFT, kFullscreen},
+      {SDL_SCANCODE_RETURN, KMOD_LALT, kFullscreen},   {SDL_SCANCODE_RETURN, KMOD_RALT, kFullscreen},
+      {SDL_SCANCODE_KP_ENTER, KMOD_LALT, kFullscreen}, {SDL_SCANCODE_RETURN, KMOD_NONE, kNone},
+      {SDL_SCANCODE_RETURN, KMOD_LCTRL, kNone},        {SDL_SCANCODE_F10, KMOD_NONE, kNone},
+      {SDL_SCANCODE_LALT, KMOD_LALT, kNone},
   };
   for (const auto& test : cases) {
-    EXPECT_EQ(IsHostHotkey(test.scancode, test.modifiers), test.hotkey)
+    EXPECT_EQ(HostKeyFor(test.scancode, test.modifiers), test.hostKey)
         << SDL_GetScancodeName(test.scancode) << " with modifiers " << test.modifiers;
   }
 }

@@ -1,12 +1,12 @@
 // The hand-over between the emulation thread and the window thread, and the
 // screen's conversion to window pixels.
-#include "host/window_mailbox.h"
+#include "host/window/window_mailbox.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "host/screen_pixels.h"
+#include "screen/screen_pixels.h"
 
 namespace cloudplane {
 namespace {
@@ -14,26 +14,26 @@ namespace {
 TEST(WindowMailboxTest, TheWindowGetsTheNewestScreenOnceAndIsWokenForIt) {
   int wakes = 0;
   WindowMailbox mailbox([&] { ++wakes; });
-  WindowMailbox::Screen emulation(4, 1);
-  WindowMailbox::Screen window(4, 0);
-  EXPECT_FALSE(mailbox.TakeScreen(window));
+  WindowMailbox::Picture emulation(4, 1);
+  WindowMailbox::Picture window(4, 0);
+  EXPECT_FALSE(mailbox.TakePicture(window));
 
-  mailbox.PublishScreen(emulation);
+  mailbox.PublishPicture(emulation);
   EXPECT_EQ(emulation.size(), 4u) << "the emulation gets a buffer to draw the next screen in";
   emulation.assign(4, 2);
-  mailbox.PublishScreen(emulation);  // replaces the one not taken
+  mailbox.PublishPicture(emulation);  // replaces the one not taken
   EXPECT_EQ(wakes, 1) << "one wake per screen waiting";
-  EXPECT_TRUE(mailbox.ScreenWaiting());
-  ASSERT_TRUE(mailbox.TakeScreen(window));
-  EXPECT_EQ(window, WindowMailbox::Screen(4, 2));
-  EXPECT_FALSE(mailbox.TakeScreen(window)) << "no screen twice";
-  EXPECT_EQ(window, WindowMailbox::Screen(4, 2));
+  EXPECT_TRUE(mailbox.PictureWaiting());
+  ASSERT_TRUE(mailbox.TakePicture(window));
+  EXPECT_EQ(window, WindowMailbox::Picture(4, 2));
+  EXPECT_FALSE(mailbox.TakePicture(window)) << "no screen twice";
+  EXPECT_EQ(window, WindowMailbox::Picture(4, 2));
 
   emulation.assign(4, 3);
-  mailbox.PublishScreen(emulation);
+  mailbox.PublishPicture(emulation);
   EXPECT_EQ(wakes, 2);
-  ASSERT_TRUE(mailbox.TakeScreen(window));
-  EXPECT_EQ(window, WindowMailbox::Screen(4, 3));
+  ASSERT_TRUE(mailbox.TakePicture(window));
+  EXPECT_EQ(window, WindowMailbox::Picture(4, 3));
 }
 
 TEST(WindowMailboxTest, RequestsAndKeysCrossOnceEach) {
@@ -61,19 +61,19 @@ TEST(WindowMailboxTest, ScreensStayWholeAcrossThreads) {
   WindowMailbox mailbox(nullptr);
   constexpr std::uint32_t kScreens = 20000;
   std::thread emulation([&] {
-    WindowMailbox::Screen screen(1000);
+    WindowMailbox::Picture screen(1000);
     for (std::uint32_t n = 1; n <= kScreens; ++n) {
       screen.assign(1000, n);
-      mailbox.PublishScreen(screen);
+      mailbox.PublishPicture(screen);
     }
     mailbox.Finish(0);
   });
-  WindowMailbox::Screen window(1000, 0);
+  WindowMailbox::Picture window(1000, 0);
   std::uint32_t last = 0;
   bool whole = true;
   bool newer = true;
-  while (!mailbox.Finished() || mailbox.ScreenWaiting()) {
-    if (!mailbox.TakeScreen(window)) continue;
+  while (!mailbox.Finished() || mailbox.PictureWaiting()) {
+    if (!mailbox.TakePicture(window)) continue;
     whole = whole && std::all_of(window.begin(), window.end(), [&](std::uint32_t v) { return v == window[0]; });
     newer = newer && window[0] > last;
     last = window[0];

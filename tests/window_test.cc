@@ -14,7 +14,7 @@
 #include "display/palette.h"
 #include "display/present.h"
 #include "driver/demo.h"
-#include "host/png_image.h"
+#include "host/capture/png_image.h"
 #include "render/plane.h"
 #include "tests/support/built_map.h"
 #include "tests/support/capture_support.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/demo.h"
-#include "host/frame_tracker.h"
+#include "screen/frame_tracker.h"
 #include "machine/virtual_pc.h"
 #include "tests/alloc/counting_allocator.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "driver/demo.h"
-#include "host/frame_tracker.h"
+#include "screen/frame_tracker.h"
 #include "machine/virtual_pc.h"
 #include "tests/alloc/counting_allocator.h"
 

@@ -14,7 +14,7 @@ namespace cloudplane::dos {
 namespace {
 
 inline constexpr std::uint16_t kDacReadIndexPort = 0x3C7;
-inline constexpr std::uint16_t kScreenBytes = kScreenWidth * kScreenHeight;
+inline constexpr std::uint16_t kScreenBytes = kScreenPixels;
 inline constexpr int kNeverShownExit = 5;
 inline constexpr int kWriteFailedExit = 6;
 

@@ -14,7 +14,7 @@
 namespace cloudplane::testing {
 namespace {
 
-constexpr std::size_t kScreenBytes = kScreenWidth * kScreenHeight;
+constexpr std::size_t kScreenBytes = kScreenPixels;
 
 class DosBoxTest : public ::testing::Test {
  protected:

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "driver/demo.h"
-#include "host/frame_tracker.h"
+#include "screen/frame_tracker.h"
 
 namespace cloudplane::testing {
 

@@ -22,7 +22,7 @@ EM_ASYNC_JS(void, cloudplane_page_let_paint, (), { await CloudplanePage.painted(
 
 namespace cloudplane::page {
 
-void ShowGraphics(const std::uint32_t* rgba) { cloudplane_page_show_graphics(rgba, kScreenWidth * kScreenHeight); }
+void ShowGraphics(const std::uint32_t* rgba) { cloudplane_page_show_graphics(rgba, kScreenPixels); }
 void ShowText(const std::string& text) { cloudplane_page_show_text(text.c_str()); }
 void Publish(std::int32_t frameCounter, int framesShown, std::uint32_t screenCrc) {
   cloudplane_page_publish(frameCounter, framesShown, screenCrc);

@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-#include "host/pacer.h"
+#include "screen/pacer.h"
 
 namespace cloudplane {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/options.h"
-#include "host/screen_pixels.h"
+#include "machine/virtual_pc.h"
+#include "screen/screen_pixels.h"
 #include "web/host/page.h"
 #include "web/host/screen_crc.h"
 

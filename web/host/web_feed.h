@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/frame_tracker.h"
+#include "screen/frame_tracker.h"
 #include "machine/virtual_pc.h"
 #include "web/host/web_clock.h"
 

@@ -11,8 +11,8 @@
 #include <map>
 
 #include "driver/demo.h"
-#include "host/dac_colours.h"
-#include "host/frame_tracker.h"
+#include "screen/dac_colours.h"
+#include "screen/frame_tracker.h"
 #include "machine/virtual_pc.h"
 
 namespace {

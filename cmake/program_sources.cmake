@@ -1,0 +1,11 @@
+# The program's own sources and the emulated PC, the same for every build
+# (native, browser): paths from the top of the tree.
+set(CLOUDPLANE_PROGRAM_SOURCES
+  map/build.cc map/noise.cc map/smooth.cc map/subdivide.cc
+  render/kernel_avx2.cc render/kernel_choice.cc render/kernel_pairs.cc render/kernel_sse.cc
+  render/kernel_streams.cc render/plane.cc
+  display/palette.cc display/present.cc
+  driver/demo.cc)
+set(CLOUDPLANE_MACHINE_SOURCES machine/virtual_pc.cc)
+# What every host needs from the emulated screen; no OS.
+set(CLOUDPLANE_SCREEN_SOURCES screen/dac_colours.cc screen/picture_layout.cc screen/screen_pixels.cc)

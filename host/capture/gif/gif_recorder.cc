@@ -1,0 +1,156 @@
+#include "host/capture/gif/gif_recorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace cloudplane {
+namespace {
+
+// Slots per worker: enough that workers rarely wait for the program or
+// for the writer; 32 slots hold about 2 MB of screens.
+constexpr int kSlotsPerWorker = 2;
+constexpr int kMaxSlots = 32;
+
+}  // namespace
+
+GifRecorder::GifRecorder(int threads) {
+  const int workers = threads > 1 ? threads : 0;
+  ring_.resize(static_cast<std::size_t>(std::clamp(workers * kSlotsPerWorker + 2, 3, kMaxSlots)));
+  for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+GifRecorder::~GifRecorder() { StopWorkers(); }
+
+bool GifRecorder::Open(const std::string& path, std::string& error) { return file_.Open(path, error); }
+
+void GifRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
+  if (!tracker_.Refresh(pc, videoWritten)) return;
+  const int frame = tracker_.FramesShown() - 1;
+  const int slots = static_cast<int>(ring_.size());
+  std::unique_lock lock(mutex_);
+  if (frame == 0) {
+    // One colour table for the whole recording: the DAC as the first frame
+    // shows it (the program loads its palette once, before drawing).
+    colours_ = GifColoursFor(ExpandDac(pc.Dac()));
+    try {
+      Write(GifHeader(colours_));
+    } catch (const std::exception& e) {
+      if (codingError_.empty()) codingError_ = e.what();
+    }
+  }
+  // Screen k's slot last held screen k - slots, which frames k - slots and
+  // k - slots + 1 read: both must be written (so coded) first.
+  WriteInOrder(lock, frame - slots + 2);
+  Slot& slot = ring_[static_cast<std::size_t>(frame % slots)];
+  std::memcpy(slot.screen.data(), pc.Video().data(), slot.screen.size());
+  slot.coded = false;
+  ++produced_;
+  if (workers_.empty()) {
+    lock.unlock();
+    std::string piece;
+    EncodeFrame(frame, piece);
+    lock.lock();
+    slot.piece = std::move(piece);
+    slot.coded = true;
+  } else {
+    workReady_.notify_one();
+  }
+  WriteInOrder(lock, 0);
+}
+
+void GifRecorder::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    workReady_.wait(lock, [this] { return stopping_ || assigned_ < produced_; });
+    if (assigned_ == produced_) return;  // stopping, nothing left
+    const int frame = assigned_++;
+    lock.unlock();
+    std::string piece;
+    EncodeFrame(frame, piece);
+    lock.lock();
+    Slot& slot = ring_[static_cast<std::size_t>(frame) % ring_.size()];
+    slot.piece = std::move(piece);
+    slot.coded = true;
+    pieceReady_.notify_all();
+  }
+}
+
+void GifRecorder::EncodeFrame(int frame, std::string& piece) {
+  const std::size_t slots = ring_.size();
+  const IndexedScreen& current = ring_[static_cast<std::size_t>(frame) % slots].screen;
+  const IndexedScreen* previous = frame == 0 ? nullptr : &ring_[static_cast<std::size_t>(frame - 1) % slots].screen;
+  try {
+    AppendGifFrame(colours_, previous, current, piece);
+  } catch (const std::exception& e) {
+    piece.clear();
+    std::lock_guard lock(mutex_);
+    if (codingError_.empty()) codingError_ = e.what();
+  }
+}
+
+void GifRecorder::WriteInOrder(std::unique_lock<std::mutex>& lock, int until) {
+  for (;;) {
+    Slot& slot = ring_[static_cast<std::size_t>(written_) % ring_.size()];
+    if (written_ >= produced_ || !slot.coded) {
+      if (written_ >= until || written_ >= produced_) return;
+      pieceReady_.wait(lock);
+      continue;
+    }
+    std::string piece = std::move(slot.piece);
+    slot.coded = false;
+    const int written = ++written_;
+    lock.unlock();
+    Write(piece);
+    Progress(written);
+    lock.lock();
+  }
+}
+
+void GifRecorder::Write(const std::string& bytes) {
+  if (!writeError_.empty() || bytes.empty()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_.stream()) != bytes.size()) {
+    writeError_ = CannotWrite(file_.path(), std::strerror(errno));
+  }
+}
+
+int GifRecorder::FramesWritten() const {
+  std::lock_guard lock(mutex_);
+  return written_;
+}
+
+void GifRecorder::Finish(bool completed) {
+  if (!completed) {
+    StopWorkers();
+    file_.Abandon();
+    return;
+  }
+  {
+    std::unique_lock lock(mutex_);
+    WriteInOrder(lock, produced_);
+  }
+  StopWorkers();
+  if (produced_ == 0) writeError_ = CannotWrite(file_.path(), "no frame was drawn");
+  Write(std::string(1, kGifTrailer));
+  const std::string& failure = writeError_.empty() ? codingError_ : writeError_;
+  std::string error;
+  if (!failure.empty()) {
+    Fail(failure);
+    file_.Abandon();
+  } else if (!file_.Commit(error)) {
+    Fail(error);
+  }
+}
+
+void GifRecorder::StopWorkers() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  workReady_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+}
+
+}  // namespace cloudplane

@@ -1,0 +1,161 @@
+#include "host/capture/gif/gif_unchanged.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace cloudplane {
+namespace {
+
+constexpr int kMaxCode = 4095;  // giflib clears its table when it reaches this
+
+// How many trie steps one search may take; bounds the time spent where
+// both choices keep matching for long.
+constexpr int kSearchBudget = 512;
+
+// The LZW string table as a trie: child[code << bits | pixel] is the code
+// for the string `code` followed by `pixel`, or 0 (codes below 2^bits are
+// the single pixels and never anyone's child). Each code also knows its
+// parent, last pixel and length, so its string can be read back.
+class StringTable {
+ public:
+  explicit StringTable(int bits)
+      : bits_(bits),
+        first_((1 << bits) + 2),  // after the clear and end codes
+        next_(first_),
+        child_(static_cast<std::size_t>(kMaxCode + 1) << bits, 0),
+        parent_(kMaxCode + 1, 0),
+        last_(kMaxCode + 1, 0),
+        length_(kMaxCode + 1, 1) {
+    for (int pixel = 0; pixel < (1 << bits); ++pixel) last_[Slot(pixel)] = static_cast<std::uint8_t>(pixel);
+  }
+
+  int Child(int code, int pixel) const { return child_[Index(code, pixel)]; }
+  int Last(int code) const { return last_[Slot(code)]; }
+  int Length(int code) const { return length_[Slot(code)]; }
+  bool Full() const { return next_ >= kMaxCode; }
+
+  void Add(int code, int pixel) {
+    const std::size_t index = Index(code, pixel);
+    const std::size_t added = Slot(next_++);
+    child_[index] = static_cast<std::uint16_t>(added);
+    parent_[added] = static_cast<std::uint16_t>(code);
+    last_[added] = static_cast<std::uint8_t>(pixel);
+    length_[added] = length_[Slot(code)] + 1;
+    used_.push_back(static_cast<std::uint32_t>(index));
+  }
+  // Takes back the string added last.
+  void RemoveLast() {
+    child_[used_.back()] = 0;
+    used_.pop_back();
+    --next_;
+  }
+  void Clear() {
+    for (const std::uint32_t index : used_) child_[index] = 0;
+    used_.clear();
+    next_ = first_;
+  }
+  // Writes the string of `code` to out[0 .. Length(code) - 1].
+  void Spell(int code, std::uint8_t* out) const {
+    for (int at = Length(code) - 1; at >= 0; --at) {
+      out[at] = last_[Slot(code)];
+      code = parent_[Slot(code)];
+    }
+  }
+
+ private:
+  static std::size_t Slot(int code) { return static_cast<std::size_t>(code); }
+  std::size_t Index(int code, int pixel) const { return Slot(code) << bits_ | Slot(pixel); }
+
+  int bits_;
+  int first_;
+  int next_;
+  std::vector<std::uint16_t> child_;
+  std::vector<std::uint16_t> parent_;
+  std::vector<std::uint8_t> last_;
+  std::vector<int> length_;
+  std::vector<std::uint32_t> used_;
+};
+
+// The longest string in the table that the pixels from `at` can spell,
+// given the first pixel's value `root`: a depth-first walk of the trie in
+// which an unchanged pixel may follow either of its two values.
+class Search {
+ public:
+  Search(const StringTable& table, const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& unchanged,
+         std::uint8_t transparent)
+      : table_(table), pixels_(pixels), unchanged_(unchanged), transparent_(transparent) {}
+
+  int Longest(int root, std::size_t at) {
+    int best = root;
+    int budget = kSearchBudget;
+    stack_.clear();
+    stack_.emplace_back(root, at + 1);
+    while (!stack_.empty() && budget-- > 0) {
+      const auto [code, next] = stack_.back();
+      stack_.pop_back();
+      // Of equally long strings, one that ends transparent is kept: runs of
+      // unchanged pixels tend to go on.
+      const int length = table_.Length(code);
+      if (length > table_.Length(best) || (length == table_.Length(best) && table_.Last(code) == transparent_)) {
+        best = code;
+      }
+      if (next == pixels_.size()) continue;
+      const int own = table_.Child(code, pixels_[next]);
+      const int clear = unchanged_[next] ? table_.Child(code, transparent_) : 0;
+      // The pixel's own colour is searched first.
+      if (clear != 0) stack_.emplace_back(clear, next + 1);
+      if (own != 0) stack_.emplace_back(own, next + 1);
+    }
+    return best;
+  }
+
+ private:
+  const StringTable& table_;
+  const std::vector<std::uint8_t>& pixels_;
+  const std::vector<std::uint8_t>& unchanged_;
+  std::uint8_t transparent_;
+  std::vector<std::pair<int, std::size_t>> stack_;  // (code, position of its next pixel)
+};
+
+}  // namespace
+
+void ChooseUnchanged(std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& unchanged,
+                     std::uint8_t transparent, int bits) {
+  const std::size_t count = pixels.size();
+  StringTable table(bits);
+  Search search(table, pixels, unchanged, transparent);
+  std::vector<std::uint8_t> spelled(kMaxCode + 1);
+  int previous = -1;  // the code emitted last; the next string's first pixel extends it
+  std::size_t at = 0;
+  while (at < count) {
+    // giflib adds `previous` + first pixel (or clears a full table instead)
+    // before it matches on, so each choice of first pixel is tried with
+    // its own entry in the table.
+    if (previous >= 0 && table.Full()) {
+      table.Clear();
+      previous = -1;
+    }
+    const int roots[2] = {unchanged[at] ? transparent : pixels[at], pixels[at]};
+    const int tries = unchanged[at] && transparent != pixels[at] ? 2 : 1;
+    // A string found with the first choice may use that choice's entry,
+    // whose code the second choice's entry reuses: spell it out at once.
+    int best = -1;
+    int bestLength = 0;
+    for (int t = 0; t < tries; ++t) {
+      if (previous >= 0) table.Add(previous, roots[t]);
+      const int found = search.Longest(roots[t], at);
+      if (table.Length(found) > bestLength) {
+        best = found;
+        bestLength = table.Length(found);
+        table.Spell(found, spelled.data());
+      }
+      if (previous >= 0) table.RemoveLast();
+    }
+    std::copy_n(spelled.begin(), bestLength, pixels.begin() + static_cast<std::ptrdiff_t>(at));
+    if (previous >= 0) table.Add(previous, pixels[at]);
+    previous = best;
+    at += static_cast<std::size_t>(bestLength);
+  }
+}
+
+}  // namespace cloudplane

@@ -1,0 +1,28 @@
+#include "host/capture/map_export.h"
+
+#include "core/block.h"
+#include "display/palette.h"
+#include "host/capture/png_image.h"
+#include "map/build.h"
+#include "map/noise.h"
+
+namespace cloudplane {
+
+void MapExport::OnRefresh(const VirtualPc& /*pc*/, bool /*videoWritten*/) {
+  if (!file_.is_open()) return;
+  // The program is past its map build and never reads NoiseSeed again, so
+  // the same map can be built here from the same seed.
+  Block map{};
+  NoiseSeed = kMapSeed;
+  BuildMap(map);
+  // The palette exactly as the program loads it into the DAC.
+  VirtualPc palettePc;
+  LoadPalette(palettePc);
+  constexpr int kMapSide = 256;
+  std::string error;
+  if (!WriteIndexedPng(file_, kMapSide, kMapSide, map.data(), kMapSide, ExpandDac(palettePc.Dac()), error)) {
+    Fail(error);
+  }
+}
+
+}  // namespace cloudplane

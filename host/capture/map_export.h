@@ -1,0 +1,31 @@
+// MapExport: the finished 256x256 map (NoiseSeed 2) as an indexed PNG with
+// the program's palette, a tile that repeats without a seam.
+//
+// A Capture (capture.h). Open() creates the file's temporary before the run,
+// so a bad path is known at once. Attached to the VirtualPc, it writes and
+// commits the file at the first refresh, which comes once the program has
+// built its map; a run that fails before that (no memory for the work
+// blocks) leaves no file.
+#pragma once
+
+#include <string>
+
+#include "host/capture/atomic_file.h"
+#include "host/capture/capture.h"
+#include "machine/virtual_pc.h"
+
+namespace cloudplane {
+
+class MapExport final : public Capture {
+ public:
+  bool Open(const std::string& path, std::string& error) { return file_.Open(path, error); }
+  void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
+  // The file is complete from the first refresh on; one never written is
+  // dropped.
+  void Finish(bool /*completed*/) override { file_.Abandon(); }
+
+ private:
+  AtomicFile file_;
+};
+
+}  // namespace cloudplane

@@ -1,0 +1,45 @@
+#include "host/capture/raw_recorder.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "screen/dac_colours.h"
+
+namespace cloudplane {
+
+bool RawRecorder::Open(const std::string& path, std::string& error) {
+  // A reader that goes away must show up as a write error (EPIPE), not end
+  // the process.
+  if (path == "-") std::signal(SIGPIPE, SIG_IGN);
+  return file_.Open(path, error);
+}
+
+void RawRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
+  if (!tracker_.Refresh(pc, videoWritten) || writeFailed_) return;
+  const Palette8 palette = ExpandDac(pc.Dac());
+  std::uint8_t* out = frame_.data();
+  for (int i = 0; i < kScreenPixels; ++i) {
+    const Rgb8 colour = palette[pc.Video()[static_cast<std::size_t>(i)]];
+    *out++ = colour.red;
+    *out++ = colour.green;
+    *out++ = colour.blue;
+  }
+  if (std::fwrite(frame_.data(), 1, frame_.size(), file_.stream()) != frame_.size()) {
+    Fail(CannotWrite(file_.path(), std::strerror(errno)));
+    writeFailed_ = true;
+    return;
+  }
+  Progress(++written_);
+}
+
+void RawRecorder::Finish(bool completed) {
+  std::string error;
+  if (!completed || writeFailed_) {
+    file_.Abandon();
+  } else if (!file_.Commit(error)) {
+    Fail(error);
+  }
+}
+
+}  // namespace cloudplane

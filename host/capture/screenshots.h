@@ -1,0 +1,36 @@
+// Screenshots: the whole 320x200 screen as an indexed PNG after chosen frames.
+//
+// A Capture (capture.h). Open() creates every file's temporary before the
+// run (so a bad path is known at once); at the refresh that shows frame N
+// the screen and the DAC are written to the files asked for N. Finish()
+// drops the files whose frame was never shown; after a completed run (a key
+// ended it first) that is an error that names them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/capture/atomic_file.h"
+#include "host/capture/capture.h"
+#include "screen/frame_tracker.h"
+#include "host/process/options.h"
+#include "machine/virtual_pc.h"
+
+namespace cloudplane {
+
+class Screenshots final : public Capture {
+ public:
+  bool Open(const std::vector<ScreenshotRequest>& requests, std::string& error);
+  void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
+  void Finish(bool completed) override;
+
+ private:
+  struct Pending {
+    std::int32_t frameCounter;
+    AtomicFile file;
+  };
+  std::vector<Pending> pending_;
+  FrameTracker tracker_;
+};
+
+}  // namespace cloudplane

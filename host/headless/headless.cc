@@ -1,0 +1,48 @@
+#include "host/headless/headless.h"
+
+#include <optional>
+
+#include "host/headless/stdin_keyboard.h"
+#include "host/process/signals.h"
+#include "host/process/steady_clock.h"
+#include "host/session.h"
+#include "machine/virtual_pc.h"
+
+namespace cloudplane {
+namespace {
+
+// The keystroke a waiting byte stands for; which one doesn't matter to the
+// program, which only asks whether one is waiting.
+constexpr std::uint16_t kStdinKeystroke = 0x1C0D;  // Enter
+
+// The headless host's observer of the emulated PC: paces the refreshes when
+// asked to and turns a byte waiting on stdin into a waiting keystroke.
+class HeadlessFeed final : public PcObserver {
+ public:
+  HeadlessFeed(VirtualPc& pc, const StdinKeyboard& keyboard, std::optional<double> fps) : pc_(pc), keyboard_(keyboard) {
+    if (fps) pacer_.emplace(*fps, clock_);
+  }
+
+  void OnRefresh(const VirtualPc& /*pc*/, bool /*videoWritten*/) override {
+    if (pacer_) pacer_->Wait();
+    if (pc_.KeysQueued() == 0 && keyboard_.ByteWaiting()) pc_.QueueKey(kStdinKeystroke);
+  }
+
+ private:
+  VirtualPc& pc_;
+  const StdinKeyboard& keyboard_;
+  SteadyClock clock_;
+  std::optional<Pacer> pacer_;
+};
+
+}  // namespace
+
+int RunHeadless(const Options& options) {
+  InstallStopSignals();
+  StdinKeyboard keyboard;
+  VirtualPc pc(options.freeMemory);
+  HeadlessFeed feed(pc, keyboard, options.fps);
+  return RunSession(options, pc, {&feed});
+}
+
+}  // namespace cloudplane

@@ -1,0 +1,14 @@
+// RunHeadless: the program with no window and no display needed.
+//
+// Standard input is the keyboard (a waiting byte is a waiting keystroke and
+// is never read), console text goes to stderr, refreshes are unpaced unless
+// --fps asks for a rate. Returns the process exit code.
+#pragma once
+
+#include "host/process/options.h"
+
+namespace cloudplane {
+
+int RunHeadless(const Options& options);
+
+}  // namespace cloudplane

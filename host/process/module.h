@@ -1,0 +1,19 @@
+// LoadModuleEntry: a part of the program that lives in a module of its own
+// (a shared object loaded on demand), so that only the runs that use it load
+// it and the libraries behind it: the window and its SDL2, for example.
+//
+// A module is looked for beside the executable (the build tree), then in the
+// installed module folder relative to it (MODULE_DIR, ../lib/cloudplane by
+// default). LoadModuleEntry loads `file` once and returns the address of its
+// function `entry`, or nullptr with the loader's one-line reason in `error`
+// (a missing library behind the module says which). Modules are never
+// unloaded: the libraries behind them may keep state to the end.
+#pragma once
+
+#include <string>
+
+namespace cloudplane {
+
+void* LoadModuleEntry(const std::string& file, const char* entry, std::string& error);
+
+}  // namespace cloudplane

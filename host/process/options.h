@@ -1,0 +1,52 @@
+// The command line: ParseOptions turns argv into Options, or into an exit
+// code after it has printed help, the version, or one line naming a bad
+// option with a hint to --help (exit 2). ParseCommandLine does the same
+// without printing: it hands back the result and the text for each stream.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace cloudplane {
+
+struct ScreenshotRequest {
+  std::int32_t frameCounter = 0;
+  std::string path;
+};
+
+// What --record writes, told by the file name: FILE.gif, FILE.rgb, or "-"
+// for raw video on standard output.
+enum class RecordFormat : std::uint8_t { kNone, kGif, kRaw };
+
+struct Options {
+  bool headless = false;
+  // Emulated refresh rate in Hz; nullopt runs unpaced. The window defaults
+  // to the VGA's mode 13h rate, the headless host to unpaced.
+  std::optional<double> fps;
+  bool fpsGiven = false;
+  std::uint32_t freeMemory = 0;
+  bool stats = false;
+  std::vector<ScreenshotRequest> screenshots;
+  int scale = 3;
+  bool fullscreen = false;
+  std::string record;  // the --record path: .gif, .rgb or "-" (raw video on stdout)
+  RecordFormat recordFormat = RecordFormat::kNone;
+  std::string exportMap;  // .png
+};
+
+struct CommandLine {
+  // Either the options to run with, or the exit code to end with now.
+  std::variant<Options, int> result;
+  std::string out;  // for standard output: the help or the version
+  std::string err;  // for standard error: the line naming a bad option
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// ParseCommandLine, then its texts written to stdout and stderr.
+std::variant<Options, int> ParseOptions(int argc, char** argv);
+
+}  // namespace cloudplane

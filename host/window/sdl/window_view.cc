@@ -1,0 +1,170 @@
+#include "host/window/sdl/window_view.h"
+
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CLOUDPLANE_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CLOUDPLANE_LSAN 1
+#endif
+#endif
+#if CLOUDPLANE_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "display/services.h"
+#include "screen/picture_layout.h"
+
+namespace cloudplane {
+
+namespace {
+
+// SDL loads the X, D-Bus and GL driver libraries, which keep memory of their
+// own (D-Bus at start, the GL driver's caches at the first draws) to the end
+// of the process and are unloaded before the leak check runs; LeakSanitizer
+// would report that memory as leaks of this program. Allocations made on this
+// thread while a LeakCheckOff lives are not reported. It guards the calls
+// into SDL only; outside sanitizer builds it does nothing. cppcheck takes
+// each guard for an unused variable; its lifetime is its use.
+class LeakCheckOff {
+ public:
+#if CLOUDPLANE_LSAN
+  LeakCheckOff() { __lsan_disable(); }
+  ~LeakCheckOff() { __lsan_enable(); }
+#else
+  // Bodies of their own, not defaults: a trivial guard would be an unused variable.
+  LeakCheckOff() {}   // NOLINT(modernize-use-equals-default)
+  ~LeakCheckOff() {}  // NOLINT(modernize-use-equals-default)
+#endif
+  LeakCheckOff(const LeakCheckOff&) = delete;
+  LeakCheckOff& operator=(const LeakCheckOff&) = delete;
+};
+
+// The video drivers that put a window on a screen, in SDL's order. SDL would
+// otherwise fall back to its offscreen driver and "succeed" with no display
+// at all. Wayland is tried only in a Wayland session: its library complains
+// on stderr when there is none. SDL_VIDEODRIVER in the environment wins.
+std::string ScreenDrivers() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool waylandSession = wayland != nullptr && *wayland != '\0';
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (name == "wayland" && !waylandSession) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  return drivers;
+}
+
+}  // namespace
+
+std::unique_ptr<WindowView> WindowView::Open(int scale, bool fullscreen, std::string& error) {
+  // cppcheck-suppress unusedVariable
+  const LeakCheckOff libraryStartUp;
+  // SIGINT and SIGTERM belong to the host (host/signals.h), not to SDL.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, ScreenDrivers().c_str(), SDL_HINT_DEFAULT);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    SDL_Quit();
+    return nullptr;
+  }
+  std::unique_ptr<WindowView> view(new WindowView());
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  view->window_ = SDL_CreateWindow("cloudplane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kScreenWidth,
+                                   scale * kScreenWidth * 3 / 4, flags);
+  if (view->window_ != nullptr) {
+    // Vsync keeps presents in step with the display; the emulation runs on
+    // its own thread, so a blocking present never slows it down.
+    view->renderer_ = SDL_CreateRenderer(view->window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (view->renderer_ == nullptr) view->renderer_ = SDL_CreateRenderer(view->window_, -1, 0);
+  }
+  if (view->renderer_ != nullptr) {
+    view->screen_ = SDL_CreateTexture(view->renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                      kScreenWidth, kScreenHeight);
+  }
+  if (view->screen_ == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(view->screen_, SDL_ScaleModeNearest);
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(view->renderer_, &info) == 0) {
+    view->maxTextureWidth_ = info.max_texture_width;
+    view->maxTextureHeight_ = info.max_texture_height;
+  }
+  SDL_SetWindowMinimumSize(view->window_, kScreenWidth / 2, kScreenHeight * 6 / 10);
+  return view;
+}
+
+WindowView::~WindowView() {
+  // cppcheck-suppress unusedVariable
+  const LeakCheckOff libraryShutDown;
+  if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
+  if (screen_ != nullptr) SDL_DestroyTexture(screen_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void WindowView::Show() {
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  shown_ = true;
+}
+
+void WindowView::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+double WindowView::DisplayHz() const {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+    return mode.refresh_rate;
+  }
+  return 60.0;
+}
+
+bool WindowView::PrepareIntermediate(int scale) {
+  if (intermediate_ != nullptr && scale == intermediateScale_) return true;
+  if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
+  intermediate_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, scale * kScreenWidth,
+                                    scale * kScreenHeight);
+  intermediateScale_ = scale;
+  if (intermediate_ == nullptr) return false;
+  SDL_SetTextureScaleMode(intermediate_, SDL_ScaleModeLinear);
+  return true;
+}
+
+void WindowView::Draw(const std::uint32_t* screen) {
+  // cppcheck-suppress unusedVariable
+  const LeakCheckOff driverCaches;
+  SDL_UpdateTexture(screen_, nullptr, screen, kScreenWidth * static_cast<int>(sizeof *screen));
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const PictureRect picture = FitPicture(width, height);
+  const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
+
+  // Whole-number nearest-neighbour first, so the linear pass only softens
+  // the edges of the big pixels, never the pixels themselves.
+  const bool scaled =
+      PrepareIntermediate(IntermediateScale(picture.width, picture.height, maxTextureWidth_, maxTextureHeight_));
+  if (scaled) {
+    SDL_SetRenderTarget(renderer_, intermediate_);
+    SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, scaled ? intermediate_ : screen_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace cloudplane

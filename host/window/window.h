@@ -1,0 +1,61 @@
+// Window: what a window system supplies to the window host (window_host.h).
+//
+// The window host runs the program on an emulation thread and drives a
+// Window from the thread that opened it: it waits for events, shows the
+// window once the program is in graphics, draws the newest screen and
+// toggles fullscreen. Wake() is the one call allowed from any thread; it
+// ends a WaitEvents() early, so the window thread can sleep until there is
+// news. The SDL implementation lives in the window module (sdl/), loaded
+// only by a run that opens a window; OpenWindow (window_module.h) loads it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace cloudplane {
+
+// The window's own keys, which never reach the program.
+enum class HostKey : std::uint8_t {
+  kNone,
+  kToggleFullscreen,  // Alt+Enter, F11
+};
+
+struct WindowEvent {
+  enum class Kind : std::uint8_t {
+    kClose,      // the window's close button, or the desktop asked to quit
+    kRedraw,     // resized, exposed, moved, or the renderer lost its textures
+    kKeystroke,  // a key a PC BIOS would queue: `keystroke`
+    kHostKey,    // one of the window's own keys: `hostKey`
+  };
+  Kind kind = Kind::kRedraw;
+  std::uint16_t keystroke = 0;  // scan code in the high byte, character in the low
+  HostKey hostKey = HostKey::kNone;
+  bool repeat = false;  // a key held down, repeating
+};
+
+struct WindowSettings {
+  int scale = 3;  // the window's size as a multiple of 320x240
+  bool fullscreen = false;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  // Waits until an event comes, Wake() is called or `timeoutMs` pass (-1:
+  // no limit), then hands back every event waiting (none after a wake or a
+  // timeout).
+  virtual std::vector<WindowEvent> WaitEvents(int timeoutMs) = 0;
+  // Any thread: ends the current or the next WaitEvents().
+  virtual void Wake() = 0;
+
+  virtual void Show() = 0;
+  virtual bool Shown() const = 0;
+  virtual void ToggleFullscreen() = 0;
+  // Shows a 320x200 screen of 0x00RRGGBB pixels as the 4:3 picture.
+  virtual void Draw(const std::uint32_t* screen) = 0;
+  // The display's refresh rate, or 60 when the system doesn't know it.
+  virtual double DisplayHz() const = 0;
+};
+
+}  // namespace cloudplane

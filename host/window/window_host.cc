@@ -1,0 +1,148 @@
+#include "host/window/window_host.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "host/process/errors.h"
+#include "host/process/exit_codes.h"
+#include "host/process/signals.h"
+#include "host/process/steady_clock.h"
+#include "host/session.h"
+#include "host/window/window_mailbox.h"
+#include "host/window/window_module.h"
+#include "machine/virtual_pc.h"
+#include "screen/screen_pixels.h"
+
+namespace cloudplane {
+namespace {
+
+// What closing the window types; the program only asks whether a keystroke
+// is waiting.
+constexpr std::uint16_t kEscapeKeystroke = 0x011B;
+
+// The emulation thread's side: paces the refreshes in mode 13h, hands each
+// newly drawn screen to the window and queues the keys it was given.
+class WindowFeed final : public PcObserver {
+ public:
+  WindowFeed(VirtualPc& pc, WindowMailbox& mailbox, std::optional<double> fps)
+      : pc_(pc), mailbox_(mailbox), canvas_(kScreenPixels) {
+    if (fps) pacer_.emplace(*fps, clock_);
+  }
+
+  void OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) override {
+    if (pc_.Mode() == kModeGraphics) {
+      if (pacer_) pacer_->Wait();
+      if (videoWritten) {
+        ScreenToXrgb(pc_.Video(), pc_.Dac(), canvas_.data());
+        mailbox_.PublishPicture(canvas_);
+      }
+      if (!shown_) {
+        mailbox_.RequestShow();
+        shown_ = true;
+      }
+    }
+    for (const std::uint16_t key : mailbox_.TakeKeys()) pc_.QueueKey(key);
+  }
+
+ private:
+  VirtualPc& pc_;
+  WindowMailbox& mailbox_;
+  WindowMailbox::Picture canvas_;
+  SteadyClock clock_;
+  std::optional<Pacer> pacer_;
+  bool shown_ = false;
+};
+
+// The window thread's side: events in, pictures out, until the run ends.
+class WindowLoop {
+ public:
+  WindowLoop(Window& window, WindowMailbox& mailbox)
+      : window_(window),
+        mailbox_(mailbox),
+        picture_(kScreenPixels),
+        // A little under the display's period, so a present that waited for
+        // vsync never makes the next one miss its own.
+        minInterval_(
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(0.9 / window.DisplayHz()))) {}
+
+  void Run() {
+    while (!mailbox_.Finished()) {
+      for (const WindowEvent& event : window_.WaitEvents(WaitMilliseconds())) Handle(event);
+      if (mailbox_.TakeShowRequest()) window_.Show();
+      const Clock::time_point now = Clock::now();
+      if (now >= nextPresent_ && mailbox_.TakePicture(picture_)) {
+        havePicture_ = true;
+        redraw_ = true;
+      }
+      if (redraw_ && havePicture_ && window_.Shown()) {
+        window_.Draw(picture_.data());
+        redraw_ = false;
+        nextPresent_ = Clock::now() + minInterval_;
+      }
+    }
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // Sleep until an event, or until a picture that is already waiting may be
+  // presented.
+  int WaitMilliseconds() const {
+    if (!mailbox_.PictureWaiting()) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextPresent_ - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+  }
+
+  void Handle(const WindowEvent& event) {
+    switch (event.kind) {
+      case WindowEvent::Kind::kClose:
+        if (!closeRequested_) mailbox_.PostKey(kEscapeKeystroke);
+        closeRequested_ = true;
+        break;
+      case WindowEvent::Kind::kRedraw:
+        redraw_ = true;
+        break;
+      case WindowEvent::Kind::kKeystroke:
+        mailbox_.PostKey(event.keystroke);
+        break;
+      case WindowEvent::Kind::kHostKey:
+        if (event.hostKey == HostKey::kToggleFullscreen && !event.repeat) window_.ToggleFullscreen();
+        redraw_ = true;
+        break;
+    }
+  }
+
+  Window& window_;
+  WindowMailbox& mailbox_;
+  WindowMailbox::Picture picture_;
+  Clock::duration minInterval_;
+  Clock::time_point nextPresent_{};
+  bool havePicture_ = false;
+  bool redraw_ = false;
+  bool closeRequested_ = false;
+};
+
+}  // namespace
+
+int RunWindow(const Options& options) {
+  InstallStopSignals();
+  std::string error;
+  std::unique_ptr<Window> window = OpenWindow(WindowSettings{options.scale, options.fullscreen}, error);
+  if (!window) {
+    PrintError("cannot open a window: " + error + "; try --headless");
+    return kExitFailure;
+  }
+  WindowMailbox mailbox([&window] { window->Wake(); });
+
+  VirtualPc pc(options.freeMemory);
+  WindowFeed feed(pc, mailbox, options.fps);
+  std::thread emulation([&] { mailbox.Finish(RunSession(options, pc, {&feed})); });
+  WindowLoop(*window, mailbox).Run();
+  emulation.join();
+  window.reset();  // the window closes with the text mode back
+  return *mailbox.Finished();
+}
+
+}  // namespace cloudplane

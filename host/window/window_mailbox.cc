@@ -1,0 +1,68 @@
+#include "host/window/window_mailbox.h"
+
+#include <utility>
+
+namespace cloudplane {
+
+void WindowMailbox::PublishPicture(Picture& picture) {
+  bool wasWaiting = false;
+  {
+    std::lock_guard lock(mutex_);
+    pending_.swap(picture);
+    if (picture.size() != pending_.size()) picture.resize(pending_.size());
+    wasWaiting = std::exchange(pictureWaiting_, true);
+  }
+  // A picture not yet taken has already woken the window side.
+  if (!wasWaiting) Wake();
+}
+
+void WindowMailbox::RequestShow() {
+  {
+    std::lock_guard lock(mutex_);
+    showRequested_ = true;
+  }
+  Wake();
+}
+
+std::vector<std::uint16_t> WindowMailbox::TakeKeys() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(keys_, {});
+}
+
+void WindowMailbox::Finish(int exitCode) {
+  {
+    std::lock_guard lock(mutex_);
+    exitCode_ = exitCode;
+  }
+  Wake();
+}
+
+bool WindowMailbox::PictureWaiting() const {
+  std::lock_guard lock(mutex_);
+  return pictureWaiting_;
+}
+
+bool WindowMailbox::TakePicture(Picture& picture) {
+  std::lock_guard lock(mutex_);
+  if (!pictureWaiting_) return false;
+  pending_.swap(picture);
+  pictureWaiting_ = false;
+  return true;
+}
+
+bool WindowMailbox::TakeShowRequest() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(showRequested_, false);
+}
+
+void WindowMailbox::PostKey(std::uint16_t keystroke) {
+  std::lock_guard lock(mutex_);
+  keys_.push_back(keystroke);
+}
+
+std::optional<int> WindowMailbox::Finished() const {
+  std::lock_guard lock(mutex_);
+  return exitCode_;
+}
+
+}  // namespace cloudplane

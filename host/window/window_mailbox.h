@@ -1,0 +1,53 @@
+// WindowMailbox: what the emulation thread and the window thread hand over.
+//
+// The emulation side publishes each new picture (the newest replaces one not
+// yet taken), asks once for the window to be shown and finally reports the
+// exit code; the window side takes the newest picture and posts keystrokes.
+// All calls are thread-safe. `wake` runs, outside the lock, whenever the
+// window side has something new to look at, so it can sleep until then.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace cloudplane {
+
+class WindowMailbox {
+ public:
+  using Picture = std::vector<std::uint32_t>;
+
+  explicit WindowMailbox(std::function<void()> wake) : wake_(std::move(wake)) {}
+
+  // Emulation side. PublishPicture swaps `picture` with the mailbox's buffer,
+  // so the caller gets a buffer of the same size back to draw the next one.
+  void PublishPicture(Picture& picture);
+  void RequestShow();
+  std::vector<std::uint16_t> TakeKeys();
+  void Finish(int exitCode);
+
+  // Window side. TakePicture swaps in the newest picture when there is one not
+  // taken yet.
+  bool PictureWaiting() const;
+  bool TakePicture(Picture& picture);
+  bool TakeShowRequest();
+  void PostKey(std::uint16_t keystroke);
+  std::optional<int> Finished() const;
+
+ private:
+  void Wake() {
+    if (wake_) wake_();
+  }
+
+  std::function<void()> wake_;
+  mutable std::mutex mutex_;
+  Picture pending_;
+  bool pictureWaiting_ = false;
+  bool showRequested_ = false;
+  std::vector<std::uint16_t> keys_;
+  std::optional<int> exitCode_;
+};
+
+}  // namespace cloudplane

@@ -1,0 +1,51 @@
+// BasicPacer: holds refreshes to a fixed rate without drift.
+//
+// Refresh n is due at start + n / rate, counted from the first Wait(), so
+// rounding never accumulates. When the caller falls more than a quarter
+// second behind (a stalled window, a suspended process), the count restarts
+// from now rather than rushing to catch up. The clock is a parameter (Now() and
+// SleepUntil(), both in nanoseconds): the process's steady clock
+// (host/process/steady_clock.h), the browser's animation frames, or a test's.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace cloudplane {
+
+template <typename Clock>
+class BasicPacer {
+ public:
+  using Duration = std::chrono::nanoseconds;
+
+  BasicPacer(double hz, Clock& clock) : clock_(clock), hz_(hz) {}
+
+  // Returns at the time of the next refresh.
+  void Wait() {
+    const Duration now = clock_.Now();
+    if (refreshes_ == 0) {
+      start_ = now;
+    } else {
+      const Duration due = DueTime(refreshes_);
+      if (now - due > std::chrono::milliseconds(250)) {
+        start_ = now;
+        refreshes_ = 0;
+      } else if (due > now) {
+        clock_.SleepUntil(due);
+      }
+    }
+    ++refreshes_;
+  }
+
+  Duration DueTime(std::uint64_t refresh) const {
+    return start_ + Duration(static_cast<std::int64_t>(static_cast<double>(refresh) * 1e9 / hz_));
+  }
+
+ private:
+  Clock& clock_;
+  double hz_;
+  Duration start_{};
+  std::uint64_t refreshes_ = 0;
+};
+
+}  // namespace cloudplane

@@ -1,0 +1,33 @@
+#include "screen/screen_pixels.h"
+
+#include <array>
+
+#include "screen/dac_colours.h"
+
+namespace cloudplane {
+namespace {
+
+// Every pixel through a table of the DAC's 256 colours, each packed into a
+// word by `pack`.
+template <typename Pack>
+void ScreenThroughDac(const VideoMemory& video, const DacTable& dac, std::uint32_t* out, Pack pack) {
+  const Palette8 palette = ExpandDac(dac);
+  std::array<std::uint32_t, 256> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = pack(palette[i]);
+  for (int i = 0; i < kScreenPixels; ++i) out[i] = colours[video[static_cast<std::size_t>(i)]];
+}
+
+}  // namespace
+
+void ScreenToXrgb(const VideoMemory& video, const DacTable& dac, std::uint32_t* out) {
+  ScreenThroughDac(video, dac, out,
+                   [](Rgb8 c) { return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue; });
+}
+
+void ScreenToRgba(const VideoMemory& video, const DacTable& dac, std::uint32_t* out) {
+  ScreenThroughDac(video, dac, out, [](Rgb8 c) {
+    return 0xFF000000u | std::uint32_t{c.blue} << 16 | std::uint32_t{c.green} << 8 | c.red;
+  });
+}
+
+}  // namespace cloudplane
