@@ -1,42 +1,51 @@
 # The front door: make run, make test, make bench.
-BUILD ?= build
-GENERATOR := -G Ninja
+#
+# Every configuration is a preset in CMakePresets.json (release, sanitize,
+# clang, fuzz, web), built in build/<preset>. Each feature's own targets live
+# in mk/*.mk with their own package list in scripts/deps/*.list; `deps-NAME`
+# installs what scripts/deps/NAME.list names and is missing.
+BUILD := build
 RELEASE := $(BUILD)/release
 SANITIZE := $(BUILD)/sanitize
 
-.PHONY: all run test test-native bench deps build clean format
+.PHONY: all run test test-native bench build clean format deps
 
-# Each feature's own targets live in mk/*.mk; a fragment that adds to the test
-# run appends its target to TEST_TARGETS.
+# A fragment that adds to the test run appends its target to TEST_TARGETS.
 TEST_TARGETS := test-native
 -include $(sort $(wildcard mk/*.mk))
 
 all: build
 
+deps-%:
+	@sh scripts/install-deps.sh $*
+
+# Every feature's packages at once.
 deps:
 	@sh scripts/install-deps.sh
 
-$(RELEASE)/build.ninja: | deps
-	cmake -S . -B $(RELEASE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
-
-$(SANITIZE)/build.ninja: | deps
-	cmake -S . -B $(SANITIZE) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLOUDPLANE_SANITIZE=ON -DCLOUDPLANE_BENCH=OFF
-
-build: deps $(RELEASE)/build.ninja
-	cmake --build $(RELEASE)
+# The program alone: what the window needs and nothing for the tests.
+build: deps-build
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target cloudplane
 
 run: build
 	$(RELEASE)/cloudplane $(ARGS)
 
 test: $(TEST_TARGETS)
 
-test-native: deps $(RELEASE)/build.ninja $(SANITIZE)/build.ninja
-	cmake --build $(RELEASE)
-	cd $(RELEASE) && ctest --output-on-failure -j4
-	cmake --build $(SANITIZE)
-	cd $(SANITIZE) && ctest --output-on-failure -j4
+# The configure step runs every time: cheap, and it picks up the test
+# packages that deps-test may just have installed.
+test-native: deps-build deps-test
+	cmake --preset release >/dev/null
+	cmake --build --preset release
+	ctest --preset release
+	cmake --preset sanitize >/dev/null
+	cmake --build --preset sanitize
+	ctest --preset sanitize
 
-bench: build
+bench: deps-build deps-test
+	cmake --preset release >/dev/null
+	cmake --build --preset release
 	$(RELEASE)/cloudplane_bench
 
 format:

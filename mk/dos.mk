@@ -34,19 +34,19 @@ DOS_SHIPPED := $(DOS)/CLOUD.COM
 # leaves too little memory for the work blocks, and one with a key typed ahead.
 DOS_TEST_PROGRAMS := $(DOS)/CLOUDCAP.COM $(DOS)/CLOUDLOW.COM $(DOS)/CLOUDKEY.COM
 
-.PHONY: dos run-dos test-dos bench-dos
+.PHONY: dos run-dos test-dos bench-dos tidy-dos cppcheck-dos
 TEST_TARGETS += test-dos
 
 dos: $(DOS_SHIPPED) $(DOS_TEST_PROGRAMS)
 	@echo "$(DOS_SHIPPED): $$(stat -c %s $(DOS_SHIPPED)) bytes"
 
-$(DOS)/obj/%.cc.o: %.cc mk/dos.mk | deps
+$(DOS)/obj/%.cc.o: %.cc mk/dos.mk | deps-build deps-dos
 	@mkdir -p $(dir $@)
 	@echo "dos: $<"
 	@$(DOS_CXX) $(DOS_CXXFLAGS) -c $< -o $@
 	@$(dos_check_string_ops)
 
-$(DOS)/obj/%.S.o: %.S mk/dos.mk | deps
+$(DOS)/obj/%.S.o: %.S mk/dos.mk | deps-build deps-dos
 	@mkdir -p $(dir $@)
 	@echo "dos: $<"
 	@$(DOS_CXX) -m16 -march=i386 -c $< -o $@
@@ -70,9 +70,10 @@ DOS_CYCLES ?= fixed 25000
 run-dos: $(DOS_SHIPPED)
 	sh dos/dosbox.sh window "$(DOS_CYCLES)" $(DOS_SHIPPED)
 
-test-dos: dos $(RELEASE)/build.ninja
+test-dos: dos deps-build deps-test
 	@if command -v dosbox >/dev/null 2>&1; then \
-	  cmake --build $(RELEASE) --target cloudplane_dos_tests && \
+	  cmake --preset release >/dev/null && \
+	  cmake --build --preset release --target cloudplane cloudplane_dos_tests && \
 	  CLOUDPLANE_DOS_DIR=$(abspath $(DOS)) $(RELEASE)/tests/dos/cloudplane_dos_tests; \
 	else \
 	  echo "test-dos: SKIPPED: dosbox is not installed, so the DOSBox tests did not run"; \
@@ -80,3 +81,15 @@ test-dos: dos $(RELEASE)/build.ninja
 
 bench-dos: $(DOS_SHIPPED) $(DOS_TEST_PROGRAMS)
 	sh dos/bench.sh $(DOS)
+
+# The DOS platform is compiled only by the 16-bit build; clang-tidy reads it
+# with that build's flags, cppcheck as plain files.
+TIDY_JOBS += tidy-dos
+CPPCHECK_JOBS += cppcheck-dos
+DOS_CHECK_FLAGS := -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -I.
+DOS_CHECK_FILES = $(filter %.cc,$(DOS_PLATFORM)) dos/main.cc $(wildcard tests/dos/cloud*.cc) tests/dos/command_tail.cc
+tidy-dos: deps-dos deps-static
+	$(TIDY_FILES) "$(DOS_CHECK_FLAGS)" $(DOS_CHECK_FILES)
+
+cppcheck-dos: deps-static
+	$(CPPCHECK) -I. $(DOS_CHECK_FILES)

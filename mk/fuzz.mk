@@ -2,19 +2,17 @@
 # scratch corpus seeded from fuzz/corpus/<target>/ and fails on a finding;
 # `make fuzz-<target>` runs one; `make -j5 fuzz` runs them side by side.
 # `make fuzz-corpus` merges that run into fuzz/corpus/; `make test` replays
-# every checked-in corpus once.
+# every checked-in corpus once. The fuzz targets' static checks join
+# test-tidy and test-cppcheck.
 FUZZ_BUILD := $(BUILD)/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_NAMES := render_plane subdivide_square smooth_map dac_ports command_line
 
-.PHONY: fuzz fuzz-build fuzz-corpus test-fuzz-replay $(addprefix fuzz-,$(FUZZ_NAMES))
+.PHONY: fuzz fuzz-build fuzz-corpus test-fuzz-replay tidy-fuzz cppcheck-fuzz $(addprefix fuzz-,$(FUZZ_NAMES))
 
-$(FUZZ_BUILD)/build.ninja: | deps
-	cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCLOUDPLANE_FUZZ=ON
-
-fuzz-build: deps $(FUZZ_BUILD)/build.ninja
-	cmake --build $(FUZZ_BUILD)
+fuzz-build: deps-fuzz
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
 
 fuzz: $(addprefix fuzz-,$(FUZZ_NAMES))
 
@@ -22,9 +20,23 @@ $(addprefix fuzz-,$(FUZZ_NAMES)): fuzz-%: fuzz-build
 	sh fuzz/run.sh $(FUZZ_BUILD) $* $(FUZZ_SECONDS)
 
 test-fuzz-replay: fuzz-build
-	cd $(FUZZ_BUILD) && ctest --output-on-failure -j4
+	ctest --preset fuzz
 
 TEST_TARGETS += test-fuzz-replay
+TIDY_JOBS += tidy-fuzz
+CPPCHECK_JOBS += cppcheck-fuzz
+
+# The fuzz targets are only in the fuzzing build, so they are checked
+# through its database.
+tidy-fuzz: deps-fuzz deps-static
+	cmake --preset fuzz >/dev/null
+	$(TIDY_BUILD) $(FUZZ_BUILD) $(STATIC_JOBS) fuzz
+
+cppcheck-fuzz: deps-fuzz deps-static
+	cmake --preset fuzz >/dev/null
+	@mkdir -p $(FUZZ_BUILD)/cppcheck
+	$(CPPCHECK) --project=$(FUZZ_BUILD)/compile_commands.json --cppcheck-build-dir=$(FUZZ_BUILD)/cppcheck \
+	  --file-filter='*fuzz/*_fuzz.cc' --file-filter='*fuzz/guarded_block.cc' --file-filter='*fuzz/map_content.cc'
 
 # Minimises the checked-in corpora anew from the seeds, the corpora and the
 # last `make fuzz` run.

@@ -1,12 +1,25 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing need, when
-# any is missing: with apt-get as root, through sudo otherwise. On a system
-# without apt it names the packages and stops.
+# Installs the Debian packages that a feature needs, when any is missing:
+# with apt-get as root, through sudo otherwise. On a system without apt it
+# names the packages and stops.
+#
+# Usage: scripts/install-deps.sh [LIST...]   LIST names scripts/deps/LIST.list
+# (build, test, static, fuzz, dos, web, ...); with none, every list.
 set -eu
 
 # One list a feature in scripts/deps/*.list: package names, # for comments.
-# A package that several features need is named once.
-PACKAGES=$(cat "$(dirname "$0")"/deps/*.list | sed 's/#.*//' | tr -s ' \t' '\n' | sort -u)
+lists=""
+for name in "$@"; do
+  list="$(dirname "$0")/deps/$name.list"
+  if [ ! -f "$list" ]; then
+    echo "cloudplane: no package list named $name (scripts/deps/$name.list)" >&2
+    exit 2
+  fi
+  lists="$lists $list"
+done
+[ -n "$lists" ] || lists=$(ls "$(dirname "$0")"/deps/*.list)
+# shellcheck disable=SC2086
+PACKAGES=$(cat $lists | sed 's/#.*//' | tr -s ' \t' '\n' | sort -u)
 
 # A package counts as there when it is installed or when an installed package
 # provides it (a nodejs from elsewhere that carries its own npm, say).

@@ -7,10 +7,11 @@
 // ends a WaitEvents() early, so the window thread can sleep until there is
 // news. The SDL implementation lives in the window module (sdl/), loaded
 // only by a run that opens a window; OpenWindow (window_module.h) loads it.
+// The module may bring its own copy of the C++ library, so nothing that
+// allocates crosses this interface: events come back in the caller's array.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace cloudplane {
 
@@ -43,9 +44,10 @@ class Window {
   virtual ~Window() = default;
 
   // Waits until an event comes, Wake() is called or `timeoutMs` pass (-1:
-  // no limit), then hands back every event waiting (none after a wake or a
-  // timeout).
-  virtual std::vector<WindowEvent> WaitEvents(int timeoutMs) = 0;
+  // no limit), then puts the events waiting into `events`, at most
+  // `capacity` (the rest wait for the next call), and returns how many (none
+  // after a wake or a timeout).
+  virtual int WaitEvents(int timeoutMs, WindowEvent* events, int capacity) = 0;
   // Any thread: ends the current or the next WaitEvents().
   virtual void Wake() = 0;
 

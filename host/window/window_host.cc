@@ -1,5 +1,6 @@
 #include "host/window/window_host.h"
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -69,7 +70,8 @@ class WindowLoop {
 
   void Run() {
     while (!mailbox_.Finished()) {
-      for (const WindowEvent& event : window_.WaitEvents(WaitMilliseconds())) Handle(event);
+      const int count = window_.WaitEvents(WaitMilliseconds(), events_.data(), static_cast<int>(events_.size()));
+      for (int i = 0; i < count; ++i) Handle(events_[static_cast<std::size_t>(i)]);
       if (mailbox_.TakeShowRequest()) window_.Show();
       const Clock::time_point now = Clock::now();
       if (now >= nextPresent_ && mailbox_.TakePicture(picture_)) {
@@ -116,6 +118,7 @@ class WindowLoop {
 
   Window& window_;
   WindowMailbox& mailbox_;
+  std::array<WindowEvent, 64> events_{};
   WindowMailbox::Picture picture_;
   Clock::duration minInterval_;
   Clock::time_point nextPresent_{};

@@ -1,5 +1,7 @@
 #include "host/window/window_module.h"
 
+#include <array>
+
 #include "host/process/module.h"
 
 namespace cloudplane {
@@ -7,8 +9,12 @@ namespace cloudplane {
 std::unique_ptr<Window> OpenWindow(const WindowSettings& settings, std::string& error) {
   void* entry = LoadModuleEntry(kWindowModule, kOpenWindowEntry, error);
   if (entry == nullptr) return nullptr;
-  const auto open = reinterpret_cast<OpenWindowEntry>(entry);  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): dlsym's address of a function
-  return std::unique_ptr<Window>(open(&settings, &error));
+  // dlsym hands back a function's address as a void*.
+  const auto open = reinterpret_cast<OpenWindowEntry>(entry);  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+  std::array<char, 512> reason{};
+  std::unique_ptr<Window> window(open(&settings, reason.data(), reason.size()));
+  if (!window) error = reason.data();
+  return window;
 }
 
 }  // namespace cloudplane

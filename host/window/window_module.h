@@ -6,6 +6,7 @@
 // when the module, a library behind it or the display can't be had.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -15,10 +16,11 @@ namespace cloudplane {
 
 std::unique_ptr<Window> OpenWindow(const WindowSettings& settings, std::string& error);
 
-// The module's entry: a new Window, or nullptr with the reason in *error.
-// Its name carries the interface's version, so a module from another build
-// of a different interface is refused rather than misused.
-using OpenWindowEntry = Window* (*)(const WindowSettings* settings, std::string* error);
+// The module's entry: a new Window, or nullptr with the reason in `error`
+// (a C string of at most `errorSize` bytes with its terminator). Its name
+// carries the interface's version, so a module of another interface is
+// refused rather than misused.
+using OpenWindowEntry = Window* (*)(const WindowSettings* settings, char* error, std::size_t errorSize);
 inline constexpr char kOpenWindowEntry[] = "cloudplane_open_window_v1";
 inline constexpr char kWindowModule[] = "cloudplane-window.so";
 

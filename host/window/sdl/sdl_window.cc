@@ -2,9 +2,9 @@
 // WindowView for the picture and sdl_keys for the keyboard.
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "host/window/sdl/sdl_keys.h"
 #include "host/window/sdl/window_view.h"
@@ -18,14 +18,14 @@ class SdlWindow final : public Window {
  public:
   SdlWindow(std::unique_ptr<WindowView> view, Uint32 wakeEvent) : view_(std::move(view)), wakeEvent_(wakeEvent) {}
 
-  std::vector<WindowEvent> WaitEvents(int timeoutMs) override {
-    std::vector<WindowEvent> events;
+  int WaitEvents(int timeoutMs, WindowEvent* events, int capacity) override {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) return events;
+    if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) return 0;
+    int count = 0;
     do {
-      Translate(event, events);
-    } while (SDL_PollEvent(&event) != 0);
-    return events;
+      if (Translate(event, events[count])) ++count;
+    } while (count < capacity && SDL_PollEvent(&event) != 0);
+    return count;
   }
 
   void Wake() override {
@@ -41,23 +41,30 @@ class SdlWindow final : public Window {
   double DisplayHz() const override { return view_->DisplayHz(); }
 
  private:
-  static void Translate(const SDL_Event& event, std::vector<WindowEvent>& events) {
+  // The window's event for an SDL event; false for those it doesn't care
+  // about (the wake event among them).
+  static bool Translate(const SDL_Event& event, WindowEvent& out) {
     using Kind = WindowEvent::Kind;
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-      events.push_back({Kind::kClose});
+      out = {Kind::kClose};
     } else if (event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET ||
                event.type == SDL_RENDER_DEVICE_RESET) {
-      events.push_back({Kind::kRedraw});
+      out = {Kind::kRedraw};
     } else if (event.type == SDL_KEYDOWN) {
       const SDL_Scancode scancode = event.key.keysym.scancode;
       const std::uint16_t modifiers = event.key.keysym.mod;
       const bool repeat = event.key.repeat != 0;
       if (const HostKey hostKey = HostKeyFor(scancode, modifiers); hostKey != HostKey::kNone) {
-        events.push_back({Kind::kHostKey, 0, hostKey, repeat});
+        out = {Kind::kHostKey, 0, hostKey, repeat};
       } else if (const auto keystroke = BiosKeystroke(scancode, modifiers)) {
-        events.push_back({Kind::kKeystroke, *keystroke, HostKey::kNone, repeat});
+        out = {Kind::kKeystroke, *keystroke, HostKey::kNone, repeat};
+      } else {
+        return false;
       }
+    } else {
+      return false;
     }
+    return true;
   }
 
   std::unique_ptr<WindowView> view_;
@@ -68,10 +75,14 @@ class SdlWindow final : public Window {
 }  // namespace cloudplane
 
 extern "C" __attribute__((visibility("default"))) cloudplane::Window* cloudplane_open_window_v1(
-    const cloudplane::WindowSettings* settings, std::string* error) {
+    const cloudplane::WindowSettings* settings, char* error, std::size_t errorSize) {
+  std::string reason;
   std::unique_ptr<cloudplane::WindowView> view =
-      cloudplane::WindowView::Open(settings->scale, settings->fullscreen, *error);
-  if (!view) return nullptr;
+      cloudplane::WindowView::Open(settings->scale, settings->fullscreen, reason);
+  if (!view) {
+    std::snprintf(error, errorSize, "%s", reason.c_str());
+    return nullptr;
+  }
   // An event of its own wakes the window thread when the emulation has news.
   const Uint32 wakeEvent = SDL_RegisterEvents(1);
   return new cloudplane::SdlWindow(std::move(view), wakeEvent);
