@@ -21,6 +21,11 @@ std::map<std::string, double>& SecondsPerIteration() {
   return seconds;
 }
 
+std::map<std::string, std::map<std::string, double>>& Counters() {
+  static std::map<std::string, std::map<std::string, double>> counters;
+  return counters;
+}
+
 namespace {
 
 class RecordingReporter final : public benchmark::ConsoleReporter {
@@ -30,8 +35,12 @@ class RecordingReporter final : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
       const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-      auto [entry, added] = SecondsPerIteration().emplace(run.run_name.str(), seconds);
+      // By name and arguments; how long or how timed is not part of it.
+      const std::string name =
+          run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+      auto [entry, added] = SecondsPerIteration().emplace(name, seconds);
       if (!added) entry->second = std::min(entry->second, seconds);
+      for (const auto& [counter, value] : run.counters) Counters()[name][counter] = value.value;
     }
   }
 };
@@ -97,10 +106,24 @@ void PrintRunFigures() {
     std::printf("Headless run, unpaced, map build included: %.0f frames per second (target at least 50,000): %s\n",
                 rate, rate >= 50000 ? "met" : "MISSED");
   }
+  const double* empty = Find(kStartupEmptyName);
+  const double* startup = Find(kStartupHeadlessName);
+  if (empty && startup) {
+    std::printf("Start-up of a headless run: %.3f ms, %.2fx an empty C++ program's %.3f ms (target at most 1.2x): %s\n",
+                *startup * 1e3, *startup / *empty, *empty * 1e3, *startup / *empty <= 1.2 ? "met" : "MISSED");
+  }
+  if (const double* whole = Find(kWholeRunName)) {
+    const double peak = Counters()[kWholeRunName][kPeakKibCounter];
+    std::printf("Whole headless run as a process: %.1f ms, peak resident memory %.0f KiB (target under 4096): %s\n",
+                *whole * 1e3, peak, peak < 4096 ? "met" : "MISSED");
+  }
   // Everything else that ran (the recording benchmarks and any others).
   bool header = false;
   for (const auto& [name, seconds] : SecondsPerIteration()) {
-    if (StartsWith(name, kRenderPrefix) || name == kBuildMapName || name == kHeadlessName) continue;
+    if (StartsWith(name, kRenderPrefix) || name == kBuildMapName || name == kHeadlessName ||
+        StartsWith(name, "Process/")) {
+      continue;
+    }
     if (!header) std::printf("Other figures:\n");
     header = true;
     std::printf("  %-40s %12.3f ms per iteration\n", name.c_str(), seconds * 1e3);

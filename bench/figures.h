@@ -12,6 +12,10 @@ namespace cloudplane::bench {
 // repetitions).
 std::map<std::string, double>& SecondsPerIteration();
 
+// The user counters of each benchmark run so far, by benchmark and counter
+// name (the last repetition's).
+std::map<std::string, std::map<std::string, double>>& Counters();
+
 // The render benchmarks sweep every frame of the run once per iteration.
 inline constexpr char kRenderPrefix[] = "Render/";
 inline constexpr char kReferenceName[] = "Render/reference";
@@ -19,5 +23,11 @@ inline constexpr char kFloorName[] = "Render/floor";
 inline constexpr char kHotFloorName[] = "Render/floor-hot";
 inline constexpr char kBuildMapName[] = "BuildMap";
 inline constexpr char kHeadlessName[] = "HeadlessRun";
+
+// Whole processes (process_bench.cc), with their peak resident memory.
+inline constexpr char kStartupEmptyName[] = "Process/startup-empty-program";
+inline constexpr char kStartupHeadlessName[] = "Process/startup-headless";
+inline constexpr char kWholeRunName[] = "Process/whole-headless-run";
+inline constexpr char kPeakKibCounter[] = "peak_rss_kib";
 
 }  // namespace cloudplane::bench

@@ -18,6 +18,7 @@
 #include "fuzz/check.h"
 #include "host/process/exit_codes.h"
 #include "host/process/options.h"
+#include "machine/virtual_pc.h"
 
 namespace cloudplane::fuzz {
 namespace {

@@ -1,0 +1,115 @@
+// Whole processes, started and reaped as a shell would: the start-up of a
+// headless run beside an empty C++ program (the yardstick), and the whole
+// unpaced headless run, each with the peak resident memory the kernel
+// accounted to the child. The start-up is a headless run whose emulated PC
+// has no memory for the work blocks: options, signals, keyboard and the
+// VirtualPc are all set up, then the program ends with its run-time error
+// report before the map build, so what is timed is the process's own
+// start-up.
+//
+// The peak resident memory is the child's own high-water mark (VmHWM) read
+// at its exit, the child held there by ptrace: the kernel's ru_maxrss of a
+// child also counts the memory of the parent it was forked from, which
+// would hide the figure under the benchmark's own.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/figures.h"
+
+namespace cloudplane::bench {
+namespace {
+
+// argv as the char* array the exec calls take (they never write it).
+std::vector<char*> ArgumentArray(const std::vector<std::string>& argv) {
+  std::vector<char*> pointers;
+  pointers.reserve(argv.size() + 1);
+  for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+bool ExitedWith(int status, int expectedExit) { return WIFEXITED(status) && WEXITSTATUS(status) == expectedExit; }
+
+// Runs `argv` with standard input, output and error on /dev/null; false
+// when it failed to start or ended other than with `expectedExit`.
+bool RunChild(const std::vector<std::string>& argv, int expectedExit) {
+  std::vector<char*> pointers = ArgumentArray(argv);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+  }
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return spawned == 0 && waitpid(pid, &status, 0) == pid && ExitedWith(status, expectedExit);
+}
+
+// The child's VmHWM in KiB, read at its exit; -1 when that failed.
+long PeakResidentKib(const std::vector<std::string>& argv, int expectedExit) {
+  std::vector<char*> pointers = ArgumentArray(argv);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, fd);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    execv(pointers[0], pointers.data());
+    _exit(127);
+  }
+  int status = 0;
+  // Stopped at the exec; then held again at the exit, its memory still there.
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return -1;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT);
+  long kib = -1;
+  for (;;) {
+    ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (!WIFSTOPPED(status)) break;
+    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      std::ifstream proc("/proc/" + std::to_string(pid) + "/status");
+      for (std::string line; std::getline(proc, line);) {
+        if (line.starts_with("VmHWM:")) kib = std::stol(line.substr(6));
+      }
+    }
+  }
+  return ExitedWith(status, expectedExit) ? kib : -1;
+}
+
+void ProcessBench(benchmark::State& state, const std::vector<std::string>& argv, int expectedExit) {
+  for ([[maybe_unused]] auto _ : state) {
+    if (!RunChild(argv, expectedExit)) {
+      state.SkipWithError(("could not run " + argv[0]).c_str());
+      return;
+    }
+  }
+  const long peak = PeakResidentKib(argv, expectedExit);
+  if (peak < 0) {
+    state.SkipWithError(("could not read the peak memory of " + argv[0]).c_str());
+    return;
+  }
+  state.counters[kPeakKibCounter] = static_cast<double>(peak);
+}
+
+void StartupEmpty(benchmark::State& state) { ProcessBench(state, {CLOUDPLANE_EMPTY_PROGRAM}, 0); }
+BENCHMARK(StartupEmpty)->Name(kStartupEmptyName)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+
+void StartupHeadless(benchmark::State& state) {
+  ProcessBench(state, {CLOUDPLANE_BINARY, "--headless", "--free-memory", "0"}, 203);
+}
+BENCHMARK(StartupHeadless)->Name(kStartupHeadlessName)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+
+void WholeHeadlessRun(benchmark::State& state) { ProcessBench(state, {CLOUDPLANE_BINARY, "--headless"}, 0); }
+BENCHMARK(WholeHeadlessRun)->Name(kWholeRunName)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+
+}  // namespace
+}  // namespace cloudplane::bench
