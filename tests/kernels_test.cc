@@ -161,8 +161,8 @@ TEST(ChosenKernelTest, FrameSumsOnTheRealMap) {
     std::int32_t frameCounter;
     std::uint32_t sum;
   };
-  const Case cases[] = {{-1499, 3601495}, {0, 3502616}, {1550, 3572745}, {1551, 3572933}};
-  for (const Case& c : cases) {
+  const Case kCases[] = {{-1499, 3601495}, {0, 3502616}, {1550, 3572745}, {1551, 3572933}};
+  for (const Case& c : kCases) {
     Block frame{};
     const EyeValues eye = EyeFor(c.frameCounter);
     RenderPlane(testing::BuiltMap(), frame, eye.x, eye.y, eye.height);

@@ -55,24 +55,25 @@ TEST(PacerTest, HoldsEveryRefreshOfARunToTheVgaRateWithoutDrift) {
 }
 
 TEST(PacerTest, CatchesUpAfterAShortStallAndRestartsAfterALongOne) {
-  const struct {
+  struct Case {
     milliseconds stall;
     bool restarts;
-  } cases[] = {
+  };
+  const Case kCases[] = {
       {milliseconds(100), false}, {milliseconds(249), false}, {milliseconds(251), true}, {milliseconds(2000), true}};
-  for (const auto& test : cases) {
-    SCOPED_TRACE(test.stall.count());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.stall.count());
     FakeClock clock;
     BasicPacer<FakeClock> pacer(kVgaRefreshHz, clock);
     const nanoseconds start = clock.now;
     for (int refresh = 0; refresh <= 10; ++refresh) pacer.Wait();
     ASSERT_EQ(clock.now, pacer.DueTime(10));
     // Refresh 11 comes `stall` after it was due.
-    clock.now = Grid(start, 11) + test.stall;
+    clock.now = Grid(start, 11) + c.stall;
     const nanoseconds resumed = clock.now;
     pacer.Wait();
     EXPECT_EQ(clock.now, resumed) << "a late refresh doesn't wait";
-    if (test.restarts) {
+    if (c.restarts) {
       // The late refresh is the new start; the next follows one period later.
       pacer.Wait();
       EXPECT_EQ(clock.now, Grid(resumed, 1));

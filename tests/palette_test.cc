@@ -29,11 +29,15 @@ TEST(PaletteTest, Entries0To127AreBlack) {
 // neighbour (16 and 26); 223 and 224 are where the ramps meet.
 TEST(PaletteTest, TellingEntries) {
   const DacTable dac = LoadedDac();
-  const std::pair<int, DacEntry> cases[] = {
+  struct Case {
+    int entry;
+    DacEntry expected;
+  };
+  const Case kCases[] = {
       {128, {10, 10, 32}}, {151, {15, 16, 32}}, {198, {26, 26, 32}},
       {223, {32, 32, 32}}, {224, {32, 32, 32}}, {255, {27, 27, 27}},
   };
-  for (const auto& [entry, expected] : cases) EXPECT_EQ(dac[entry], expected) << "entry " << entry;
+  for (const Case& c : kCases) EXPECT_EQ(dac[c.entry], c.expected) << "entry " << c.entry;
 }
 
 // Each channel of each ramp: its value at the ramp's first entry and the
@@ -48,7 +52,7 @@ struct StepCase {
 };
 
 TEST(PaletteTest, RampsStepWhereExpected) {
-  const StepCase cases[] = {
+  const StepCase kCases[] = {
       {"red, blue-to-grey", 128, 223, &DacEntry::red, 10, +1, {131, 135, 139, 143, 148, 152, 156, 161, 165, 169, 173,
                                                                178, 182, 186, 190, 195, 199, 203, 208, 212, 216, 220}},
       {"green, blue-to-grey", 128, 223, &DacEntry::green, 10, +1, {130, 134, 139, 143, 147, 151, 156, 160,
@@ -60,16 +64,16 @@ TEST(PaletteTest, RampsStepWhereExpected) {
       {"blue, grey", 224, 255, &DacEntry::blue, 32, -1, {227, 233, 239, 245, 251}},
   };
   const DacTable dac = LoadedDac();
-  for (const StepCase& test : cases) {
-    SCOPED_TRACE(test.name);
-    int expected = test.start;
+  for (const StepCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int expected = c.start;
     std::size_t next = 0;
-    for (int entry = test.first; entry <= test.last; ++entry) {
-      if (next < test.steps.size() && test.steps[next] == entry) {
-        expected += test.direction;
+    for (int entry = c.first; entry <= c.last; ++entry) {
+      if (next < c.steps.size() && c.steps[next] == entry) {
+        expected += c.direction;
         ++next;
       }
-      EXPECT_EQ(dac[entry].*test.channel, expected) << "entry " << entry;
+      EXPECT_EQ(dac[entry].*c.channel, expected) << "entry " << entry;
     }
   }
 }

@@ -8,11 +8,12 @@ namespace cloudplane {
 namespace {
 
 TEST(PictureLayoutTest, LargestCentred4By3Rectangle) {
-  const struct {
+  struct Case {
     int width;
     int height;
     PictureRect picture;
-  } cases[] = {
+  };
+  const Case kCases[] = {
       {960, 720, {0, 0, 960, 720}},        // the default window, filled
       {320, 240, {0, 0, 320, 240}},        // --scale 1
       {1920, 1440, {0, 0, 1920, 1440}},    // the default window at HiDPI scale 2
@@ -23,18 +24,19 @@ TEST(PictureLayoutTest, LargestCentred4By3Rectangle) {
       {641, 481, {0, 0, 641, 481}},        // 480.75 rounds up
       {1000, 1, {499, 0, 1, 1}},           // never empty
   };
-  for (const auto& test : cases) {
-    EXPECT_EQ(FitPicture(test.width, test.height), test.picture) << test.width << "x" << test.height;
+  for (const Case& c : kCases) {
+    EXPECT_EQ(FitPicture(c.width, c.height), c.picture) << c.width << "x" << c.height;
   }
 }
 
 TEST(PictureLayoutTest, IntermediateScaleCoversThePictureWithinTheTextureLimit) {
-  const struct {
+  struct Case {
     int width;
     int height;
     int maxTexture;
     int scale;
-  } cases[] = {
+  };
+  const Case kCases[] = {
       {960, 720, 16384, 4},                            // 1280x800 filtered down to 960x720
       {320, 240, 16384, 2},                            // rows need 1.2
       {640, 480, 16384, 3},                            // 2.4 rows
@@ -42,9 +44,9 @@ TEST(PictureLayoutTest, IntermediateScaleCoversThePictureWithinTheTextureLimit) 
       {2880, 2160, 16384, 11}, {2880, 2160, 2048, 6},  // capped: 1920x1200 fits 2048
       {100, 75, 16384, 1},     {960, 720, 0, 4},       // no limit known
   };
-  for (const auto& test : cases) {
-    EXPECT_EQ(IntermediateScale(test.width, test.height, test.maxTexture, test.maxTexture), test.scale)
-        << test.width << "x" << test.height << " max " << test.maxTexture;
+  for (const Case& c : kCases) {
+    EXPECT_EQ(IntermediateScale(c.width, c.height, c.maxTexture, c.maxTexture), c.scale)
+        << c.width << "x" << c.height << " max " << c.maxTexture;
   }
 }
 

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "driver/demo.h"
-#include "screen/frame_tracker.h"
 #include "machine/virtual_pc.h"
 #include "render/plane.h"
+#include "screen/frame_tracker.h"
 #include "tests/support/built_map.h"
 #include "tests/support/reference_plane.h"
 

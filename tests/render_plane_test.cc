@@ -69,7 +69,7 @@ TEST(RenderPlaneTest, RowSetUp) {
   const Eye middle{kMiddle.x, kMiddle.y, kMiddle.height};
   const Eye last{kLast.x, kLast.y, kLast.height};
   const Eye topBit{0, 0, std::numeric_limits<Fixed>::min()};  // 2,147,483,648 read unsigned
-  const SetupCase cases[] = {
+  const SetupCase kCases[] = {
       {"frame 0 row 0", middle, 0, 248, 16, 0, 4096, true},
       {"frame 0 row 96", middle, 96, 56, 144, 0, 102400, true},
       {"frame -1499 row 0", first, 0, 240, 168, 0x8148, 7933, true},
@@ -78,13 +78,13 @@ TEST(RenderPlaneTest, RowSetUp) {
       {"top bit row 0", topBit, 0, 112, 30, 0xA3D8, 335544, true},
       {"top bit row 96", topBit, 96, 0, 0, 0, 8388608, true},
   };
-  for (const SetupCase& test : cases) {
-    SCOPED_TRACE(test.name);
-    const RowSetup setup = SetUpRow(test.row, test.eye.x, test.eye.y, test.eye.height);
-    EXPECT_EQ(setup.start >> 16, static_cast<std::uint32_t>(test.startY * 256 + test.startX));
-    EXPECT_EQ(setup.start & 0xFFFF, test.fraction);
-    EXPECT_EQ(setup.step, test.step);
-    EXPECT_EQ(setup.evenHalf, test.evenHalf);
+  for (const SetupCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const RowSetup setup = SetUpRow(c.row, c.eye.x, c.eye.y, c.eye.height);
+    EXPECT_EQ(setup.start >> 16, static_cast<std::uint32_t>(c.startY * 256 + c.startX));
+    EXPECT_EQ(setup.start & 0xFFFF, c.fraction);
+    EXPECT_EQ(setup.step, c.step);
+    EXPECT_EQ(setup.evenHalf, c.evenHalf);
   }
 }
 
@@ -102,7 +102,7 @@ TEST(RenderPlaneTest, PixelsReadTheirCells) {
   const Eye middle{kMiddle.x, kMiddle.y, kMiddle.height};
   const Eye last{kLast.x, kLast.y, kLast.height};
   const Eye wrap{0, 239 * kCell, 400 * kCell};  // row 0 starts in map row 255
-  const ReadCase cases[] = {
+  const ReadCase kCases[] = {
       {"frame 0 row 0 pixel 0", middle, 0, 0, 0, 1, 248, 16},
       {"frame 0 row 0 pixel 118", middle, 0, 118, 118, 1, 0, 17},
       {"frame 0 row 0 pixel 119", middle, 0, 119, 119, 1, 255, 16},
@@ -129,14 +129,14 @@ TEST(RenderPlaneTest, PixelsReadTheirCells) {
   };
   const auto xMap = CoordinateMap(false);
   const auto yMap = CoordinateMap(true);
-  for (const ReadCase& test : cases) {
-    SCOPED_TRACE(test.name);
-    const auto xs = Render(*xMap, test.eye.x, test.eye.y, test.eye.height);
-    const auto ys = Render(*yMap, test.eye.x, test.eye.y, test.eye.height);
-    for (int p = test.first; p <= test.last; p += test.stride) {
-      const auto at = static_cast<std::uint16_t>(test.row * kFrameWidth + p);
-      EXPECT_EQ((*xs)[at], test.x) << "pixel " << p;
-      EXPECT_EQ((*ys)[at], test.y) << "pixel " << p;
+  for (const ReadCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto xs = Render(*xMap, c.eye.x, c.eye.y, c.eye.height);
+    const auto ys = Render(*yMap, c.eye.x, c.eye.y, c.eye.height);
+    for (int p = c.first; p <= c.last; p += c.stride) {
+      const auto at = static_cast<std::uint16_t>(c.row * kFrameWidth + p);
+      EXPECT_EQ((*xs)[at], c.x) << "pixel " << p;
+      EXPECT_EQ((*ys)[at], c.y) << "pixel " << p;
     }
   }
 }
@@ -200,14 +200,14 @@ TEST(RenderPlaneTest, FramesOfTheBuiltMap) {
     std::int32_t frameCounter;
     std::uint64_t sum;
   };
-  const SumCase cases[] = {{-1499, 3601495}, {0, 3502616}, {1550, 3572745}, {1551, 3572933}};
-  for (const SumCase& test : cases) {
-    SCOPED_TRACE(test.frameCounter);
-    const EyeValues eye = EyeFor(test.frameCounter);
+  const SumCase kCases[] = {{-1499, 3601495}, {0, 3502616}, {1550, 3572745}, {1551, 3572933}};
+  for (const SumCase& c : kCases) {
+    SCOPED_TRACE(c.frameCounter);
+    const EyeValues eye = EyeFor(c.frameCounter);
     const auto frame = Render(testing::BuiltMap(), eye.x, eye.y, eye.height);
     std::uint64_t sum = 0;
     for (int i = 0; i < kRenderedRows * kFrameWidth; ++i) sum += frame->bytes[static_cast<std::size_t>(i)];
-    EXPECT_EQ(sum, test.sum);
+    EXPECT_EQ(sum, c.sum);
   }
 
   const auto frame = Render(testing::BuiltMap(), kMiddle.x, kMiddle.y, kMiddle.height);

@@ -10,11 +10,12 @@ namespace cloudplane {
 namespace {
 
 TEST(SdlKeysTest, KeystrokesAsTheBiosQueuesThem) {
-  const struct {
+  struct Case {
     SDL_Scancode scancode{};
     std::uint16_t modifiers = 0;
     std::optional<std::uint16_t> keystroke;
-  } cases[] = {
+  };
+  const Case kCases[] = {
       {SDL_SCANCODE_A, KMOD_NONE, 0x1E61},
       {SDL_SCANCODE_A, KMOD_LSHIFT, 0x1E41},
       {SDL_SCANCODE_A, KMOD_CAPS, 0x1E41},
@@ -59,29 +60,30 @@ TEST(SdlKeysTest, KeystrokesAsTheBiosQueuesThem) {
       {SDL_SCANCODE_F13, KMOD_NONE, std::nullopt},
       {SDL_SCANCODE_AUDIOPLAY, KMOD_NONE, std::nullopt},
   };
-  for (const auto& test : cases) {
-    EXPECT_EQ(BiosKeystroke(test.scancode, test.modifiers), test.keystroke)
-        << SDL_GetScancodeName(test.scancode) << " with modifiers " << test.modifiers;
+  for (const Case& c : kCases) {
+    EXPECT_EQ(BiosKeystroke(c.scancode, c.modifiers), c.keystroke)
+        << SDL_GetScancodeName(c.scancode) << " with modifiers " << c.modifiers;
   }
 }
 
 TEST(SdlKeysTest, HostKeys) {
   constexpr HostKey kFullscreen = HostKey::kToggleFullscreen;
   constexpr HostKey kNone = HostKey::kNone;
-  const struct {
+  struct Case {
     SDL_Scancode scancode;
     std::uint16_t modifiers;
     HostKey hostKey;
-  } cases[] = {
+  };
+  const Case kCases[] = {
       {SDL_SCANCODE_F11, KMOD_NONE, kFullscreen},      {SDL_SCANCODE_F11, KMOD_SHIFT, kFullscreen},
       {SDL_SCANCODE_RETURN, KMOD_LALT, kFullscreen},   {SDL_SCANCODE_RETURN, KMOD_RALT, kFullscreen},
       {SDL_SCANCODE_KP_ENTER, KMOD_LALT, kFullscreen}, {SDL_SCANCODE_RETURN, KMOD_NONE, kNone},
       {SDL_SCANCODE_RETURN, KMOD_LCTRL, kNone},        {SDL_SCANCODE_F10, KMOD_NONE, kNone},
       {SDL_SCANCODE_LALT, KMOD_LALT, kNone},
   };
-  for (const auto& test : cases) {
-    EXPECT_EQ(HostKeyFor(test.scancode, test.modifiers), test.hostKey)
-        << SDL_GetScancodeName(test.scancode) << " with modifiers " << test.modifiers;
+  for (const Case& c : kCases) {
+    EXPECT_EQ(HostKeyFor(c.scancode, c.modifiers), c.hostKey)
+        << SDL_GetScancodeName(c.scancode) << " with modifiers " << c.modifiers;
   }
 }
 

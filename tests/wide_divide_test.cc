@@ -16,7 +16,7 @@ TEST(WideDivideTest, MatchesTheNativeQuotient) {
     std::uint64_t d;
   };
   constexpr std::uint64_t kMax = ~std::uint64_t{0};
-  const Case cases[] = {
+  const Case kCases[] = {
       {0, 1},
       {kMax, 1},
       {kMax, kMax},
@@ -28,7 +28,7 @@ TEST(WideDivideTest, MatchesTheNativeQuotient) {
       {std::uint64_t{0xFFFFFFFFu} << 9, 1024},  // the renderer's largest dividend and smallest divisor
       {5, 7},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : kCases) {
     EXPECT_EQ(DivideWide(c.n, c.d), c.n / c.d) << c.n << " / " << c.d;
   }
 }

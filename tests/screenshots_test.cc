@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "driver/demo.h"
-#include "screen/frame_tracker.h"
 #include "host/capture/png_image.h"
 #include "machine/virtual_pc.h"
+#include "screen/frame_tracker.h"
 #include "tests/support/process.h"
 
 namespace cloudplane {
@@ -188,7 +188,11 @@ TEST_F(FailingRequests, BadFrameOrPath) {
   ASSERT_NE(plain, nullptr);
   std::fclose(plain);
   ASSERT_TRUE(fs::create_directory(Path("folder.png")));
-  const std::pair<std::string, int> cases[] = {
+  struct Case {
+    std::string screenshot;
+    int exitCode;
+  };
+  const Case kCases[] = {
       {"-1500:" + Path("a.png"), 2},        // below the run
       {"1552:" + Path("a.png"), 2},         // above the run
       {"99999999999:" + Path("a.png"), 2},  // beyond 32 bits
@@ -201,9 +205,9 @@ TEST_F(FailingRequests, BadFrameOrPath) {
       {"5:" + Path("folder.png"),
        1},  // a directory where the file should be      // a file where the directory should be
   };
-  for (const auto& [screenshot, exitCode] : cases) {
-    SCOPED_TRACE(screenshot);
-    ExpectFailure({}, screenshot, exitCode);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.screenshot);
+    ExpectFailure({}, c.screenshot, c.exitCode);
   }
 }
 

@@ -1,5 +1,7 @@
 // The GIF recording: decoded with giflib, frame by frame, against the
 // screens of the same run emulated in-process.
+#include "host/capture/gif/gif_recorder.h"
+
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@
 
 #include "driver/demo.h"
 #include "host/capture/gif/gif_frames.h"
-#include "host/capture/gif/gif_recorder.h"
 #include "host/capture/png_image.h"
 #include "tests/support/capture_support.h"
 #include "tests/support/process.h"
@@ -152,7 +153,8 @@ TEST(GifRecordingTest, HeadlessRunDecodesToEveryScreen) {
     std::optional<std::string> input;  // standard input: a key typed ahead, or none
     int frames = 0;
   };
-  for (const Case& c : {Case{"whole run", std::nullopt, testing::kWholeRun}, Case{"key typed ahead", "x", 1}}) {
+  const Case kCases[] = {{"whole run", std::nullopt, testing::kWholeRun}, {"key typed ahead", "x", 1}};
+  for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const auto result =
@@ -196,7 +198,8 @@ TEST(GifRecordingTest, RoundTripsArbitraryScreens) {
     const char* name;
     bool distinctColours;  // 256 different colours: no transparent entry
   };
-  for (const Case& c : {Case{"program's palette", false}, Case{"256 distinct colours", true}}) {
+  const Case kCases[] = {{"program's palette", false}, {"256 distinct colours", true}};
+  for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     VirtualPc pc;
     pc.SetVideoMode(kModeGraphics);
@@ -247,14 +250,14 @@ TEST(GifRecordingTest, ChangedRect) {
     std::vector<int> changed;  // pixel offsets that differ
     ScreenRect rect;
   };
-  const Case cases[] = {
+  const Case kCases[] = {
       {{}, ScreenRect{}},
       {{0}, ScreenRect{0, 0, 1, 1}},
       {{kScreenPixels - 1}, ScreenRect{319, 199, 1, 1}},
       {{5 * kScreenWidth + 300, 9 * kScreenWidth + 20}, ScreenRect{20, 5, 281, 5}},
       {{32, 95 * kScreenWidth + 287}, ScreenRect{32, 0, 256, 96}},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : kCases) {
     IndexedScreen before{};
     IndexedScreen after{};
     for (const int offset : c.changed) after[static_cast<std::size_t>(offset)] = 200;

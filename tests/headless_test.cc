@@ -160,14 +160,15 @@ TEST(HeadlessProcessTest, StopSignalWhileWaitingForAFifoReader) {
 // would be stopped); either way the terminal ends as it began.
 TEST(HeadlessProcessTest, QuietTerminalRunsEveryFrame) {
   const std::string binary = CloudplaneBinary();
-  const struct {
+  struct Case {
     const char* name;
     std::vector<std::string> argv;
-  } kCases[] = {
+  };
+  const Case kCases[] = {
       {"foreground", {binary, "--headless", "--stats"}},
       {"background job", {"/bin/sh", "-c", "set -m; \"$0\" --headless --stats & wait $!", binary}},
   };
-  for (const auto& c : kCases) {
+  for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     testing::ChildProcess child;
     const int terminal = child.OpenTerminal();

@@ -1,5 +1,5 @@
-// Raw video, the exported map, the progress line, and the ways writing a
-// capture file can fail.
+// The captures a run writes: raw video, the exported map, and the ways
+// writing a capture file can fail.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -16,7 +16,6 @@
 #include "display/palette.h"
 #include "driver/demo.h"
 #include "host/capture/png_image.h"
-#include "host/capture/progress_bar.h"
 #include "host/capture/raw_recorder.h"
 #include "tests/support/built_map.h"
 #include "tests/support/capture_support.h"
@@ -217,54 +216,6 @@ TEST(CaptureFailureTest, DiskFillsUp) {
     EXPECT_TRUE(dir.Names().empty());
   }
   umount(dir.path().c_str());
-}
-
-TEST(ProgressTest, Line) {
-  struct Case {
-    int done;
-    double elapsed;
-    const char* line;
-  };
-  const Case cases[] = {
-      {0, 0.0, "[--------------------]     0/3051   0%  0.0 s elapsed, time left unknown"},
-      {1017, 0.4, "[######--------------]  1017/3051  33%  0.4 s elapsed, 0.8 s left"},
-      {3051, 61.2, "[####################]  3051/3051 100%  1:01 elapsed, 0.0 s left"},
-      {100, 30.0, "[--------------------]   100/3051   3%  30.0 s elapsed, 14:45 left"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FormatProgress(c.done, kFrameCount, c.elapsed), c.line);
-}
-
-// On a terminal, a headless recording redraws its progress line in place
-// and ends it with the whole run done.
-TEST(ProgressTest, DrawnOnATerminalOnly) {
-  TempDir dir;
-  int terminal = -1;
-  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const std::string binary = CloudplaneBinary();
-    const std::string path = dir / "run.gif";
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    execl(binary.c_str(), binary.c_str(), "--headless", "--record", path.c_str(), nullptr);
-    _exit(127);
-  }
-  std::string seen;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(terminal, buffer, sizeof buffer);
-    if (n <= 0) break;  // EIO once the child has gone
-    seen.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(terminal);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_NE(seen.find("\r[####################]  3051/3051 100%"), std::string::npos) << seen;
-  EXPECT_EQ(seen.back(), '\n');
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"run.gif"});
 }
 
 }  // namespace

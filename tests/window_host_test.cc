@@ -253,20 +253,21 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
 // A stop signal ends a recording run after the current frame; the partial
 // recording is removed.
 TEST_F(WindowTest, StopSignalsEndTheRunWithTheirExitCodes) {
-  const struct {
+  struct Case {
     int signal;
     int exitCode;
     const char* recording;
-  } cases[] = {{SIGINT, 130, "run.gif"}, {SIGTERM, 143, "run.rgb"}, {SIGHUP, 129, "run.gif"}};
-  for (const auto& test : cases) {
-    SCOPED_TRACE(test.signal);
+  };
+  const Case kCases[] = {{SIGINT, 130, "run.gif"}, {SIGTERM, 143, "run.rgb"}, {SIGHUP, 129, "run.gif"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.signal);
     testing::TempDir dir;
     ChildProcess child;
-    Start(child, {"--stats", "--record", dir / test.recording});
+    Start(child, {"--stats", "--record", dir / c.recording});
     ASSERT_TRUE(WaitForWindow(child)) << child.Wait(1).err;
-    child.Signal(test.signal);
+    child.Signal(c.signal);
     const ProcessResult result = child.Wait(30);
-    EXPECT_EQ(result.exitCode, test.exitCode) << result.err;
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_FALSE(result.signalled);
     EXPECT_LT(FramesShown(result.err), kFrameCount / 2) << result.err;
     EXPECT_TRUE(dir.Names().empty());

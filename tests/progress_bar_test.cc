@@ -1,0 +1,73 @@
+// The progress line of a long recording: its text, and that a headless
+// recording draws it only on a terminal.
+#include "host/capture/progress_bar.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/demo.h"
+#include "tests/support/capture_support.h"
+#include "tests/support/process.h"
+
+namespace cloudplane {
+namespace {
+
+using testing::CloudplaneBinary;
+using testing::TempDir;
+
+TEST(ProgressTest, Line) {
+  struct Case {
+    int done;
+    double elapsed;
+    const char* line;
+  };
+  const Case kCases[] = {
+      {0, 0.0, "[--------------------]     0/3051   0%  0.0 s elapsed, time left unknown"},
+      {1017, 0.4, "[######--------------]  1017/3051  33%  0.4 s elapsed, 0.8 s left"},
+      {3051, 61.2, "[####################]  3051/3051 100%  1:01 elapsed, 0.0 s left"},
+      {100, 30.0, "[--------------------]   100/3051   3%  30.0 s elapsed, 14:45 left"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(FormatProgress(c.done, kFrameCount, c.elapsed), c.line);
+}
+
+// On a terminal, a headless recording redraws its progress line in place
+// and ends it with the whole run done.
+TEST(ProgressTest, DrawnOnATerminalOnly) {
+  TempDir dir;
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string binary = CloudplaneBinary();
+    const std::string path = dir / "run.gif";
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    execl(binary.c_str(), binary.c_str(), "--headless", "--record", path.c_str(), nullptr);
+    _exit(127);
+  }
+  std::string seen;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the child has gone
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(seen.find("\r[####################]  3051/3051 100%"), std::string::npos) << seen;
+  EXPECT_EQ(seen.back(), '\n');
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"run.gif"});
+}
+
+}  // namespace
+}  // namespace cloudplane
