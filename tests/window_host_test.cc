@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -359,6 +360,33 @@ TEST(WindowNoDisplayTest, PrintsOneLineAndExits1) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_EQ(result.out, "");
   }
+}
+
+// The window lives in a module of its own: a run that needs it and can't
+// load it says so in the same one line, and a headless run never loads it
+// nor the window system's libraries.
+TEST(WindowModuleTest, LoadedOnlyForAWindowAndMissedInOneLine) {
+  testing::TempDir dir;
+  const std::string alone = dir / "cloudplane";
+  ASSERT_EQ(std::system(("cp '" + CloudplaneBinary() + "' '" + alone + "'").c_str()), 0);
+  ChildProcess child;
+  ASSERT_TRUE(child.Start({alone}, {"DISPLAY=:0"}));
+  const ProcessResult missing = child.Wait(60);
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(missing.err.starts_with("cloudplane: cannot open a window: cannot find cloudplane-window.so"))
+      << missing.err;
+  EXPECT_TRUE(missing.err.ends_with("; try --headless\n")) << missing.err;
+  EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+
+  ChildProcess headless;
+  ASSERT_TRUE(headless.Start({CloudplaneBinary(), "--headless"}, {"LD_DEBUG=libs"}));
+  const ProcessResult run = headless.Wait(60);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.err.find("Generating map..."), std::string::npos);
+  EXPECT_NE(run.err.find("libc.so"), std::string::npos) << "the loader's trace is there";
+  EXPECT_EQ(run.err.find("cloudplane-window"), std::string::npos);
+  EXPECT_EQ(run.err.find("libSDL2"), std::string::npos);
+  EXPECT_EQ(run.err.find("libX11"), std::string::npos);
 }
 
 }  // namespace
