@@ -53,7 +53,7 @@ void BM_GifRecording(benchmark::State& state) {
   const std::string path = directory + "/run.gif";
   int frames = 0;
   for ([[maybe_unused]] auto _ : state) {
-    GifRecorder recorder(threads);
+    GifRecorder recorder(threads, GifTiming::kRealTime, RefreshRateOf(Options{}));
     std::string error;
     if (!recorder.Open(path, error)) {
       state.SkipWithError(error.c_str());

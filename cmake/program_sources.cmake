@@ -8,4 +8,5 @@ set(CLOUDPLANE_PROGRAM_SOURCES
   driver/demo.cc)
 set(CLOUDPLANE_MACHINE_SOURCES machine/virtual_pc.cc)
 # What every host needs from the emulated screen; no OS.
-set(CLOUDPLANE_SCREEN_SOURCES screen/dac_colours.cc screen/picture_layout.cc screen/screen_pixels.cc)
+set(CLOUDPLANE_SCREEN_SOURCES screen/dac_colours.cc screen/picture_layout.cc screen/presentation.cc
+  screen/screen_pixels.cc)

@@ -17,9 +17,22 @@ struct ScreenshotRequest {
   std::string path;
 };
 
-// What --record writes, told by the file name: FILE.gif, FILE.rgb, or "-"
-// for raw video on standard output.
-enum class RecordFormat : std::uint8_t { kNone, kGif, kRaw };
+// What --record writes, told by the file name: FILE.gif, FILE.rgb or "-"
+// (raw video on standard output), FILE.webp (animated, lossless), and the
+// videos FILE.mp4 (H.264), FILE.webm (VP9) and FILE.mkv (lossless FFV1).
+enum class RecordFormat : std::uint8_t { kNone, kGif, kRaw, kWebp, kMp4, kWebm, kMkv };
+
+// True for the formats written through the video module (FFmpeg).
+constexpr bool IsVideo(RecordFormat format) {
+  return format == RecordFormat::kMp4 || format == RecordFormat::kWebm || format == RecordFormat::kMkv;
+}
+
+// What a build without the video module (no FFmpeg found) says of a video.
+inline constexpr char kNoVideoFiles[] = "this build writes no video files; use .gif, .webp or --record - | ffmpeg";
+
+// The default --size of a video; animations default to the bare screen.
+inline constexpr int kDefaultVideoWidth = 1440;
+inline constexpr int kDefaultVideoHeight = 1080;
 
 struct Options {
   bool headless = false;
@@ -32,8 +45,17 @@ struct Options {
   std::vector<ScreenshotRequest> screenshots;
   int scale = 3;
   bool fullscreen = false;
-  std::string record;  // the --record path: .gif, .rgb or "-" (raw video on stdout)
+  std::string record;  // the --record path: .gif, .rgb, .webp, .mp4, .webm, .mkv or "-" (raw video on stdout)
   RecordFormat recordFormat = RecordFormat::kNone;
+  // The recorded picture's size (--size WxH); 320x200 is the bare screen.
+  // Set from the format's default when not given.
+  int recordWidth = 0;
+  int recordHeight = 0;
+  // Pictures a second of a constant-rate recording (--output-fps); nullopt
+  // keeps one picture per emulated refresh.
+  std::optional<double> outputFps;
+  int quality = -1;            // --quality: the encoder's constant quality (CRF); -1 for its default
+  bool gifAllFrames = false;   // --gif-frames all: every frame at 2 cs instead of real time
   std::string exportMap;  // .png
 };
 
@@ -46,7 +68,9 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
-// ParseCommandLine, then its texts written to stdout and stderr.
+// ParseCommandLine, then its texts written to stdout and stderr; raw video
+// asked for on a standard output that is a terminal is refused here too
+// (exit 2), before anything runs.
 std::variant<Options, int> ParseOptions(int argc, char** argv);
 
 }  // namespace cloudplane

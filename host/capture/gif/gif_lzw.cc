@@ -1,4 +1,4 @@
-#include "host/capture/gif/gif_unchanged.h"
+#include "host/capture/gif/gif_lzw.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,7 +6,8 @@
 namespace cloudplane {
 namespace {
 
-constexpr int kMaxCode = 4095;  // giflib clears its table when it reaches this
+constexpr int kMaxCode = 4095;  // the table is cleared when it reaches this
+constexpr int kMaxBits = 12;
 
 // How many trie steps one search may take; bounds the time spent where
 // both choices keep matching for long.
@@ -33,6 +34,7 @@ class StringTable {
   int Last(int code) const { return last_[Slot(code)]; }
   int Length(int code) const { return length_[Slot(code)]; }
   bool Full() const { return next_ >= kMaxCode; }
+  int Next() const { return next_; }
 
   void Add(int code, int pixel) {
     const std::size_t index = Index(code, pixel);
@@ -117,45 +119,105 @@ class Search {
   std::vector<std::pair<int, std::size_t>> stack_;  // (code, position of its next pixel)
 };
 
+// Codes of growing width, low bits first, in sub-blocks.
+class CodeWriter {
+ public:
+  CodeWriter(int bits, std::string& out) : out_(out), clear_(1 << bits), width_(bits + 1), reset_(bits + 1) {
+    out_ += static_cast<char>(bits);
+  }
+
+  // Writes `code`; then widens the codes once the table's next code no
+  // longer fits, as the decoder will after reading it.
+  void Put(int code, int nextCode) {
+    buffer_ |= static_cast<std::uint64_t>(code) << filled_;
+    filled_ += width_;
+    while (filled_ >= 8) {
+      Byte(static_cast<std::uint8_t>(buffer_));
+      buffer_ >>= 8;
+      filled_ -= 8;
+    }
+    if (nextCode >= (1 << width_) && code <= kMaxCode && width_ < kMaxBits) ++width_;
+  }
+  void Clear(int nextCode) {
+    Put(clear_, nextCode);
+    width_ = reset_;
+  }
+  void End(int nextCode) {
+    Put(clear_ + 1, nextCode);
+    if (filled_ > 0) Byte(static_cast<std::uint8_t>(buffer_));
+    if (!block_.empty()) Flush();
+    out_ += '\0';
+  }
+
+ private:
+  void Byte(std::uint8_t byte) {
+    block_ += static_cast<char>(byte);
+    if (block_.size() == 255) Flush();
+  }
+  void Flush() {
+    out_ += static_cast<char>(block_.size());
+    out_ += block_;
+    block_.clear();
+  }
+
+  std::string& out_;
+  std::string block_;
+  int clear_;
+  int width_;
+  int reset_;
+  std::uint64_t buffer_ = 0;
+  int filled_ = 0;
+};
+
 }  // namespace
 
-void ChooseUnchanged(std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& unchanged,
-                     std::uint8_t transparent, int bits) {
+void CodeLzw(const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& unchangedIn,
+             std::uint8_t transparent, int bits, std::string& out) {
   const std::size_t count = pixels.size();
+  const std::vector<std::uint8_t> none(unchangedIn.empty() ? count : 0, 0);
+  const std::vector<std::uint8_t>& unchanged = unchangedIn.empty() ? none : unchangedIn;
+  std::vector<std::uint8_t> chosen = pixels;
   StringTable table(bits);
-  Search search(table, pixels, unchanged, transparent);
+  Search search(table, chosen, unchanged, transparent);
+  CodeWriter writer(bits, out);
+  writer.Clear(table.Next());
   std::vector<std::uint8_t> spelled(kMaxCode + 1);
   int previous = -1;  // the code emitted last; the next string's first pixel extends it
   std::size_t at = 0;
   while (at < count) {
-    // giflib adds `previous` + first pixel (or clears a full table instead)
-    // before it matches on, so each choice of first pixel is tried with
-    // its own entry in the table.
+    // The decoder adds `previous` + this string's first pixel (or, with a
+    // full table, clears it instead) before it reads on, so each choice of
+    // first pixel is tried with its own entry in the table.
     if (previous >= 0 && table.Full()) {
+      writer.Clear(table.Next());
       table.Clear();
       previous = -1;
     }
-    const int roots[2] = {unchanged[at] ? transparent : pixels[at], pixels[at]};
-    const int tries = unchanged[at] && transparent != pixels[at] ? 2 : 1;
+    const bool adding = previous >= 0;
+    const int roots[2] = {unchanged[at] ? transparent : chosen[at], chosen[at]};
+    const int tries = unchanged[at] && transparent != chosen[at] ? 2 : 1;
     // A string found with the first choice may use that choice's entry,
     // whose code the second choice's entry reuses: spell it out at once.
-    int best = -1;
     int bestLength = 0;
     for (int t = 0; t < tries; ++t) {
-      if (previous >= 0) table.Add(previous, roots[t]);
+      if (adding) table.Add(previous, roots[t]);
       const int found = search.Longest(roots[t], at);
       if (table.Length(found) > bestLength) {
-        best = found;
         bestLength = table.Length(found);
         table.Spell(found, spelled.data());
       }
-      if (previous >= 0) table.RemoveLast();
+      if (adding) table.RemoveLast();
     }
-    std::copy_n(spelled.begin(), bestLength, pixels.begin() + static_cast<std::ptrdiff_t>(at));
-    if (previous >= 0) table.Add(previous, pixels[at]);
-    previous = best;
+    std::copy_n(spelled.begin(), bestLength, chosen.begin() + static_cast<std::ptrdiff_t>(at));
+    if (adding) table.Add(previous, chosen[at]);
+    // The string's code: found again, since the entry just added may be it.
+    int code = chosen[at];
+    for (int i = 1; i < bestLength; ++i) code = table.Child(code, chosen[at + static_cast<std::size_t>(i)]);
+    writer.Put(code, table.Next());
+    previous = code;
     at += static_cast<std::size_t>(bestLength);
   }
+  writer.End(table.Next());
 }
 
 }  // namespace cloudplane
