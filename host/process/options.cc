@@ -151,7 +151,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.add_option("--output-fps", outputFpsText, "Constant picture rate of a .webp or video recording")
       ->type_name("N");
   std::string qualityText;
-  app.add_option("--quality", qualityText, "Constant quality of a .mp4 (CRF, default 18) or .webm (default 24)")
+  app.add_option("--quality", qualityText, "Constant quality of a .mp4 (CRF, default 18) or .webm (default 30)")
       ->type_name("N");
   std::string gifFrames = "real";
   app.add_option("--gif-frames", gifFrames, "GIF frames: 'real' (real speed, every second frame) or 'all' (2 cs each)")

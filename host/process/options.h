@@ -19,7 +19,7 @@ struct ScreenshotRequest {
 
 // What --record writes, told by the file name: FILE.gif, FILE.rgb or "-"
 // (raw video on standard output), FILE.webp (animated, lossless), and the
-// videos FILE.mp4 (H.264), FILE.webm (VP9) and FILE.mkv (lossless FFV1).
+// videos FILE.mp4 (H.264), FILE.webm (AV1) and FILE.mkv (lossless FFV1).
 enum class RecordFormat : std::uint8_t { kNone, kGif, kRaw, kWebp, kMp4, kWebm, kMkv };
 
 // True for the formats written through the video module (FFmpeg).

@@ -16,7 +16,7 @@ std::unique_ptr<PictureWriter> OpenPictureWriter(RecordFormat format, const std:
     return webp;
   }
 #if CLOUDPLANE_VIDEO
-  const VideoCodec codec = format == RecordFormat::kWebm  ? VideoCodec::kVp9
+  const VideoCodec codec = format == RecordFormat::kWebm  ? VideoCodec::kAv1
                            : format == RecordFormat::kMkv ? VideoCodec::kFfv1
                                                           : VideoCodec::kH264;
   if (IsVideo(format)) {

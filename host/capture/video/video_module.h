@@ -22,17 +22,17 @@ namespace cloudplane {
 
 enum class VideoCodec : std::int32_t {
   kH264 = 1,  // libx264, yuv420p, in MP4
-  kVp9 = 2,   // libvpx-vp9, yuv420p, in WebM
+  kAv1 = 2,   // SVT-AV1, yuv420p, in WebM
   kFfv1 = 3,  // FFV1 on the RGB pixels themselves (lossless), in Matroska
 };
 
 struct VideoSettings {
   VideoCodec codec = VideoCodec::kH264;
-  std::int32_t width = 0;  // even for H.264 and VP9
+  std::int32_t width = 0;  // even for H.264 and AV1
   std::int32_t height = 0;
   std::int64_t tickNumerator = 1;  // seconds per tick, the time base
   std::int64_t tickDenominator = 1;
-  std::int32_t quality = -1;  // CRF; -1: the codec's default here (H.264 18, VP9 24)
+  std::int32_t quality = -1;  // CRF; -1: the codec's default here (H.264 18, AV1 30)
   std::int32_t threads = 1;
   ByteSink output;
 };

@@ -1,5 +1,5 @@
 // The video module (cloudplane-video.so): pictures encoded by FFmpeg's
-// libraries into MP4 (H.264), WebM (VP9) or Matroska (FFV1), written
+// libraries into MP4 (H.264), WebM (AV1) or Matroska (FFV1), written
 // through the host's ByteSink. See video_module.h for the interface.
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,6 +11,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,8 +33,8 @@ struct CodecChoice {
 
 CodecChoice ChoiceFor(VideoCodec codec) {
   switch (codec) {
-    case VideoCodec::kVp9:
-      return {"libvpx-vp9", "webm", AV_PIX_FMT_YUV420P, 24};
+    case VideoCodec::kAv1:
+      return {"libsvtav1", "webm", AV_PIX_FMT_YUV420P, 30};
     case VideoCodec::kFfv1:
       return {"ffv1", "matroska", AV_PIX_FMT_0RGB32, -1};
     case VideoCodec::kH264:
@@ -113,14 +114,12 @@ class Video {
         av_dict_set(&options, "crf", crf.c_str(), 0);
         av_dict_set(&options, "profile", "high", 0);
         break;
-      case VideoCodec::kVp9:
-        // Constant quality needs the bit rate at 0.
-        codec_->bit_rate = 0;
+      case VideoCodec::kAv1:
+        // SVT-AV1 reports its settings on stderr unless told otherwise (a
+        // value the user set stays).
+        setenv("SVT_LOG", "1", 0);
         av_dict_set(&options, "crf", crf.c_str(), 0);
-        av_dict_set(&options, "deadline", "good", 0);
-        av_dict_set(&options, "cpu-used", "5", 0);
-        av_dict_set(&options, "row-mt", "1", 0);
-        av_dict_set(&options, "tile-columns", "2", 0);
+        av_dict_set(&options, "preset", "10", 0);
         break;
       case VideoCodec::kFfv1:
         av_dict_set(&options, "level", "3", 0);

@@ -1,0 +1,172 @@
+// Recordings made of pictures (.webp and the videos), decoded again with the
+// libraries that wrote them: picture count, size, moments, and content
+// against the emulated screens presented at the recording's size, exactly
+// for the lossless formats; the lossy ones within a PSNR bound over the band
+// of the plane, closer to their own frame than to any other, and far from a
+// picture shifted by two pixels or shown at the wrong aspect.
+#include "host/capture/pictures/picture_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "screen/frame_tracker.h"
+#include "screen/screen_pixels.h"
+#include "tests/support/capture_support.h"
+#include "tests/support/decoded_video.h"
+#include "tests/support/process.h"
+
+namespace cloudplane {
+namespace {
+
+using testing::TempDir;
+
+constexpr double kVgaHz = 25175000.0 / 359200.0;
+
+// The recordings start late in the run, where the flight is low and fast
+// and frames a few apart differ clearly.
+constexpr int kSkipped = 2950;
+constexpr int kFrames = 12;
+
+// Forwards the refreshes after the first `skipped` frames to a recorder.
+class LateStart final : public PcObserver {
+ public:
+  LateStart(PcObserver& recorder, int skipped) : recorder_(recorder), skipped_(skipped) {}
+  void OnRefresh(const VirtualPc& pc, bool videoWritten) override {
+    if (tracker_.Refresh(pc, videoWritten) && tracker_.FramesShown() <= skipped_) return;
+    if (tracker_.FramesShown() > skipped_) recorder_.OnRefresh(pc, videoWritten);
+  }
+
+ private:
+  PcObserver& recorder_;
+  int skipped_;
+  FrameTracker tracker_;
+};
+
+// `picture` moved right by `pixels`, black coming in.
+std::vector<std::uint32_t> Shifted(const std::vector<std::uint32_t>& picture, int width, int pixels) {
+  std::vector<std::uint32_t> out(picture.size(), 0);
+  for (std::size_t i = 0; i < picture.size(); ++i) {
+    if (static_cast<int>(i % static_cast<std::size_t>(width)) >= pixels) out[i] = picture[i - static_cast<std::size_t>(pixels)];
+  }
+  return out;
+}
+
+// The screen at 16:10 (square pixels), centred, nearest neighbour: the
+// wrong aspect.
+std::vector<std::uint32_t> SquarePixels(const VirtualPc& pc, int width, int height) {
+  std::vector<std::uint32_t> screen(kScreenPixels);
+  ScreenToXrgb(pc.Video(), pc.Dac(), screen.data());
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  const int shownWidth = std::min(width, height * kScreenWidth / kScreenHeight);
+  const int shownHeight = shownWidth * kScreenHeight / kScreenWidth;
+  const int left = (width - shownWidth) / 2;
+  const int top = (height - shownHeight) / 2;
+  for (int y = 0; y < shownHeight; ++y) {
+    for (int x = 0; x < shownWidth; ++x) {
+      out[static_cast<std::size_t>((top + y) * width + left + x)] =
+          screen[static_cast<std::size_t>(y * kScreenHeight / shownHeight * kScreenWidth + x * kScreenWidth / shownWidth)];
+    }
+  }
+  return out;
+}
+
+TEST(PictureRecordingTest, DecodesToThePresentedScreensAtTheirMoments) {
+  struct Case {
+    const char* name;
+    RecordFormat format;
+    int width;
+    int height;
+    std::optional<double> outputFps;
+    double minPsnr;  // 99: exactly equal
+    const char* codec;
+  };
+  const Case kCases[] = {
+      {"webp, bare screen", RecordFormat::kWebp, 320, 200, std::nullopt, 99, "webp"},
+      {"webp at 400x300, 30 a second", RecordFormat::kWebp, 400, 300, 30, 99, "webp"},
+      {"mkv at 640x480", RecordFormat::kMkv, 640, 480, std::nullopt, 99, "ffv1"},
+      {"mp4 at 640x480", RecordFormat::kMp4, 640, 480, std::nullopt, 42, "h264"},
+      {"mp4 at 854x480, 60 a second", RecordFormat::kMp4, 854, 480, 60, 42, "h264"},
+      {"webm at 640x480", RecordFormat::kWebm, 640, 480, std::nullopt, 42, "av1"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir / "run";
+    std::optional<Rate> output;
+    if (c.outputFps) output = RateOf(*c.outputFps);
+    PictureRecorder recorder(c.width, c.height, RefreshRateOf(Options{}), output);
+    std::string error;
+    ASSERT_TRUE(recorder.Open(c.format, path, EncoderSettings{-1, 4}, error)) << error;
+    // Each recorded frame presented, and at the wrong aspect.
+    const Presentation presentation(c.width, c.height);
+    std::vector<std::uint32_t> screen(kScreenPixels);
+    std::vector<std::vector<std::uint32_t>> presented;
+    std::vector<std::vector<std::uint32_t>> squarePixels;
+    LateStart late(recorder, kSkipped);
+    testing::RunInProcess(
+        kSkipped + kFrames,
+        [&](int k, const VirtualPc& pc) {
+          if (k < kSkipped) return;
+          ScreenToXrgb(pc.Video(), pc.Dac(), screen.data());
+          presentation.Present(screen.data(), presented.emplace_back(presentation.Pixels()).data());
+          squarePixels.push_back(SquarePixels(pc, c.width, c.height));
+        },
+        {&late});
+    recorder.Finish(true);
+    ASSERT_EQ(recorder.Error(), "");
+    ASSERT_EQ(dir.Names(), std::vector<std::string>{"run"});
+
+    const testing::DecodedVideo video =
+        c.format == RecordFormat::kWebp ? testing::DecodeWebp(path) : testing::DecodeVideo(path);
+    EXPECT_EQ(video.codec, c.codec);
+    EXPECT_EQ(video.width, c.width);
+    EXPECT_EQ(video.height, c.height);
+    if (c.format == RecordFormat::kWebp) {
+      EXPECT_EQ(video.loopCount, 0);  // forever
+    }
+    // Picture n is shown from n / rate on; the frame it shows is the one on
+    // the screen at that moment.
+    const double rate = c.outputFps.value_or(kVgaHz);
+    const int expected = static_cast<int>(std::ceil(kFrames * rate / kVgaHz - 1e-9));
+    ASSERT_EQ(static_cast<int>(video.pictures.size()), expected);
+    // WebM and WebP keep milliseconds.
+    const double tolerance = c.format == RecordFormat::kMp4 ? 1e-6 : 0.0005;
+    if (c.format == RecordFormat::kMp4 && !c.outputFps) {
+      EXPECT_EQ(video.frameRateNumerator, 125875);  // 25,175,000 / 359,200 exactly
+      EXPECT_EQ(video.frameRateDenominator, 1796);
+    }
+    // The band of the plane in the picture (rows 0-95, columns 32-287 of
+    // the screen): where the frames differ.
+    const PictureRect rect = Presentation(c.width, c.height).Picture();
+    const testing::Area band{c.width, rect.x + rect.width / 10, rect.y, rect.x + rect.width * 9 / 10,
+                             rect.y + rect.height * 96 / 200};
+    for (int n = 0; n < expected; ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_NEAR(video.seconds[static_cast<std::size_t>(n)], n / rate, tolerance);
+      const auto frame = static_cast<std::size_t>(std::floor(n * kVgaHz / rate + 1e-9));
+      const auto& picture = video.pictures[static_cast<std::size_t>(n)];
+      const double psnr = testing::Psnr(picture, presented[frame], band);
+      if (c.minPsnr >= 99) {
+        ASSERT_TRUE(picture == presented[frame]);
+        continue;
+      }
+      EXPECT_GE(psnr, c.minPsnr);
+      // Its own frame is the closest of all, and a picture shifted by two
+      // pixels or one at square pixels (16:10) is far off.
+      for (std::size_t other = 0; other < presented.size(); ++other) {
+        if (other != frame) {
+          EXPECT_LT(testing::Psnr(picture, presented[other], band), psnr) << "frame " << other;
+        }
+      }
+      EXPECT_LT(testing::Psnr(picture, Shifted(presented[frame], c.width, 2), band), c.minPsnr - 5) << "shifted";
+      EXPECT_LT(testing::Psnr(picture, squarePixels[frame]), c.minPsnr - 5) << "16:10";
+    }
+    EXPECT_NEAR(video.end, expected / rate, 2 * tolerance + 1e-9);
+  }
+}
+
+}  // namespace
+}  // namespace cloudplane
