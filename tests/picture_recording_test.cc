@@ -168,5 +168,47 @@ TEST(PictureRecordingTest, DecodesToThePresentedScreensAtTheirMoments) {
   }
 }
 
+// Through the program: the option parser's choices reach the file, which
+// the process writes with the modules beside it; one frame for each format,
+// and a whole run for the length of the video at the emulated rate.
+TEST(PictureRecordingTest, HeadlessRecordingsHaveTheirSizeAndLength) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::optional<std::string> input;  // a key typed ahead, or the whole run
+    const char* codec;
+    int width;
+    int height;
+    int pictures;
+    double seconds;  // the video's length
+  };
+  const double run = kFrameCount / kVgaHz;  // 43.53 s
+  const Case kCases[] = {
+      {"run.mp4", {"--size", "320x240"}, "x", "h264", 320, 240, 1, 1 / kVgaHz},
+      {"run.webm", {"--size", "320x240"}, "x", "av1", 320, 240, 1, 0.014},
+      {"run.mkv", {}, "x", "ffv1", 1440, 1080, 1, 0.014},
+      {"run.webp", {}, "x", "webp", 320, 200, 1, 0},  // one frame is a still picture
+      {"run.mp4", {"--size", "320x240"}, std::nullopt, "h264", 320, 240, kFrameCount, run},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + (c.input ? ", one frame" : ", whole run"));
+    TempDir dir;
+    std::vector<std::string> argv = {testing::CloudplaneBinary(), "--headless", "--record", dir / c.name};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    const auto result = testing::RunProcess(argv, c.input);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "Generating map...\r\n");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{c.name});
+    const std::string path = dir / c.name;
+    const testing::DecodedVideo video =
+        std::string(c.codec) == "webp" ? testing::DecodeWebp(path) : testing::DecodeVideo(path);
+    EXPECT_EQ(video.codec, c.codec);
+    EXPECT_EQ(video.width, c.width);
+    EXPECT_EQ(video.height, c.height);
+    EXPECT_EQ(static_cast<int>(video.pictures.size()), c.pictures);
+    EXPECT_NEAR(video.end, c.seconds, 0.001);
+  }
+}
+
 }  // namespace
 }  // namespace cloudplane

@@ -18,6 +18,7 @@ namespace cloudplane::testing {
 
 DecodedVideo DecodeVideo(const std::string& path) {
   DecodedVideo video;
+  av_log_set_level(AV_LOG_ERROR);
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
     ADD_FAILURE() << "cannot open " << path;

@@ -9,7 +9,8 @@
 // `threads` worker threads while the run goes on and assembled in order at
 // Commit(), so the file is the same byte for byte on any number of threads.
 // Durations are real time in milliseconds: picture i lasts from its tick's
-// moment, rounded to the millisecond, to the next one's.
+// moment, rounded to the millisecond, to the next one's. A recording of a
+// single picture is a still WebP (libwebpmux makes it so).
 #pragma once
 
 #include <condition_variable>

@@ -58,6 +58,12 @@ class Video {
  public:
   explicit Video(const VideoSettings& settings) : settings_(settings), choice_(ChoiceFor(settings.codec)) {}
   ~Video() {
+    // An encoder left mid-stream (a failed write, an abandoned run) is
+    // drained first: SVT-AV1 complains on stderr otherwise.
+    if (codec_ != nullptr && packet_ != nullptr && avcodec_is_open(codec_) != 0 && !flushed_ &&
+        avcodec_send_frame(codec_, nullptr) == 0) {
+      while (avcodec_receive_packet(codec_, packet_) == 0) av_packet_unref(packet_);
+    }
     sws_freeContext(scaler_);
     av_frame_free(&frame_);
     av_packet_free(&packet_);
@@ -87,7 +93,9 @@ class Video {
     format_->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
 
     codec_ = avcodec_alloc_context3(encoder);
-    if (codec_ == nullptr) return "out of memory";
+    frame_ = av_frame_alloc();
+    packet_ = av_packet_alloc();
+    if (codec_ == nullptr || frame_ == nullptr || packet_ == nullptr) return "out of memory";
     codec_->width = settings_.width;
     codec_->height = settings_.height;
     codec_->pix_fmt = choice_.pixels;
@@ -142,9 +150,6 @@ class Video {
     result = avformat_write_header(format_, nullptr);
     if (result < 0) return WriteFailure(result);
 
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
-    if (frame_ == nullptr || packet_ == nullptr) return "out of memory";
     frame_->format = codec_->pix_fmt;
     frame_->width = codec_->width;
     frame_->height = codec_->height;
@@ -185,6 +190,7 @@ class Video {
 
   std::string Finish(std::int64_t endTick) {
     endTick_ = endTick;
+    flushed_ = true;
     int result = avcodec_send_frame(codec_, nullptr);
     if (result < 0) return Reason(result);
     std::string problem = Drain();
@@ -251,6 +257,7 @@ class Video {
   std::int64_t lastTick_ = -1;
   std::int64_t endTick_ = 0;
   int writeErrno_ = 0;
+  bool flushed_ = false;
 };
 
 void* OpenVideo(const VideoSettings* settings, char* error, std::size_t errorSize) {
