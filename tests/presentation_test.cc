@@ -106,22 +106,22 @@ TEST(PresentationTest, BareScreenAndFlatColour) {
 }
 
 // Big pixels keep sharp edges: at 1440x1080 each screen pixel is 4.5 output
-// pixels wide and the step between two is softened over one output pixel.
+// pixels wide, and a step between two that falls inside an output pixel
+// gives that one pixel their mean, and no other.
 TEST(PresentationTest, EdgesAreSoftenedOverOnePixelOnly) {
   std::vector<std::uint32_t> screen(kScreenPixels, 0);
   for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 160; x < kScreenWidth; ++x) screen[static_cast<std::size_t>(y * kScreenWidth + x)] = 0xFFFFFF;
+    for (int x = 161; x < kScreenWidth; ++x) screen[static_cast<std::size_t>(y * kScreenWidth + x)] = 0xFFFFFF;
   }
   const Presentation presentation(1440, 1080);
   std::vector<std::uint32_t> picture(presentation.Pixels());
   presentation.Present(screen.data(), picture.data());
-  int between = 0;
+  // Column 161 starts at 161 x 4.5 = 724.5: output pixel 724 is half and half.
   for (int x = 0; x < 1440; ++x) {
     const std::uint32_t p = picture[static_cast<std::size_t>(540 * 1440 + x)];
-    if (p != 0 && p != 0xFFFFFF) ++between;
-    EXPECT_EQ(p == 0, x < 720) << x;  // column 160 starts at 160 x 4.5
+    const std::uint32_t expected = x < 724 ? 0 : x > 724 ? 0xFFFFFF : 0x808080;
+    EXPECT_EQ(p, expected) << x;
   }
-  EXPECT_LE(between, 1);
 }
 
 }  // namespace

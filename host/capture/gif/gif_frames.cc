@@ -13,18 +13,13 @@ void PutWord(std::string& out, int value) {
   out += static_cast<char>((value >> 8) & 0xFF);
 }
 
-// The screen as table codes.
-IndexedScreen Coded(const GifColours& colours, const IndexedScreen& screen) {
-  IndexedScreen coded;
-  for (std::size_t i = 0; i < screen.size(); ++i) coded[i] = colours.codeOf[screen[i]];
-  return coded;
-}
-
-std::vector<std::uint8_t> Crop(const IndexedScreen& screen, const ScreenRect& rect) {
+// A rectangle of the screen as table codes.
+std::vector<std::uint8_t> Crop(const GifColours& colours, const IndexedScreen& screen, const ScreenRect& rect) {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rect.width * rect.height));
+  std::uint8_t* out = pixels.data();
   for (int y = 0; y < rect.height; ++y) {
-    std::memcpy(pixels.data() + static_cast<std::size_t>(y * rect.width),
-                screen.data() + (rect.top + y) * kScreenWidth + rect.left, static_cast<std::size_t>(rect.width));
+    const std::uint8_t* row = screen.data() + (rect.top + y) * kScreenWidth + rect.left;
+    for (int x = 0; x < rect.width; ++x) *out++ = colours.codeOf[row[x]];
   }
   return pixels;
 }
@@ -115,16 +110,42 @@ std::string GifControl(int delayCentiseconds, int transparent) {
 }
 
 GifImage CodeGifImage(const GifColours& colours, const IndexedScreen* previous, const IndexedScreen& current) {
-  const IndexedScreen now = Coded(colours, current);
   if (previous == nullptr) {
     const ScreenRect whole{0, 0, kScreenWidth, kScreenHeight};
-    return {Image(colours, whole, Crop(now, whole), {}, 0), -1};
+    return {Image(colours, whole, Crop(colours, current, whole), {}, 0), -1};
   }
-  const IndexedScreen before = Coded(colours, *previous);
-  ScreenRect rect = ChangedRect(before, now);
-  if (rect.width == 0) rect = ScreenRect{0, 0, 1, 1};  // an unchanged screen still takes its time
-  std::vector<std::uint8_t> pixels = Crop(now, rect);
-  const std::vector<std::uint8_t> old = Crop(before, rect);
+  // The pixels whose index changed, as table codes; of those, the ones
+  // whose colour changed too, and the rectangle around them.
+  const ScreenRect indices = ChangedRect(*previous, current);
+  std::vector<std::uint8_t> pixels = Crop(colours, current, indices);
+  std::vector<std::uint8_t> old = Crop(colours, *previous, indices);
+  ScreenRect rect{indices.width, indices.height, -1, -1};  // left, top, right, bottom while found
+  for (int y = 0; y < indices.height; ++y) {
+    for (int x = 0; x < indices.width; ++x) {
+      const auto i = static_cast<std::size_t>(y * indices.width + x);
+      if (pixels[i] == old[i]) continue;
+      rect = ScreenRect{std::min(rect.left, x), std::min(rect.top, y), std::max(rect.width, x), std::max(rect.height, y)};
+    }
+  }
+  if (rect.width < 0) {
+    // An unchanged screen still takes its time: one pixel, as it was.
+    const ScreenRect one{0, 0, 1, 1};
+    return {Image(colours, one, Crop(colours, current, one), {}, 0), -1};
+  }
+  rect = ScreenRect{rect.left, rect.top, rect.width - rect.left + 1, rect.height - rect.top + 1};
+  if (rect.width != indices.width || rect.height != indices.height) {
+    std::vector<std::uint8_t> inner(static_cast<std::size_t>(rect.width * rect.height));
+    std::vector<std::uint8_t> innerOld(inner.size());
+    for (int y = 0; y < rect.height; ++y) {
+      const auto from = static_cast<std::ptrdiff_t>((rect.top + y) * indices.width + rect.left);
+      std::copy_n(pixels.begin() + from, rect.width, inner.begin() + y * rect.width);
+      std::copy_n(old.begin() + from, rect.width, innerOld.begin() + y * rect.width);
+    }
+    pixels = std::move(inner);
+    old = std::move(innerOld);
+  }
+  rect.left += indices.left;
+  rect.top += indices.top;
   std::vector<std::uint8_t> unchanged(pixels.size());
   // How often each entry is drawn where the picture changes, and where it
   // does not.

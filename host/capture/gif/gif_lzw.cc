@@ -1,6 +1,7 @@
 #include "host/capture/gif/gif_lzw.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace cloudplane {
@@ -169,18 +170,58 @@ class CodeWriter {
   int filled_ = 0;
 };
 
+// This thread's table for codes of `bits`, empty: it is large (the child
+// links of every code), so each thread keeps one and clears only what it
+// used.
+StringTable& TableFor(int bits) {
+  thread_local std::unique_ptr<StringTable> table;
+  thread_local int tableBits = 0;
+  if (!table || tableBits != bits) {
+    table = std::make_unique<StringTable>(bits);
+    tableBits = bits;
+  } else {
+    table->Clear();
+  }
+  return *table;
+}
+
+// The usual coder, with nothing to choose.
+void CodeGreedy(const std::vector<std::uint8_t>& pixels, StringTable& table, CodeWriter& writer) {
+  int code = pixels[0];
+  for (std::size_t at = 1; at < pixels.size(); ++at) {
+    const int pixel = pixels[at];
+    const int longer = table.Child(code, pixel);
+    if (longer != 0) {
+      code = longer;
+      continue;
+    }
+    writer.Put(code, table.Next());
+    if (table.Full()) {
+      writer.Clear(table.Next());
+      table.Clear();
+    } else {
+      table.Add(code, pixel);
+    }
+    code = pixel;
+  }
+  writer.Put(code, table.Next());
+}
+
 }  // namespace
 
-void CodeLzw(const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& unchangedIn,
+void CodeLzw(const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& unchanged,
              std::uint8_t transparent, int bits, std::string& out) {
   const std::size_t count = pixels.size();
-  const std::vector<std::uint8_t> none(unchangedIn.empty() ? count : 0, 0);
-  const std::vector<std::uint8_t>& unchanged = unchangedIn.empty() ? none : unchangedIn;
-  std::vector<std::uint8_t> chosen = pixels;
-  StringTable table(bits);
-  Search search(table, chosen, unchanged, transparent);
+  StringTable& table = TableFor(bits);
   CodeWriter writer(bits, out);
   writer.Clear(table.Next());
+  if (unchanged.empty()) {
+    if (count > 0) CodeGreedy(pixels, table, writer);
+    writer.End(table.Next());
+    return;
+  }
+  std::vector<std::uint8_t> chosen = pixels;
+  Search search(table, chosen, unchanged, transparent);
   std::vector<std::uint8_t> spelled(kMaxCode + 1);
   int previous = -1;  // the code emitted last; the next string's first pixel extends it
   std::size_t at = 0;
