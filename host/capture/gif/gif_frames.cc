@@ -24,6 +24,26 @@ std::vector<std::uint8_t> Crop(const GifColours& colours, const IndexedScreen& s
   return pixels;
 }
 
+// The unchanged pixels marked transparent in the runs of them that hold two
+// colours or more; a run of one colour keeps it, so it may go on into the
+// changed pixels next to it that have the same colour.
+std::vector<std::uint8_t> MarkRuns(const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& unchanged,
+                                   std::uint8_t mark) {
+  std::vector<std::uint8_t> marked = pixels;
+  std::size_t start = 0;
+  bool colours = false;  // the run so far holds more than one colour
+  for (std::size_t i = 0; i <= pixels.size(); ++i) {
+    if (i == pixels.size() || unchanged[i] == 0) {
+      if (colours) std::fill(marked.begin() + static_cast<std::ptrdiff_t>(start), marked.begin() + static_cast<std::ptrdiff_t>(i), mark);
+      start = i + 1;
+      colours = false;
+    } else if (i > start && pixels[i] != pixels[i - 1]) {
+      colours = true;
+    }
+  }
+  return marked;
+}
+
 // Image descriptor (no local table, not interlaced) and the LZW data.
 std::string Image(const GifColours& colours, const ScreenRect& rect, const std::vector<std::uint8_t>& pixels,
                   const std::vector<std::uint8_t>& unchanged, std::uint8_t transparent) {
@@ -169,8 +189,8 @@ GifImage CodeGifImage(const GifColours& colours, const IndexedScreen* previous, 
     }
   }
   if (transparent < 0) return {Image(colours, rect, pixels, {}, 0), -1};
-  // Two ways to code the pixels that kept their colour, and the shorter
-  // wins: each as CodeLzw picks, or all of them transparent.
+  // Three ways to code the pixels that kept their colour, and the shortest
+  // wins: each as CodeLzw picks, all of them transparent, or MarkRuns.
   const auto mark = static_cast<std::uint8_t>(transparent);
   std::vector<std::uint8_t> marked = pixels;
   for (std::size_t i = 0; i < pixels.size(); ++i) {
@@ -179,6 +199,8 @@ GifImage CodeGifImage(const GifColours& colours, const IndexedScreen* previous, 
   GifImage chosen{Image(colours, rect, pixels, unchanged, mark), transparent};
   std::string allMarked = Image(colours, rect, marked, {}, mark);
   if (allMarked.size() < chosen.bytes.size()) chosen.bytes = std::move(allMarked);
+  std::string runs = Image(colours, rect, MarkRuns(pixels, unchanged, mark), {}, mark);
+  if (runs.size() < chosen.bytes.size()) chosen.bytes = std::move(runs);
   return chosen;
 }
 

@@ -64,9 +64,11 @@ struct GifImage {
 std::string GifControl(int delayCentiseconds, int transparent);
 
 // The first screen (previous == nullptr) whole; later ones the changed
-// rectangle, where each pixel whose colour is unchanged is coded as
-// transparent or as its colour, whichever makes the LZW data shorter (see
-// CodeLzw), or all of them transparent if that is shorter still.
+// rectangle, its unchanged pixels coded in the shortest of three ways: each
+// as transparent or as its colour, whichever lets the LZW string go on (see
+// CodeLzw); all of them transparent; or transparent in the runs of them
+// that hold more than one colour. The transparent entry is one that no
+// changed pixel needs, preferably the colour most unchanged pixels have.
 GifImage CodeGifImage(const GifColours& colours, const IndexedScreen* previous, const IndexedScreen& current);
 
 }  // namespace cloudplane

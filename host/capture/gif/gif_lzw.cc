@@ -14,46 +14,55 @@ constexpr int kMaxBits = 12;
 // both choices keep matching for long.
 constexpr int kSearchBudget = 512;
 
-// The LZW string table as a trie: child[code << bits | pixel] is the code
-// for the string `code` followed by `pixel`, or 0 (codes below 2^bits are
-// the single pixels and never anyone's child). Each code also knows its
-// parent, last pixel and length, so its string can be read back.
+// The LZW string table as a trie: Child(code, pixel) is the code for the
+// string `code` followed by `pixel`, or 0 (codes below 2^bits are the single
+// pixels and never anyone's child). Each code also knows its parent, last
+// pixel and length, so its string can be read back.
 class StringTable {
  public:
   explicit StringTable(int bits)
-      : bits_(bits),
-        first_((1 << bits) + 2),  // after the clear and end codes
+      : first_((1 << bits) + 2),  // after the clear and end codes
         next_(first_),
-        child_(static_cast<std::size_t>(kMaxCode + 1) << bits, 0),
+        slots_(kSlots, 0),
         parent_(kMaxCode + 1, 0),
         last_(kMaxCode + 1, 0),
         length_(kMaxCode + 1, 1) {
     for (int pixel = 0; pixel < (1 << bits); ++pixel) last_[Slot(pixel)] = static_cast<std::uint8_t>(pixel);
   }
 
-  int Child(int code, int pixel) const { return child_[Index(code, pixel)]; }
+  int Child(int code, int pixel) const {
+    const std::uint32_t key = Key(code, pixel);
+    for (std::uint32_t at = Home(key);; at = (at + 1) & (kSlots - 1)) {
+      const std::uint32_t slot = slots_[at];
+      if (slot == 0) return 0;
+      if (slot >> kCodeBits == key) return static_cast<int>(slot & kCodeMask);
+    }
+  }
   int Last(int code) const { return last_[Slot(code)]; }
   int Length(int code) const { return length_[Slot(code)]; }
   bool Full() const { return next_ >= kMaxCode; }
   int Next() const { return next_; }
 
   void Add(int code, int pixel) {
-    const std::size_t index = Index(code, pixel);
+    const std::uint32_t key = Key(code, pixel);
+    std::uint32_t at = Home(key);
+    while (slots_[at] != 0) at = (at + 1) & (kSlots - 1);
     const std::size_t added = Slot(next_++);
-    child_[index] = static_cast<std::uint16_t>(added);
+    slots_[at] = key << kCodeBits | static_cast<std::uint32_t>(added);
     parent_[added] = static_cast<std::uint16_t>(code);
     last_[added] = static_cast<std::uint8_t>(pixel);
     length_[added] = length_[Slot(code)] + 1;
-    used_.push_back(static_cast<std::uint32_t>(index));
+    used_.push_back(at);
   }
-  // Takes back the string added last.
+  // Takes back the string added last. Emptying its slot breaks no probe:
+  // nothing was added after it.
   void RemoveLast() {
-    child_[used_.back()] = 0;
+    slots_[used_.back()] = 0;
     used_.pop_back();
     --next_;
   }
   void Clear() {
-    for (const std::uint32_t index : used_) child_[index] = 0;
+    for (const std::uint32_t at : used_) slots_[at] = 0;
     used_.clear();
     next_ = first_;
   }
@@ -66,13 +75,22 @@ class StringTable {
   }
 
  private:
+  // The links from a string to its one-pixel-longer strings, in a small
+  // open-addressed hash table (it stays in the nearest cache): a slot holds
+  // the key (code, pixel) above the longer string's code, 0 when empty (no
+  // string's code is 0).
+  static constexpr std::uint32_t kSlots = 8192;  // twice the most strings
+  static constexpr int kCodeBits = 12;
+  static constexpr std::uint32_t kCodeMask = (1u << kCodeBits) - 1;
+  static std::uint32_t Key(int code, int pixel) {
+    return static_cast<std::uint32_t>(code) << 8 | static_cast<std::uint32_t>(pixel);
+  }
+  static std::uint32_t Home(std::uint32_t key) { return (key * 2654435761u) >> (32 - 13); }
   static std::size_t Slot(int code) { return static_cast<std::size_t>(code); }
-  std::size_t Index(int code, int pixel) const { return Slot(code) << bits_ | Slot(pixel); }
 
-  int bits_;
   int first_;
   int next_;
-  std::vector<std::uint16_t> child_;
+  std::vector<std::uint32_t> slots_;
   std::vector<std::uint16_t> parent_;
   std::vector<std::uint8_t> last_;
   std::vector<int> length_;
