@@ -21,7 +21,8 @@ VirtualPc ScreenWithBand() {
   LoadPalette(pc);
   std::vector<std::uint8_t> band(kScreenWidth);
   for (int y = 0; y < 96; ++y) {
-    for (int x = 32; x < 288; ++x) band[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(129 + (x * 7 + y * 13) % 126);
+    for (int x = 32; x < 288; ++x)
+      band[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(129 + (x * 7 + y * 13) % 126);
     pc.WriteVideo(static_cast<std::uint16_t>(y * kScreenWidth), band.data(), band.size());
   }
   return pc;

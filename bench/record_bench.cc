@@ -149,7 +149,8 @@ void WebpRecordingBench(benchmark::State& state) {
   }
   state.counters[kFileBytesCounter] = FileBytes(path);
   const std::string gif = scratch / "every-frame.gif";
-  if (RecordGif(state, gif, threads, GifTiming::kEveryFrame)) state.counters[kGifsicleBytesCounter] = GifsicleBytes(gif);
+  if (RecordGif(state, gif, threads, GifTiming::kEveryFrame))
+    state.counters[kGifsicleBytesCounter] = GifsicleBytes(gif);
   state.counters["threads"] = threads;
 }
 BENCHMARK(WebpRecordingBench)->Name(kWebpRecordingName)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -38,13 +38,17 @@ void VideoBench(benchmark::State& state) {
     return;
   }
   const std::string binary = CLOUDPLANE_BINARY;
-  const std::string inProcess = "'" + binary + "' --headless --record '" + directory + "/in-process.mp4' </dev/null 2>/dev/null";
+  const std::string inProcess =
+      "'" + binary + "' --headless --record '" + directory + "/in-process.mp4' </dev/null 2>/dev/null";
   const std::string pipe =
-      "'" + binary + "' --headless --record - </dev/null 2>/dev/null | ffmpeg -v error -y -f rawvideo -pix_fmt rgb24 "
+      "'" + binary +
+      "' --headless --record - </dev/null 2>/dev/null | ffmpeg -v error -y -f rawvideo -pix_fmt rgb24 "
       "-s 320x200 -r 25175000/359200 -i - -vf "
-      "scale=1920:1200:flags=neighbor,scale=1440:1080:flags=bilinear:out_color_matrix=bt709:out_range=tv,format=yuv420p "
+      "scale=1920:1200:flags=neighbor,scale=1440:1080:flags=bilinear:out_color_matrix=bt709:out_range=tv,format="
+      "yuv420p "
       "-c:v libx264 -preset fast -crf 18 -profile:v high -colorspace bt709 -color_primaries bt709 -color_trc bt709 "
-      "-color_range tv '" + directory + "/pipe.mp4'";
+      "-color_range tv '" +
+      directory + "/pipe.mp4'";
   constexpr int kAlternations = 2;
   double bestInProcess = 1e9;
   double bestPipe = 1e9;

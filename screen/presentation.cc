@@ -53,7 +53,8 @@ Presentation::Presentation(int width, int height)
   rows_ = Taps(picture_.height, kScreenHeight, scale);
   const std::size_t count = columns_.size();
   columnWeights_.resize(count * 4);
-  for (std::size_t x = 0; x < count; ++x) std::fill_n(columnWeights_.begin() + static_cast<std::ptrdiff_t>(x * 4), 4, columns_[x].weight);
+  for (std::size_t x = 0; x < count; ++x)
+    std::fill_n(columnWeights_.begin() + static_cast<std::ptrdiff_t>(x * 4), 4, columns_[x].weight);
   rowWeights_.resize(count * 4);
   upper_.resize(count);
   lower_.resize(count);

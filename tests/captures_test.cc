@@ -97,14 +97,9 @@ struct Writer {
   const char* extension;
 };
 constexpr Writer kWriters[] = {
-    {"--screenshot", "-1499:", ".png"},
-    {"--export-map", "", ".png"},
-    {"--record", "", ".gif"},
-    {"--record", "", ".rgb"},
-    {"--record", "", ".webp"},
-    {"--record", "", ".mp4"},
-    {"--record", "", ".webm"},
-    {"--record", "", ".mkv"},
+    {"--screenshot", "-1499:", ".png"}, {"--export-map", "", ".png"}, {"--record", "", ".gif"},
+    {"--record", "", ".rgb"},           {"--record", "", ".webp"},    {"--record", "", ".mp4"},
+    {"--record", "", ".webm"},          {"--record", "", ".mkv"},
 };
 
 // Runs the headless program with `args` ("DIR" at the start of an argument,
@@ -258,7 +253,8 @@ TEST(CaptureFailureTest, RawVideoOnATerminal) {
   }
   std::string seen;
   char buffer[4096];
-  for (ssize_t n = 0; (n = read(terminal, buffer, sizeof buffer)) > 0;) seen.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n = 0; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+    seen.append(buffer, static_cast<std::size_t>(n));
   close(terminal);
   int status = 0;
   waitpid(pid, &status, 0);

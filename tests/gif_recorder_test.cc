@@ -252,7 +252,7 @@ TEST(GifRecordingTest, RoundTripsArbitraryScreens) {
         screens[k][i] = keep ? screens[k - 1][i] : static_cast<std::uint8_t>(random());
       }
     }
-    screens[3] = screens[2];                       // nothing changed
+    screens[3] = screens[2];  // nothing changed
     screens[4] = screens[3];
     std::fill_n(screens[4].begin() + 5000, 7, 9);  // a small change only
 

@@ -96,7 +96,7 @@ TEST(ParseCommandLineTest, RecordingFormatSizeAndRate) {
       continue;
     }
     ASSERT_TRUE(std::holds_alternative<Options>(parsed.result)) << parsed.err;
-    const Options& options = std::get<Options>(parsed.result);
+    const auto& options = std::get<Options>(parsed.result);
     EXPECT_EQ(options.recordFormat, c.format);
     EXPECT_EQ(options.recordWidth, c.width);
     EXPECT_EQ(options.recordHeight, c.height);

@@ -4,14 +4,13 @@
 // for the lossless formats; the lossy ones within a PSNR bound over the band
 // of the plane, closer to their own frame than to any other, and far from a
 // picture shifted by two pixels or shown at the wrong aspect.
-#include "host/capture/pictures/picture_recorder.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include "host/capture/pictures/picture_recorder.h"
 #include "screen/frame_tracker.h"
 #include "screen/screen_pixels.h"
 #include "tests/support/capture_support.h"
@@ -49,7 +48,8 @@ class LateStart final : public PcObserver {
 std::vector<std::uint32_t> Shifted(const std::vector<std::uint32_t>& picture, int width, int pixels) {
   std::vector<std::uint32_t> out(picture.size(), 0);
   for (std::size_t i = 0; i < picture.size(); ++i) {
-    if (static_cast<int>(i % static_cast<std::size_t>(width)) >= pixels) out[i] = picture[i - static_cast<std::size_t>(pixels)];
+    if (static_cast<int>(i % static_cast<std::size_t>(width)) >= pixels)
+      out[i] = picture[i - static_cast<std::size_t>(pixels)];
   }
   return out;
 }
@@ -66,8 +66,8 @@ std::vector<std::uint32_t> SquarePixels(const VirtualPc& pc, int width, int heig
   const int top = (height - shownHeight) / 2;
   for (int y = 0; y < shownHeight; ++y) {
     for (int x = 0; x < shownWidth; ++x) {
-      out[static_cast<std::size_t>((top + y) * width + left + x)] =
-          screen[static_cast<std::size_t>(y * kScreenHeight / shownHeight * kScreenWidth + x * kScreenWidth / shownWidth)];
+      out[static_cast<std::size_t>((top + y) * width + left + x)] = screen[static_cast<std::size_t>(
+          y * kScreenHeight / shownHeight * kScreenWidth + x * kScreenWidth / shownWidth)];
     }
   }
   return out;
@@ -75,13 +75,13 @@ std::vector<std::uint32_t> SquarePixels(const VirtualPc& pc, int width, int heig
 
 TEST(PictureRecordingTest, DecodesToThePresentedScreensAtTheirMoments) {
   struct Case {
-    const char* name;
-    RecordFormat format;
-    int width;
-    int height;
+    const char* name = nullptr;
+    RecordFormat format = RecordFormat::kNone;
+    int width = 0;
+    int height = 0;
     std::optional<double> outputFps;
-    double minPsnr;  // 99: exactly equal
-    const char* codec;
+    double minPsnr = 0;  // 99: exactly equal
+    const char* codec = nullptr;
   };
   const Case kCases[] = {
       {"webp, bare screen", RecordFormat::kWebp, 320, 200, std::nullopt, 99, "webp"},
@@ -106,15 +106,14 @@ TEST(PictureRecordingTest, DecodesToThePresentedScreensAtTheirMoments) {
     std::vector<std::vector<std::uint32_t>> presented;
     std::vector<std::vector<std::uint32_t>> squarePixels;
     LateStart late(recorder, kSkipped);
-    testing::RunInProcess(
-        kSkipped + kFrames,
-        [&](int k, const VirtualPc& pc) {
-          if (k < kSkipped) return;
-          ScreenToXrgb(pc.Video(), pc.Dac(), screen.data());
-          presentation.Present(screen.data(), presented.emplace_back(presentation.Pixels()).data());
-          squarePixels.push_back(SquarePixels(pc, c.width, c.height));
-        },
-        {&late});
+    testing::RunInProcess(kSkipped + kFrames,
+                          [&](int k, const VirtualPc& pc) {
+                            if (k < kSkipped) return;
+                            ScreenToXrgb(pc.Video(), pc.Dac(), screen.data());
+                            presentation.Present(screen.data(), presented.emplace_back(presentation.Pixels()).data());
+                            squarePixels.push_back(SquarePixels(pc, c.width, c.height));
+                          },
+                          {&late});
     recorder.Finish(true);
     ASSERT_EQ(recorder.Error(), "");
     ASSERT_EQ(dir.Names(), std::vector<std::string>{"run"});

@@ -39,7 +39,8 @@ double Model(const std::vector<std::uint32_t>& screen, const PictureRect& rect, 
   const int u1 = std::min(u0 + 1, wide - 1);
   const int v1 = std::min(v0 + 1, high - 1);
   auto at = [&](int iu, int iv) {
-    return static_cast<double>((screen[static_cast<std::size_t>(iv / scale * kScreenWidth + iu / scale)] >> (8 * c)) & 0xFF);
+    return static_cast<double>((screen[static_cast<std::size_t>(iv / scale * kScreenWidth + iu / scale)] >> (8 * c)) &
+                               0xFF);
   };
   const double fu = u - u0;
   const double fv = v - v0;

@@ -54,6 +54,7 @@ TEST(ProgressTest, DrawnOnATerminalOnly) {
       dup2(null, STDIN_FILENO);
       dup2(null, STDOUT_FILENO);
       std::vector<char*> pointers;
+      pointers.reserve(argv.size() + 1);
       for (std::string& arg : argv) pointers.push_back(arg.data());
       pointers.push_back(nullptr);
       execv(pointers[0], pointers.data());

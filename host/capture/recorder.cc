@@ -10,8 +10,8 @@ std::unique_ptr<Recorder> OpenRecorder(const Options& options, int threads, std:
   const std::string& path = options.record;
   switch (options.recordFormat) {
     case RecordFormat::kGif: {
-      auto gif = std::make_unique<GifRecorder>(threads, options.gifAllFrames ? GifTiming::kEveryFrame
-                                                                              : GifTiming::kRealTime, RefreshRateOf(options));
+      auto gif = std::make_unique<GifRecorder>(
+          threads, options.gifAllFrames ? GifTiming::kEveryFrame : GifTiming::kRealTime, RefreshRateOf(options));
       if (!gif->Open(path, error)) return nullptr;
       return gif;
     }
@@ -26,8 +26,8 @@ std::unique_ptr<Recorder> OpenRecorder(const Options& options, int threads, std:
     case RecordFormat::kMkv: {
       std::optional<Rate> output;
       if (options.outputFps) output = RateOf(*options.outputFps);
-      auto pictures = std::make_unique<PictureRecorder>(options.recordWidth, options.recordHeight,
-                                                        RefreshRateOf(options), output);
+      auto pictures =
+          std::make_unique<PictureRecorder>(options.recordWidth, options.recordHeight, RefreshRateOf(options), output);
       if (!pictures->Open(options.recordFormat, path, EncoderSettings{options.quality, threads}, error)) return nullptr;
       return pictures;
     }

@@ -47,8 +47,10 @@ RecordFormat RecordFormatOf(const std::string& path) {
     const char* suffix;
     RecordFormat format;
   };
-  constexpr Extension kExtensions[] = {{".gif", RecordFormat::kGif},   {".webp", RecordFormat::kWebp},
-                                       {".mp4", RecordFormat::kMp4},   {".webm", RecordFormat::kWebm},
+  constexpr Extension kExtensions[] = {{".gif", RecordFormat::kGif},
+                                       {".webp", RecordFormat::kWebp},
+                                       {".mp4", RecordFormat::kMp4},
+                                       {".webm", RecordFormat::kWebm},
                                        {".mkv", RecordFormat::kMkv}};
   for (const Extension& extension : kExtensions) {
     if (EndsWith(path, extension.suffix)) return extension.format;
@@ -148,8 +150,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.add_option("--size", sizeText, "Recorded picture size, 4:3 inside (video: 1440x1080; 320x200: the bare screen)")
       ->type_name("WxH");
   std::string outputFpsText;
-  app.add_option("--output-fps", outputFpsText, "Constant picture rate of a .webp or video recording")
-      ->type_name("N");
+  app.add_option("--output-fps", outputFpsText, "Constant picture rate of a .webp or video recording")->type_name("N");
   std::string qualityText;
   app.add_option("--quality", qualityText, "Constant quality of a .mp4 (CRF, default 18) or .webm (default 30)")
       ->type_name("N");
@@ -237,7 +238,8 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   const auto* options = std::get_if<Options>(&parsed.result);
   if (options != nullptr && options->record == "-" && isatty(STDOUT_FILENO) == 1) {
     // Raw video would flood the terminal with hundreds of megabytes.
-    parsed = {kExitUsage, {}, "cloudplane: --record -: standard output is a terminal; pipe it into a program (try --help)\n"};
+    parsed = {
+        kExitUsage, {}, "cloudplane: --record -: standard output is a terminal; pipe it into a program (try --help)\n"};
   }
   std::fwrite(parsed.out.data(), 1, parsed.out.size(), stdout);
   std::fwrite(parsed.err.data(), 1, parsed.err.size(), stderr);

@@ -54,9 +54,9 @@ struct Options {
   // Pictures a second of a constant-rate recording (--output-fps); nullopt
   // keeps one picture per emulated refresh.
   std::optional<double> outputFps;
-  int quality = -1;            // --quality: the encoder's constant quality (CRF); -1 for its default
-  bool gifAllFrames = false;   // --gif-frames all: every frame at 2 cs instead of real time
-  std::string exportMap;  // .png
+  int quality = -1;           // --quality: the encoder's constant quality (CRF); -1 for its default
+  bool gifAllFrames = false;  // --gif-frames all: every frame at 2 cs instead of real time
+  std::string exportMap;      // .png
 };
 
 struct CommandLine {

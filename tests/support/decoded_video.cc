@@ -56,8 +56,8 @@ DecodedVideo DecodeVideo(const std::string& path) {
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
         sws_setColorspaceDetails(scaler, bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16);
       }
-      std::vector<std::uint32_t>& picture = video.pictures.emplace_back(
-          static_cast<std::size_t>(frame->width) * static_cast<std::size_t>(frame->height));
+      std::vector<std::uint32_t>& picture =
+          video.pictures.emplace_back(static_cast<std::size_t>(frame->width) * static_cast<std::size_t>(frame->height));
       auto* out = reinterpret_cast<std::uint8_t*>(picture.data());
       const int stride = frame->width * 4;
       sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, &out, &stride);

@@ -34,7 +34,9 @@ std::vector<std::uint8_t> MarkRuns(const std::vector<std::uint8_t>& pixels, cons
   bool colours = false;  // the run so far holds more than one colour
   for (std::size_t i = 0; i <= pixels.size(); ++i) {
     if (i == pixels.size() || unchanged[i] == 0) {
-      if (colours) std::fill(marked.begin() + static_cast<std::ptrdiff_t>(start), marked.begin() + static_cast<std::ptrdiff_t>(i), mark);
+      if (colours)
+        std::fill(marked.begin() + static_cast<std::ptrdiff_t>(start), marked.begin() + static_cast<std::ptrdiff_t>(i),
+                  mark);
       start = i + 1;
       colours = false;
     } else if (i > start && pixels[i] != pixels[i - 1]) {
@@ -144,7 +146,8 @@ GifImage CodeGifImage(const GifColours& colours, const IndexedScreen* previous, 
     for (int x = 0; x < indices.width; ++x) {
       const auto i = static_cast<std::size_t>(y * indices.width + x);
       if (pixels[i] == old[i]) continue;
-      rect = ScreenRect{std::min(rect.left, x), std::min(rect.top, y), std::max(rect.width, x), std::max(rect.height, y)};
+      rect =
+          ScreenRect{std::min(rect.left, x), std::min(rect.top, y), std::max(rect.width, x), std::max(rect.height, y)};
     }
   }
   if (rect.width < 0) {
@@ -183,8 +186,8 @@ GifImage CodeGifImage(const GifColours& colours, const IndexedScreen* previous, 
   const int entries = 1 << colours.bitsPerCode;
   for (int entry = 0; entry < entries; ++entry) {
     if (changedUses[static_cast<std::size_t>(entry)] != 0) continue;
-    if (transparent < 0 || unchangedUses[static_cast<std::size_t>(entry)] >
-                               unchangedUses[static_cast<std::size_t>(transparent)]) {
+    if (transparent < 0 ||
+        unchangedUses[static_cast<std::size_t>(entry)] > unchangedUses[static_cast<std::size_t>(transparent)]) {
       transparent = entry;
     }
   }

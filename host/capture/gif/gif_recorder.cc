@@ -111,8 +111,7 @@ void GifRecorder::WriteInOrder(std::unique_lock<std::mutex>& lock, int until) {
       pieceReady_.wait(lock);
       continue;
     }
-    const int next =
-        written_ + 1 < produced_ ? ring_[static_cast<std::size_t>(written_ + 1) % slots].frame : endFrame_;
+    const int next = written_ + 1 < produced_ ? ring_[static_cast<std::size_t>(written_ + 1) % slots].frame : endFrame_;
     std::string piece = GifControl(DelayOf(slot.frame, next), slot.image.transparent);
     piece += slot.image.bytes;
     slot.image = GifImage{};

@@ -36,7 +36,10 @@ bool VideoWriter::Open(VideoCodec codec, const std::string& path, const PictureF
   video.threads = settings.threads;
   video.output = SinkOver(sink_);
   std::array<char, kReasonSize> text{};
+  // The module copies the settings; it keeps no pointer to them.
+  // cppcheck-suppress danglingLifetime
   video_ = api_->open(&video, text.data(), text.size());
+  // cppcheck-suppress danglingLifetime
   if (video_ == nullptr) {
     Failed(text.data());
     error = error_;

@@ -48,8 +48,8 @@ bool WebpWriter::Add(const std::uint32_t* xrgb, std::int64_t tick) {
     // The rectangle of the pixels that changed.
     int top = 0;
     auto rowDiffers = [&](int y) {
-      return std::memcmp(previous_.data() + static_cast<std::size_t>(y) * stride, xrgb + static_cast<std::size_t>(y) * stride,
-                         stride * sizeof *xrgb) != 0;
+      return std::memcmp(previous_.data() + static_cast<std::size_t>(y) * stride,
+                         xrgb + static_cast<std::size_t>(y) * stride, stride * sizeof *xrgb) != 0;
     };
     while (top < height && !rowDiffers(top)) ++top;
     if (top == height) {
@@ -181,13 +181,14 @@ bool WebpWriter::Commit(std::int64_t endTick, std::string& error) {
     for (std::size_t i = 0; i < frames_.size(); ++i) {
       const Frame& frame = frames_[i];
       const std::int64_t next = i + 1 < frames_.size() ? frames_[i + 1].tick : endTick;
-      const auto duration = static_cast<std::int32_t>(std::max<std::int64_t>(1, Milliseconds(next) - Milliseconds(frame.tick)));
+      const auto duration =
+          static_cast<std::int32_t>(std::max<std::int64_t>(1, Milliseconds(next) - Milliseconds(frame.tick)));
       if (frame.rect.width == 0) {
         pieces.back().durationMs += duration;
         continue;
       }
-      pieces.push_back(WebpFrame{frame.coded.bytes, frame.coded.size, frame.rect.x, frame.rect.y, duration,
-                                 frame.blend ? 1 : 0});
+      pieces.push_back(
+          WebpFrame{frame.coded.bytes, frame.coded.size, frame.rect.x, frame.rect.y, duration, frame.blend ? 1 : 0});
     }
     std::array<char, kReasonSize> text{};
     const ByteSink sink = SinkOver(sink_);

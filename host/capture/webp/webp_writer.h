@@ -35,8 +35,7 @@ class WebpWriter final : public PictureWriter {
   WebpWriter(const WebpWriter&) = delete;
   WebpWriter& operator=(const WebpWriter&) = delete;
 
-  bool Open(const std::string& path, const PictureFormat& picture, const EncoderSettings& settings,
-            std::string& error);
+  bool Open(const std::string& path, const PictureFormat& picture, const EncoderSettings& settings, std::string& error);
   bool Add(const std::uint32_t* xrgb, std::int64_t tick) override;
   bool Commit(std::int64_t endTick, std::string& error) override;
   void Abandon() override;

@@ -11,8 +11,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -99,7 +99,8 @@ class Video {
     codec_->width = settings_.width;
     codec_->height = settings_.height;
     codec_->pix_fmt = choice_.pixels;
-    codec_->time_base = AVRational{static_cast<int>(settings_.tickNumerator), static_cast<int>(settings_.tickDenominator)};
+    codec_->time_base =
+        AVRational{static_cast<int>(settings_.tickNumerator), static_cast<int>(settings_.tickDenominator)};
     codec_->framerate = AVRational{codec_->time_base.den, codec_->time_base.num};
     codec_->sample_aspect_ratio = AVRational{1, 1};
     codec_->thread_count = std::max(1, settings_.threads);
@@ -159,10 +160,11 @@ class Video {
     if (result < 0) return Reason(result);
     if (choice_.pixels != AV_PIX_FMT_0RGB32) {
       // Area-averaged chroma from the RGB picture, BT.709 limited range.
-      scaler_ = sws_getContext(settings_.width, settings_.height, AV_PIX_FMT_0RGB32, settings_.width, settings_.height,
-                               choice_.pixels, SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr,
-                               nullptr);
-      if (scaler_ == nullptr) return "cannot convert the pictures to " + std::string(av_get_pix_fmt_name(choice_.pixels));
+      scaler_ =
+          sws_getContext(settings_.width, settings_.height, AV_PIX_FMT_0RGB32, settings_.width, settings_.height,
+                         choice_.pixels, SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
+      if (scaler_ == nullptr)
+        return "cannot convert the pictures to " + std::string(av_get_pix_fmt_name(choice_.pixels));
       const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
       sws_setColorspaceDetails(scaler_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     }
@@ -210,7 +212,8 @@ class Video {
       if (result < 0) return "the " + std::string(choice_.encoder) + " encoder failed: " + Reason(result);
       // Each picture lasts until the next tick; the last one to the end.
       if (packet_->duration <= 0) packet_->duration = 1;
-      if (endTick_ > 0 && packet_->pts == lastTick_) packet_->duration = std::max<std::int64_t>(1, endTick_ - lastTick_);
+      if (endTick_ > 0 && packet_->pts == lastTick_)
+        packet_->duration = std::max<std::int64_t>(1, endTick_ - lastTick_);
       av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
       packet_->stream_index = stream_->index;
       result = av_interleaved_write_frame(format_, packet_);

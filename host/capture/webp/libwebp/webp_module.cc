@@ -1,13 +1,13 @@
 // The WebP module (cloudplane-webp.so): lossless frames by libwebp, the
 // animation assembled by libwebpmux. See webp_module.h for the interface.
+#include "host/capture/webp/webp_module.h"
+
 #include <webp/encode.h>
 #include <webp/mux.h>
 
 #include <cstdio>
 #include <cstring>
 #include <new>
-
-#include "host/capture/webp/webp_module.h"
 
 namespace cloudplane {
 namespace {
@@ -38,7 +38,8 @@ int Encode(const std::uint32_t* argb, std::int32_t width, std::int32_t height, s
   }
   for (int y = 0; y < height; ++y) {
     std::memcpy(picture.argb + static_cast<std::ptrdiff_t>(y) * picture.argb_stride,
-                argb + static_cast<std::ptrdiff_t>(y) * strideWords, sizeof(std::uint32_t) * static_cast<std::size_t>(width));
+                argb + static_cast<std::ptrdiff_t>(y) * strideWords,
+                sizeof(std::uint32_t) * static_cast<std::size_t>(width));
   }
   auto* writer = new (std::nothrow) WebPMemoryWriter;
   if (writer == nullptr) {
