@@ -5,8 +5,25 @@
 set -eu
 
 # One list a feature in scripts/deps/*.list: package names, # for comments.
-# A package that several features need is named once.
-PACKAGES=$(cat "$(dirname "$0")"/deps/*.list | sed 's/#.*//' | tr -s ' \t' '\n' | sort -u)
+# A package that several features need is named once. With arguments, only
+# the lists they name are read (`install-deps.sh windows` reads windows.list);
+# with none, every list.
+DEPS=$(dirname "$0")/deps
+if [ $# -eq 0 ]; then
+  set -- "$DEPS"/*.list
+else
+  names=$#
+  for name in "$@"; do
+    if [ ! -f "$DEPS/$name.list" ]; then
+      echo "cloudplane: no package list $DEPS/$name.list; the lists are:" \
+        "$(for list in "$DEPS"/*.list; do basename "$list" .list; done | tr '\n' ' ')" >&2
+      exit 2
+    fi
+    set -- "$@" "$DEPS/$name.list"
+  done
+  shift "$names"
+fi
+PACKAGES=$(cat "$@" | sed 's/#.*//' | tr -s ' \t' '\n' | sort -u)
 
 # A package counts as there when it is installed or when an installed package
 # provides it (a nodejs from elsewhere that carries its own npm, say).
