@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -234,9 +235,7 @@ bool WriteGif(const std::string& path, const ScreenKeeper& screen) {
   return WriteWhole(path, bytes);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Smoke(int argc, char** argv) {
   CLI::App app{"cloudplane_smoke: the program on the Windows build's compiler and libraries."};
   bool window = false;
   std::string pngPath;
@@ -275,4 +274,15 @@ int main(int argc, char** argv) {
   if (!pngPath.empty() && !WritePng(pngPath, screen)) return 1;
   if (!gifPath.empty() && !WriteGif(gifPath, screen)) return 1;
   return std::fflush(stdout) == 0 ? exitCode : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Smoke(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "cloudplane: %s\n", error.what());
+    return 1;
+  }
 }
