@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/dos/dosbox_run.h"
+#include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/process.h"
 #include "tests/support/xvfb.h"
@@ -89,13 +90,14 @@ TEST_F(DosBoxWindowTest, TheWindowIs4By3WithThePlaneInItsBandAndAKeyEndsTheFligh
 
   // The window in mode 13h (DOSBox sizes it anew at each mode change) once
   // the plane shows at the top of its band.
+  const TempDir dumps;
   std::map<std::string, int> window;
   std::optional<RgbImage> screen;
   const auto At = [&](int x, int y) { return screen->At(window["X"] + x, window["Y"] + y); };
   for (int attempt = 0; attempt < 100; ++attempt) {
     window = ShellValues(tool({"xdotool", "getwindowgeometry", "--shell", id}).out);
     if (window["WIDTH"] == 960 && window["HEIGHT"] == 720) {
-      const std::string path = "dosbox-window-test.xwd";
+      const std::string path = dumps / "screen.xwd";
       if (tool({"xwd", "-root", "-silent", "-out", path}).exitCode == 0) screen = ReadXwd(path);
       if (screen && At(480, 10) != 0) break;
     }
