@@ -1,0 +1,46 @@
+// RenderRemaster: the remastered view of the flight at a continuous frame
+// counter, at any picture size.
+//
+// The picture is the classic 320x200 screen shown at 4:3, fitted into
+// width x height and centred (FitPicture's rule, black bars on the other
+// sides), with the band of the plane at classic columns 32-288 and rows
+// 0-96 and everything else black. With `widescreen` the band runs across the
+// whole width at the 4:3 picture's scale instead (plane_geometry.h has the
+// mapping). Each pixel is the average of the colour field (remaster_scene.h)
+// over the pixel's footprint, taken along the footprint's map columns and
+// rows exactly; the field's linear-light result is written as 8-bit sRGB in
+// 0x00RRGGBB words.
+//
+//   RemasterScene scene = RemasterScene::Build(map, palette);
+//   RenderRemaster(scene, 250.25, {1920, 1080, true}, pixels.data(), 1920, 0, 1080);
+//
+// `xrgb` is the picture's top-left pixel, rows `strideWords` apart; only rows
+// firstRow to firstRow + rowCount - 1 are written, each completely (all
+// `width` words), so disjoint row ranges can be rendered on different threads
+// into the same picture (remaster_workers.h does that). Rows do not depend on
+// each other. frameCounter must be below 1600 (see plane_geometry.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "remaster/kernels.h"
+#include "remaster/remaster_scene.h"
+
+namespace cloudplane {
+
+struct RemasterView {
+  int width;
+  int height;
+  bool widescreen;
+};
+
+void RenderRemaster(const RemasterScene& scene, double frameCounter, const RemasterView& view, std::uint32_t* xrgb,
+                    std::size_t strideWords, int firstRow, int rowCount);
+
+// The same with a given kernel (the tests and benchmarks try each).
+void RenderRemasterWith(const RemasterKernel& kernel, const RemasterScene& scene, double frameCounter,
+                        const RemasterView& view, std::uint32_t* xrgb, std::size_t strideWords, int firstRow,
+                        int rowCount);
+
+}  // namespace cloudplane

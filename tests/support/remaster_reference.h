@@ -1,0 +1,29 @@
+// The remastered view computed the slow, obvious way, for the tests: every
+// pixel supersampled on a grid over its own footprint on the screen, each
+// sample's plane point from the view's formula, the bilinear colour field
+// evaluated there in linear light, averaged, encoded to sRGB. No row
+// structure, no tables, nothing shared with the renderer but the 4:3 fitting
+// rule and the sRGB formulas.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/block.h"
+#include "host/dac_colours.h"
+#include "remaster/render_remaster.h"
+
+namespace cloudplane::testing {
+
+// The program's palette as the DAC holds it after LoadPalette, widened to 8 bits.
+Palette8 ProgramPalette8();
+
+// width x height words, 0x00RRGGBB.
+std::vector<std::uint32_t> ReferenceRemaster(const Block& map, const Palette8& palette, double frameCounter,
+                                             const RemasterView& view);
+
+// The picture from the renderer, width x height words.
+std::vector<std::uint32_t> RenderRemasterPicture(const RemasterKernel& kernel, const RemasterScene& scene,
+                                                 double frameCounter, const RemasterView& view);
+
+}  // namespace cloudplane::testing
