@@ -32,6 +32,8 @@ struct Avx2 {
   static F Permute(F window, I index) { return _mm256_permutevar8x32_ps(window, __builtin_bit_cast(__m256i, index)); }
   static F FourthRoot(F v) { return _mm256_rsqrt_ps(_mm256_rsqrt_ps(v)); }
   static F MulAdd(F a, F b, F c) { return _mm256_fmadd_ps(a, b, c); }
+  static F Max(F a, F b) { return _mm256_max_ps(a, b); }
+  static F Min(F a, F b) { return _mm256_min_ps(a, b); }
 };
 
 }  // namespace
@@ -40,15 +42,9 @@ void BuildLineAvx2(std::span<const LineTerm> terms, RemasterLine& line) {
   remaster_kernel::BuildLineWith<Avx2>(terms, line);
 }
 
-void ShadeAvx2(const RemasterLine& line, const ShadeSpan& span, std::uint32_t* out) {
-  remaster_kernel::ShadeWith<Avx2>(line, span, out);
+void ShadeAvx2(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out) {
+  remaster_kernel::ShadeWith<Avx2>(pieces, count, dither, out);
 }
-
-void AccumulateAvx2(const RemasterLine& line, const ShadeSpan& span, LinearRow sums) {
-  remaster_kernel::AccumulateWith<Avx2>(line, span, sums);
-}
-
-void EncodeAvx2(LinearRow sums, int count, std::uint32_t* out) { remaster_kernel::EncodeWith<Avx2>(sums, count, out); }
 
 }  // namespace cloudplane
 

@@ -10,6 +10,7 @@
 //   F Permute(F window, I k)    lane j = window[k[j]], 0 <= k[j] < kLanes
 //   F FourthRoot(F v)           v^(1/4) to about 12 bits, for v > 0
 //   F MulAdd(F a, F b, F c)     a * b + c
+//   F Max(F a, F b), Min(F a, F b)
 // Everything else is GCC/clang vector arithmetic, the same on every target.
 #pragma once
 
@@ -51,9 +52,11 @@ void BuildLineWith(std::span<const LineTerm> terms, RemasterLine& line) {
     }
     __builtin_memcpy(&sum[channel][kMapCells], &sum[channel][0], sizeof(float) * (kLinePad + kLanes));
   }
+  F lowest = LoadVector<F>(&sum[0][0]);
   for (int channel = 0; channel < 3; ++channel) {
     for (int m = 0; m < kLineLength; m += kLanes) {
       const F here = LoadVector<F>(&sum[channel][m]);
+      lowest = Isa::Min(lowest, here);
       const F next = LoadVector<F>(&sum[channel][m + 1]);
       const F after = LoadVector<F>(&sum[channel][m + 2]);
       StoreVector(&line.value[channel][m], here);
@@ -61,54 +64,59 @@ void BuildLineWith(std::span<const LineTerm> terms, RemasterLine& line) {
       StoreVector(&line.bend[channel][m], after - next - (next - here));
     }
   }
+  line.lowest = lowest[0];
+  for (int lane = 1; lane < kLanes; ++lane) line.lowest = lowest[lane] < line.lowest ? lowest[lane] : line.lowest;
 }
 
-// Linear light to the 8-bit sRGB value, as uint32 lanes: the linear part
-// below 0.0031308, above it a degree-4 fit of 1.055 y^(5/3) - 0.055 in
-// y = v^(1/4) (least squares on [0.0031308^(1/4), 1]; within 0.03 of a level,
-// plus what FourthRoot's precision adds).
-template <typename Isa>
-typename Isa::U EncodeSrgb(typename Isa::F v) {
+// Linear light to the dithered 8-bit sRGB value (dither.h), as uint32 lanes:
+// the linear part below 0.0031308 (only when kDark: rows whose values all
+// lie above it skip the test), above it a degree-4 fit of
+// 1.055 y^(5/3) - 0.055 in y = v^(1/4) (least squares on
+// [0.0031308^(1/4), 1]; within 0.03 of a level, plus what FourthRoot's
+// precision adds).
+template <typename Isa, bool kDark>
+typename Isa::U EncodeSrgb(typename Isa::F v, typename Isa::F dither) {
   using F = typename Isa::F;
   using I = typename Isa::I;
   using U = typename Isa::U;
-  const F tiny = F{} + 1e-12f;
-  const F one = F{} + 1.0f;
-  v = v > tiny ? v : tiny;
-  v = v < one ? v : one;
+  // Averages of palette colours stay within [0, 1] but for rounding; the
+  // root needs v > 0, and the final clamp keeps any overshoot in its byte.
+  v = Isa::Max(v, F{} + 1e-12f);
   const F y = Isa::FourthRoot(v);
   F curve = F{} + 0.0775515713f * 255.0f;
   curve = Isa::MulAdd(curve, y, F{} + -0.324810399f * 255.0f);
   curve = Isa::MulAdd(curve, y, F{} + 1.11202798f * 255.0f);
   curve = Isa::MulAdd(curve, y, F{} + 0.200515754f * 255.0f);
-  curve = Isa::MulAdd(curve, y, F{} + (-0.0652301667f * 255.0f + 0.5f));
-  const F straight = Isa::MulAdd(v, F{} + 12.92f * 255.0f, F{} + 0.5f);
-  F level = v > F{} + 0.0031308f ? curve : straight;
-  const F top = F{} + 255.49f;
-  level = level < top ? level : top;
+  curve = Isa::MulAdd(curve, y, F{} + -0.0652301667f * 255.0f);
+  F level = curve;
+  if constexpr (kDark) level = v > F{} + 0.0031308f ? curve : v * (12.92f * 255.0f);
+  level = Isa::Min(level + dither, F{} + 255.5f);
   return __builtin_convertvector(__builtin_convertvector(level, I), U);
 }
 
-// The pixels of a span, kLanes at a time: Group(i) gives pixels i ... i +
-// kLanes - 1 (some past the span's end in the last group) as linear colours.
+// One piece's pixels, kLanes at a time: after Set(piece), Add(i, sums) adds
+// the box averages of pixels i ... i + kLanes - 1 to `sums`.
 template <typename Isa>
-class SpanGroups {
+class PieceGroups {
  public:
   using F = typename Isa::F;
   using I = typename Isa::I;
   using U = typename Isa::U;
   static constexpr int kLanes = Isa::kLanes;
 
-  SpanGroups(const RemasterLine& line, const ShadeSpan& span) : line_(line), span_(span) {
-    for (int lane = 0; lane < kLanes; ++lane) laneSteps_[lane] = static_cast<std::uint32_t>(lane) * span.step;
-    const float width = static_cast<float>(span.step) * 0x1p-24f;
+  void Set(const ShadePiece& piece) {
+    line_ = piece.line;
+    start_ = piece.start;
+    step_ = piece.step;
+    for (int lane = 0; lane < kLanes; ++lane) laneSteps_[lane] = static_cast<std::uint32_t>(lane) * piece.step;
+    const float width = static_cast<float>(piece.step) * 0x1p-24f;
     halfWidth_ = F{} + 0.5f * width;
     widthLessOne_ = F{} + (width - 1.0f);
     inverseTwiceWidth_ = F{} + 0.5f / width;
   }
 
-  void Group(int i, F (&linear)[3]) const {
-    const std::uint32_t first = span_.start + static_cast<std::uint32_t>(i) * span_.step;
+  void Add(int i, F (&sums)[3]) const {
+    const std::uint32_t first = start_ + static_cast<std::uint32_t>(i) * step_;
     const std::uint32_t column = first >> 24;
     const U edges = laneSteps_ + first;
     // Each lane's column relative to the first lane's, 0 to kLanes - 1 since
@@ -119,73 +127,76 @@ class SpanGroups {
     // first column's straight line at the box's centre, plus the bend's share
     // when the box reaches past the next column centre.
     const F centre = fraction + halfWidth_;
-    F past = fraction + widthLessOne_;
-    past = past > F{} ? past : F{};
+    const F past = Isa::Max(fraction + widthLessOne_, F{});
     const F bendWeight = past * past * inverseTwiceWidth_;
     for (int channel = 0; channel < 3; ++channel) {
-      const F value = Isa::Permute(LoadVector<F>(&line_.value[channel][column]), index);
-      const F slope = Isa::Permute(LoadVector<F>(&line_.slope[channel][column]), index);
-      const F bend = Isa::Permute(LoadVector<F>(&line_.bend[channel][column]), index);
-      linear[channel] = Isa::MulAdd(bend, bendWeight, Isa::MulAdd(slope, centre, value));
+      const F value = Isa::Permute(LoadVector<F>(&line_->value[channel][column]), index);
+      const F slope = Isa::Permute(LoadVector<F>(&line_->slope[channel][column]), index);
+      const F bend = Isa::Permute(LoadVector<F>(&line_->bend[channel][column]), index);
+      sums[channel] = Isa::MulAdd(bend, bendWeight, Isa::MulAdd(slope, centre, value)) + sums[channel];
     }
   }
 
  private:
-  const RemasterLine& line_;
-  const ShadeSpan& span_;
+  const RemasterLine* line_ = nullptr;
+  std::uint32_t start_ = 0;
+  std::uint32_t step_ = 0;
   U laneSteps_{};
-  F halfWidth_;
-  F widthLessOne_;
-  F inverseTwiceWidth_;
+  F halfWidth_{};
+  F widthLessOne_{};
+  F inverseTwiceWidth_{};
 };
 
+// Rows are cut into few pieces; more than this are taken in turns.
+inline constexpr int kPiecesAtOnce = 32;
+
+template <typename Isa, bool kDark>
+typename Isa::U EncodePixels(const typename Isa::F (&linear)[3], typename Isa::F dither) {
+  return EncodeSrgb<Isa, kDark>(linear[0], dither) << 16 | EncodeSrgb<Isa, kDark>(linear[1], dither) << 8 |
+         EncodeSrgb<Isa, kDark>(linear[2], dither);
+}
+
+// The first `left` pixels of a group (all of them when left >= kLanes).
 template <typename Isa>
 void StorePixels(std::uint32_t* out, int left, typename Isa::U pixels) {
-  __builtin_memcpy(out, &pixels,
-                   sizeof(std::uint32_t) * static_cast<unsigned>(left < Isa::kLanes ? left : Isa::kLanes));
-}
-
-template <typename Isa>
-typename Isa::U EncodePixels(const typename Isa::F (&linear)[3]) {
-  return EncodeSrgb<Isa>(linear[0]) << 16 | EncodeSrgb<Isa>(linear[1]) << 8 | EncodeSrgb<Isa>(linear[2]);
-}
-
-template <typename Isa>
-void ShadeWith(const RemasterLine& line, const ShadeSpan& span, std::uint32_t* out) {
-  const SpanGroups<Isa> groups(line, span);
-  for (int i = 0; i < span.count; i += Isa::kLanes) {
-    typename Isa::F linear[3];
-    groups.Group(i, linear);
-    StorePixels<Isa>(out + i, span.count - i, EncodePixels<Isa>(linear));
+  if (left >= Isa::kLanes) {
+    __builtin_memcpy(out, &pixels, sizeof pixels);
+  } else {
+    __builtin_memcpy(out, &pixels, sizeof(std::uint32_t) * static_cast<unsigned>(left));
   }
 }
 
-template <typename Isa>
-void AccumulateWith(const RemasterLine& line, const ShadeSpan& span, LinearRow sums) {
+template <typename Isa, bool kDark>
+void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out) {
   using F = typename Isa::F;
-  using I = typename Isa::I;
-  const SpanGroups<Isa> groups(line, span);
-  I lanes{};
-  for (int lane = 0; lane < Isa::kLanes; ++lane) lanes[lane] = lane;
-  for (int i = 0; i < span.count; i += Isa::kLanes) {
-    F linear[3];
-    groups.Group(i, linear);
-    // Lanes past the span's end add nothing (the sums there are other pixels').
-    const auto inside = lanes < span.count - i;
-    for (int channel = 0; channel < 3; ++channel) {
-      float* at = sums.channel[channel] + i;
-      StoreVector(at, LoadVector<F>(at) + (inside ? linear[channel] : F{}));
-    }
-  }
-}
-
-template <typename Isa>
-void EncodeWith(LinearRow sums, int count, std::uint32_t* out) {
-  using F = typename Isa::F;
+  // The pieces' constants, set up once for the row.
+  PieceGroups<Isa> groups[kPiecesAtOnce];
+  const int pieceCount = static_cast<int>(pieces.size());
+  const int held = pieceCount < kPiecesAtOnce ? pieceCount : kPiecesAtOnce;
+  for (int p = 0; p < held; ++p) groups[p].Set(pieces[p]);
+  PieceGroups<Isa> other;
   for (int i = 0; i < count; i += Isa::kLanes) {
-    const F linear[3] = {LoadVector<F>(sums.channel[0] + i), LoadVector<F>(sums.channel[1] + i),
-                         LoadVector<F>(sums.channel[2] + i)};
-    StorePixels<Isa>(out + i, count - i, EncodePixels<Isa>(linear));
+    F sums[3] = {};
+    for (int p = 0; p < held; ++p) groups[p].Add(i, sums);
+    for (int p = held; p < pieceCount; ++p) {
+      other.Set(pieces[p]);
+      other.Add(i, sums);
+    }
+    StorePixels<Isa>(out + i, count - i, EncodePixels<Isa, kDark>(sums, LoadVector<F>(dither + i % 8)));
+  }
+}
+
+// A pixel adds, for each piece, a mix of that piece's line values with
+// weights summing to one, so no pixel is darker than the pieces' lowest
+// values added: most rows can skip the dark end of the encoding.
+template <typename Isa>
+void ShadeWith(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out) {
+  float lowest = 0.0f;
+  for (const ShadePiece& piece : pieces) lowest += piece.line->lowest;
+  if (lowest > 0.0031308f) {
+    ShadePieces<Isa, false>(pieces, count, dither, out);
+  } else {
+    ShadePieces<Isa, true>(pieces, count, dither, out);
   }
 }
 

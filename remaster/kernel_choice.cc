@@ -9,13 +9,13 @@ namespace {
 // Fastest first; the portable kernel closes the list so every target has one.
 constexpr auto kKernels = std::to_array<RemasterKernel>({
 #if defined(__x86_64__) || defined(__i386__)
-  {"avx2", BuildLineAvx2, ShadeAvx2, AccumulateAvx2, EncodeAvx2, RemasterCpuNeed::kAvx2Fma},
-      {"sse41", BuildLineSse41, ShadeSse41, AccumulateSse41, EncodeSse41, RemasterCpuNeed::kSse41},
+  {"avx2", BuildLineAvx2, ShadeAvx2, RemasterCpuNeed::kAvx2Fma},
+      {"sse41", BuildLineSse41, ShadeSse41, RemasterCpuNeed::kSse41},
 #endif
 #if defined(__wasm_simd128__)
-      {"wasm-simd128", BuildLineWasm, ShadeWasm, AccumulateWasm, EncodeWasm, RemasterCpuNeed::kNone},
+      {"wasm-simd128", BuildLineWasm, ShadeWasm, RemasterCpuNeed::kNone},
 #endif
-      {"portable", BuildLinePortable, ShadePortable, AccumulatePortable, EncodePortable, RemasterCpuNeed::kNone},
+      {"portable", BuildLinePortable, ShadePortable, RemasterCpuNeed::kNone},
 });
 
 }  // namespace

@@ -29,6 +29,8 @@ struct Portable {
     return out;
   }
   static F MulAdd(F a, F b, F c) { return a * b + c; }
+  static F Max(F a, F b) { return a > b ? a : b; }
+  static F Min(F a, F b) { return a < b ? a : b; }
 };
 
 }  // namespace
@@ -37,16 +39,8 @@ void BuildLinePortable(std::span<const LineTerm> terms, RemasterLine& line) {
   remaster_kernel::BuildLineWith<Portable>(terms, line);
 }
 
-void ShadePortable(const RemasterLine& line, const ShadeSpan& span, std::uint32_t* out) {
-  remaster_kernel::ShadeWith<Portable>(line, span, out);
-}
-
-void AccumulatePortable(const RemasterLine& line, const ShadeSpan& span, LinearRow sums) {
-  remaster_kernel::AccumulateWith<Portable>(line, span, sums);
-}
-
-void EncodePortable(LinearRow sums, int count, std::uint32_t* out) {
-  remaster_kernel::EncodeWith<Portable>(sums, count, out);
+void ShadePortable(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out) {
+  remaster_kernel::ShadeWith<Portable>(pieces, count, dither, out);
 }
 
 }  // namespace cloudplane

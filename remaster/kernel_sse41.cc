@@ -37,6 +37,8 @@ struct Sse41 {
   }
   static F FourthRoot(F v) { return _mm_rsqrt_ps(_mm_rsqrt_ps(v)); }
   static F MulAdd(F a, F b, F c) { return a * b + c; }
+  static F Max(F a, F b) { return _mm_max_ps(a, b); }
+  static F Min(F a, F b) { return _mm_min_ps(a, b); }
 };
 
 }  // namespace
@@ -45,16 +47,8 @@ void BuildLineSse41(std::span<const LineTerm> terms, RemasterLine& line) {
   remaster_kernel::BuildLineWith<Sse41>(terms, line);
 }
 
-void ShadeSse41(const RemasterLine& line, const ShadeSpan& span, std::uint32_t* out) {
-  remaster_kernel::ShadeWith<Sse41>(line, span, out);
-}
-
-void AccumulateSse41(const RemasterLine& line, const ShadeSpan& span, LinearRow sums) {
-  remaster_kernel::AccumulateWith<Sse41>(line, span, sums);
-}
-
-void EncodeSse41(LinearRow sums, int count, std::uint32_t* out) {
-  remaster_kernel::EncodeWith<Sse41>(sums, count, out);
+void ShadeSse41(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out) {
+  remaster_kernel::ShadeWith<Sse41>(pieces, count, dither, out);
 }
 
 }  // namespace cloudplane

@@ -32,6 +32,12 @@ struct Wasm {
     return __builtin_bit_cast(F, wasm_f32x4_sqrt(wasm_f32x4_sqrt(__builtin_bit_cast(v128_t, v))));
   }
   static F MulAdd(F a, F b, F c) { return a * b + c; }
+  static F Max(F a, F b) {
+    return __builtin_bit_cast(F, wasm_f32x4_pmax(__builtin_bit_cast(v128_t, a), __builtin_bit_cast(v128_t, b)));
+  }
+  static F Min(F a, F b) {
+    return __builtin_bit_cast(F, wasm_f32x4_pmin(__builtin_bit_cast(v128_t, a), __builtin_bit_cast(v128_t, b)));
+  }
 };
 
 }  // namespace
@@ -40,15 +46,9 @@ void BuildLineWasm(std::span<const LineTerm> terms, RemasterLine& line) {
   remaster_kernel::BuildLineWith<Wasm>(terms, line);
 }
 
-void ShadeWasm(const RemasterLine& line, const ShadeSpan& span, std::uint32_t* out) {
-  remaster_kernel::ShadeWith<Wasm>(line, span, out);
+void ShadeWasm(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out) {
+  remaster_kernel::ShadeWith<Wasm>(pieces, count, dither, out);
 }
-
-void AccumulateWasm(const RemasterLine& line, const ShadeSpan& span, LinearRow sums) {
-  remaster_kernel::AccumulateWith<Wasm>(line, span, sums);
-}
-
-void EncodeWasm(LinearRow sums, int count, std::uint32_t* out) { remaster_kernel::EncodeWith<Wasm>(sums, count, out); }
 
 }  // namespace cloudplane
 

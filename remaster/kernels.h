@@ -10,11 +10,11 @@
 //     remaster_scene.h), so the kernel only sums `terms`.
 //   - Shade: `count` pixels of that row whose X footprint is at most one cell
 //     wide. Each pixel is the exact box average of the line (linear between
-//     column centres) over its footprint, encoded to sRGB and written as
-//     0x00RRGGBB.
+//     column centres) over its footprint, encoded to sRGB with the ordered
+//     dither and written as 0x00RRGGBB.
 // A row that looks at a long stretch of the plane is drawn as several
-// pieces, each with its own line and X scale; for those, Accumulate adds each
-// piece's box averages to linear sums and Encode turns the sums into pixels.
+// pieces, each with its own line (weighted by its share of the row) and X
+// scale; Shade adds the pieces' box averages before encoding.
 // RemasterKernels() lists them fastest first; ChosenRemasterKernel() is the
 // first this processor runs, picked once.
 #pragma once
@@ -37,6 +37,7 @@ struct RemasterLine {
   alignas(64) float value[3][kLineLength];
   alignas(64) float slope[3][kLineLength];
   alignas(64) float bend[3][kLineLength];
+  float lowest;  // the smallest value of any channel
 };
 
 // One weighted scene table row (kTableRowFloats floats).
@@ -45,26 +46,20 @@ struct LineTerm {
   float weight;
 };
 
-// Pixels of a row with footprints of at most one cell. Positions are in the
-// line's own coordinate, s = X - 0.5 (so column centre m is at s = m), as
-// 8.24 fixed point modulo 256 cells: the top byte is the column, the rest the
-// fraction.
-struct ShadeSpan {
+// One piece of a row: its line and where the row's pixels fall on it.
+// Positions are in the line's own coordinate, s = X - 0.5 (so column centre
+// m is at s = m), as 8.24 fixed point modulo 256 cells: the top byte is the
+// column, the rest the fraction.
+struct ShadePiece {
+  const RemasterLine* line;
   std::uint32_t start;  // the first pixel's left edge
   std::uint32_t step;   // one pixel's width, at most 1 << 24 (one cell)
-  int count;
-};
-
-// A row of pixels in linear light, one plane of floats a channel. Each plane
-// has room for whole vectors past its last pixel.
-struct LinearRow {
-  float* channel[3];
 };
 
 using BuildLineFunction = void (*)(std::span<const LineTerm> terms, RemasterLine& line);
-using ShadeFunction = void (*)(const RemasterLine& line, const ShadeSpan& span, std::uint32_t* out);
-using AccumulateFunction = void (*)(const RemasterLine& line, const ShadeSpan& span, LinearRow sums);
-using EncodeFunction = void (*)(LinearRow sums, int count, std::uint32_t* out);
+// `dither` holds the row's dither offsets (dither.h) for the pixels from the
+// first one on, 16 of them: pixel i adds dither[i % 8].
+using ShadeFunction = void (*)(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out);
 
 enum class RemasterCpuNeed { kNone, kSse41, kAvx2Fma };
 
@@ -72,8 +67,6 @@ struct RemasterKernel {
   std::string_view name;
   BuildLineFunction buildLine;
   ShadeFunction shade;
-  AccumulateFunction accumulate;
-  EncodeFunction encode;
   RemasterCpuNeed need;
 };
 
@@ -84,20 +77,12 @@ const RemasterKernel& ChosenRemasterKernel();
 // The kernels (each in remaster/kernel_<name>.cc, one source body for all:
 // remaster/kernel_body.h). Only the ones this build targets are defined.
 void BuildLineAvx2(std::span<const LineTerm> terms, RemasterLine& line);
-void ShadeAvx2(const RemasterLine& line, const ShadeSpan& span, std::uint32_t* out);
-void AccumulateAvx2(const RemasterLine& line, const ShadeSpan& span, LinearRow sums);
-void EncodeAvx2(LinearRow sums, int count, std::uint32_t* out);
+void ShadeAvx2(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out);
 void BuildLineSse41(std::span<const LineTerm> terms, RemasterLine& line);
-void ShadeSse41(const RemasterLine& line, const ShadeSpan& span, std::uint32_t* out);
-void AccumulateSse41(const RemasterLine& line, const ShadeSpan& span, LinearRow sums);
-void EncodeSse41(LinearRow sums, int count, std::uint32_t* out);
+void ShadeSse41(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out);
 void BuildLineWasm(std::span<const LineTerm> terms, RemasterLine& line);
-void ShadeWasm(const RemasterLine& line, const ShadeSpan& span, std::uint32_t* out);
-void AccumulateWasm(const RemasterLine& line, const ShadeSpan& span, LinearRow sums);
-void EncodeWasm(LinearRow sums, int count, std::uint32_t* out);
+void ShadeWasm(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out);
 void BuildLinePortable(std::span<const LineTerm> terms, RemasterLine& line);
-void ShadePortable(const RemasterLine& line, const ShadeSpan& span, std::uint32_t* out);
-void AccumulatePortable(const RemasterLine& line, const ShadeSpan& span, LinearRow sums);
-void EncodePortable(LinearRow sums, int count, std::uint32_t* out);
+void ShadePortable(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out);
 
 }  // namespace cloudplane

@@ -7,7 +7,7 @@ namespace cloudplane {
 namespace {
 
 // Spans of up to this many whole cells are summed cell by cell.
-constexpr std::int64_t kDirectSpan = 8;
+constexpr std::int64_t kDirectSpan = 2;
 // A piece is at most this share of its distance to the horizon tall, so the
 // screen's weight along it (proportional to c^2) varies by at most 2.5 %.
 constexpr double kPieceShare = 0.0125;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/picture_layout.h"
+#include "remaster/dither.h"
 #include "remaster/line_terms.h"
 #include "remaster/plane_geometry.h"
 #include "remaster/srgb.h"
@@ -94,89 +95,52 @@ Colour BoxAverage(const RemasterLine& line, const std::array<std::array<double, 
   return colour;
 }
 
-std::uint32_t Encode(const Colour& linear, double scale) {
-  return static_cast<std::uint32_t>(EncodeSrgb8(linear[0] * scale)) << 16 |
-         static_cast<std::uint32_t>(EncodeSrgb8(linear[1] * scale)) << 8 | EncodeSrgb8(linear[2] * scale);
+std::uint32_t Encode(const Colour& linear, double dither) {
+  return static_cast<std::uint32_t>(EncodeSrgb8(linear[0], dither)) << 16 |
+         static_cast<std::uint32_t>(EncodeSrgb8(linear[1], dither)) << 8 | EncodeSrgb8(linear[2], dither);
 }
+
+// Where a piece's pixels fall on its line.
+struct PieceScale {
+  double origin;  // line coordinate of picture pixel 0's left edge
+  double width;   // of a pixel, in cells
+
+  double At(double pixel) const { return origin + pixel * width; }
+};
 
 // What a row needs besides the picture: kept for all the rows of a call.
 struct RowScratch {
   LineTerms terms;
-  RemasterLine line;
-  std::array<std::array<double, 257>, 3> prefix;  // the line's integral, for wide pixels
-  std::vector<float> sums;                        // three planes of `plane` floats
-  std::size_t plane = 0;
-
-  LinearRow Sums(int offset) {
-    float* base = sums.data() + offset;
-    return LinearRow{{base, base + plane, base + 2 * plane}};
-  }
+  std::vector<RemasterLine> lines;
+  std::vector<ShadePiece> pieces;
+  std::vector<PieceScale> scales;
+  std::vector<Colour> sums;                       // wide pixels' linear sums
+  std::array<std::array<double, 257>, 3> prefix;  // a line's integral, for wide pixels
 };
 
-// One piece of a band row: classic rows [top, bottom), weighted by `weight`,
-// written to `out` or, with `accumulate`, added to the scratch sums.
-void DrawPiece(const RemasterKernel& kernel, const RemasterScene& scene, const PictureFrame& frame, RowScratch& scratch,
-               double top, double bottom, double weight, bool accumulate, std::uint32_t* out) {
-  RemasterLine& line = scratch.line;
-  kernel.buildLine(scratch.terms.Plan(scene, frame.eye, top, bottom, weight), line);
-
-  // X = distance * (xc - kCentreColumn) / 128 across the piece, with the
-  // piece's mean distance (the mean of 2 h / c over its classic rows).
+// X = distance * (xc - kCentreColumn) / 128 across a piece, with the piece's
+// mean distance (the mean of 2 h / c over its classic rows).
+PieceScale ScalePiece(const PictureFrame& frame, double top, double bottom) {
   const double distance = 2.0 * frame.eye.height * std::log1p((bottom - top) / (kHorizonRow - bottom)) / (bottom - top);
-  auto along = [&](double pixel) {
-    const double xc = (pixel - frame.rect.x) * frame.columnsPerPixel;
-    return frame.eye.x + distance * (xc - kCentreColumn) / 128.0 - 0.5;
-  };
-  const double pixelWidth = distance * frame.columnsPerPixel / 128.0;
-  auto put = [&](int pixel, const Colour& colour, double share) {
-    if (!accumulate) {
-      out[pixel] = Encode(colour, share);
-      return;
-    }
-    const LinearRow sums = scratch.Sums(pixel);
-    for (int c = 0; c < 3; ++c) *sums.channel[c] += static_cast<float>(colour[c] * share);
-  };
+  const double columnsPerCell = distance / 128.0;
+  const double originColumn = -frame.rect.x * frame.columnsPerPixel;
+  return PieceScale{frame.eye.x + (originColumn - kCentreColumn) * columnsPerCell - 0.5,
+                    frame.columnsPerPixel * columnsPerCell};
+}
 
-  const int count = frame.bandEnd - frame.bandBegin;
-  const std::array<std::array<double, 257>, 3>* prefix = nullptr;
-  if (pixelWidth <= 1.0) {
-    const double start = along(frame.bandBegin);
-    const double wrapped = start - 256.0 * std::floor(start / 256.0);
-    const ShadeSpan span{static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::llround(wrapped * kFixedCells))),
-                         static_cast<std::uint32_t>(std::max(1LL, std::llround(pixelWidth * kFixedCells))), count};
-    if (accumulate) {
-      kernel.accumulate(line, span, scratch.Sums(frame.bandBegin));
-    } else {
-      kernel.shade(line, span, out + frame.bandBegin);
-    }
-  } else {
-    for (int c = 0; c < 3; ++c) {
-      auto& sums = scratch.prefix[c];
-      sums[0] = 0.0;
-      for (int m = 0; m < kLineCells; ++m) {
-        sums[m + 1] = sums[m] + 0.5 * (line.value[c][m] + static_cast<double>(line.value[c][m + 1]));
-      }
-    }
-    prefix = &scratch.prefix;
-    for (int i = frame.bandBegin; i < frame.bandEnd; ++i) put(i, BoxAverage(line, prefix, along(i), pixelWidth), 1.0);
-  }
-  // Pixels partly in the band: the part inside, scaled by its share.
-  for (const int edge : {frame.leftEdge, frame.rightEdge}) {
-    if (edge < 0) continue;
-    const double begin = std::max(along(edge), along(frame.rect.x + kBandLeft / frame.columnsPerPixel));
-    const double end = std::min(along(edge + 1), along(frame.rect.x + kBandRight / frame.columnsPerPixel));
-    if (end > begin) {
-      put(edge, BoxAverage(line, prefix, begin, end - begin), (end - begin) / pixelWidth);
-    } else if (!accumulate) {
-      out[edge] = 0;
+void FillPrefix(const RemasterLine& line, std::array<std::array<double, 257>, 3>& prefix) {
+  for (int c = 0; c < 3; ++c) {
+    prefix[c][0] = 0.0;
+    for (int m = 0; m < kLineCells; ++m) {
+      prefix[c][m + 1] = prefix[c][m] + 0.5 * (line.value[c][m] + static_cast<double>(line.value[c][m + 1]));
     }
   }
 }
 
-// One picture row. A band row whose footprint would drift sideways by more
-// than kShearCells along its stretch of Y (the footprint of a pixel follows
-// the ray from the eye, not a map column) is cut into pieces that each drift
-// less, every piece with its own line and X scale.
+// One picture row. Its footprint on the plane follows the rays from the eye,
+// so it drifts sideways along its stretch of Y; a row whose footprint would
+// drift by more than kShearCells is cut into pieces that each drift less,
+// every piece with its own line, weight and X scale.
 void DrawRow(const RemasterKernel& kernel, const RemasterScene& scene, const PictureFrame& frame, RowScratch& scratch,
              int row, int width, std::uint32_t* out) {
   const double rowTop = (row - frame.rect.y) * frame.rowsPerPixel;
@@ -192,24 +156,66 @@ void DrawRow(const RemasterKernel& kernel, const RemasterScene& scene, const Pic
   const double stretch = PlanePointAt(frame.eye, 0, bottom).y - PlanePointAt(frame.eye, 0, top).y;
   const int pieces =
       std::clamp(static_cast<int>(std::ceil(frame.widestSlope * stretch / 2 / kShearCells)), 1, kMaxShearPieces);
-  if (pieces == 1) {
-    DrawPiece(kernel, scene, frame, scratch, top, bottom, coverage, false, out);
-    return;
-  }
-  const int first = frame.leftEdge >= 0 ? frame.leftEdge : frame.bandBegin;
-  const int end = frame.rightEdge >= 0 ? frame.rightEdge + 1 : frame.bandEnd;
-  if (scratch.sums.empty()) {
-    scratch.plane = static_cast<std::size_t>(width) + 16;
-    scratch.sums.resize(3 * scratch.plane);
-  }
-  const LinearRow sums = scratch.Sums(first);
-  for (float* channel : sums.channel) std::fill(channel, channel + (end - first), 0.0f);
+  if (static_cast<int>(scratch.lines.size()) < pieces) scratch.lines.resize(static_cast<std::size_t>(pieces));
+  scratch.pieces.clear();
+  scratch.scales.clear();
+
+  // Each piece's line; the pixels partly in the band are summed here.
+  std::array<Colour, 2> edgeSums{};
+  const std::array<int, 2> edges = {frame.leftEdge, frame.rightEdge};
+  const double bandLeft = frame.rect.x + kBandLeft / frame.columnsPerPixel;
+  const double bandRight = frame.rect.x + kBandRight / frame.columnsPerPixel;
+  bool wide = false;
   for (int piece = 0; piece < pieces; ++piece) {
     const double from = top + (bottom - top) * piece / pieces;
     const double to = top + (bottom - top) * (piece + 1) / pieces;
-    DrawPiece(kernel, scene, frame, scratch, from, to, coverage / pieces, true, out);
+    RemasterLine& line = scratch.lines[static_cast<std::size_t>(piece)];
+    kernel.buildLine(scratch.terms.Plan(scene, frame.eye, from, to, coverage / pieces), line);
+    const PieceScale scale = ScalePiece(frame, from, to);
+    scratch.scales.push_back(scale);
+    const bool widePiece = scale.width > 1.0;
+    wide = wide || widePiece;
+    if (widePiece) FillPrefix(line, scratch.prefix);
+    for (int e = 0; e < 2; ++e) {
+      if (edges[e] < 0) continue;
+      const double begin = std::max(scale.At(edges[e]), scale.At(bandLeft));
+      const double end = std::min(scale.At(edges[e] + 1), scale.At(bandRight));
+      if (end <= begin) continue;
+      const Colour part = BoxAverage(line, widePiece ? &scratch.prefix : nullptr, begin, end - begin);
+      for (int c = 0; c < 3; ++c) edgeSums[e][c] += part[c] * (end - begin) / scale.width;
+    }
+    const double start = scale.At(frame.bandBegin);
+    const double wrapped = start - 256.0 * std::floor(start / 256.0);
+    scratch.pieces.push_back(
+        ShadePiece{&line, static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::llround(wrapped * kFixedCells))),
+                   static_cast<std::uint32_t>(std::max(1LL, std::llround(scale.width * kFixedCells)))});
   }
-  kernel.encode(sums, end - first, out + first);
+  for (int e = 0; e < 2; ++e) {
+    if (edges[e] >= 0) out[edges[e]] = Encode(edgeSums[e], DitherOffset(edges[e], row));
+  }
+  const int count = frame.bandEnd - frame.bandBegin;
+  if (!wide) {
+    std::array<float, 2 * kDitherSize> dither{};
+    for (int i = 0; i < 2 * kDitherSize; ++i) dither[i] = DitherOffset(frame.bandBegin + i, row);
+    kernel.shade(scratch.pieces, count, dither.data(), out + frame.bandBegin);
+    return;
+  }
+  // Pixels wider than a cell (small pictures only): exact box averages in
+  // double, one piece after another.
+  scratch.sums.assign(static_cast<std::size_t>(count), Colour{});
+  for (int piece = 0; piece < pieces; ++piece) {
+    const RemasterLine& line = scratch.lines[static_cast<std::size_t>(piece)];
+    const PieceScale& scale = scratch.scales[static_cast<std::size_t>(piece)];
+    FillPrefix(line, scratch.prefix);
+    for (int i = 0; i < count; ++i) {
+      const Colour part = BoxAverage(line, &scratch.prefix, scale.At(frame.bandBegin + i), scale.width);
+      for (int c = 0; c < 3; ++c) scratch.sums[static_cast<std::size_t>(i)][c] += part[c];
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    const int pixel = frame.bandBegin + i;
+    out[pixel] = Encode(scratch.sums[static_cast<std::size_t>(i)], DitherOffset(pixel, row));
+  }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ double LinearToSrgb(double linear) {
   return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
 }
 
-std::uint8_t EncodeSrgb8(double linear) { return static_cast<std::uint8_t>(LinearToSrgb(linear) * 255.0 + 0.5); }
+std::uint8_t EncodeSrgb8(double linear, double offset) {
+  return static_cast<std::uint8_t>(std::min(LinearToSrgb(linear) * 255.0 + offset, 255.0));
+}
 
 }  // namespace cloudplane

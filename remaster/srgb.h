@@ -17,6 +17,8 @@ double SrgbToLinear(double v);
 // Linear light in [0, 1] to sRGB in [0, 1]; values outside are clamped.
 double LinearToSrgb(double linear);
 
-std::uint8_t EncodeSrgb8(double linear);
+// floor(255 * LinearToSrgb(linear) + offset): the nearest 8-bit value with
+// the default offset, a dithered one with an offset from dither.h.
+std::uint8_t EncodeSrgb8(double linear, double offset = 0.5);
 
 }  // namespace cloudplane

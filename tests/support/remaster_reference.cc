@@ -6,6 +6,7 @@
 
 #include "display/palette.h"
 #include "host/picture_layout.h"
+#include "remaster/dither.h"
 #include "remaster/plane_geometry.h"
 #include "remaster/srgb.h"
 
@@ -98,9 +99,11 @@ std::vector<std::uint32_t> ReferenceRemaster(const Block& map, const Palette8& p
         }
       }
       const double samples = static_cast<double>(down) * across;
+      const double dither = DitherOffset(i, j);
       picture[static_cast<std::size_t>(j) * view.width + i] =
-          static_cast<std::uint32_t>(EncodeSrgb8(sum[0] / samples)) << 16 |
-          static_cast<std::uint32_t>(EncodeSrgb8(sum[1] / samples)) << 8 | EncodeSrgb8(sum[2] / samples);
+          static_cast<std::uint32_t>(EncodeSrgb8(sum[0] / samples, dither)) << 16 |
+          static_cast<std::uint32_t>(EncodeSrgb8(sum[1] / samples, dither)) << 8 |
+          EncodeSrgb8(sum[2] / samples, dither);
     }
   }
   return picture;

@@ -1,9 +1,9 @@
 // The remastered view computed the slow, obvious way, for the tests: every
 // pixel supersampled on a grid over its own footprint on the screen, each
 // sample's plane point from the view's formula, the bilinear colour field
-// evaluated there in linear light, averaged, encoded to sRGB. No row
-// structure, no tables, nothing shared with the renderer but the 4:3 fitting
-// rule and the sRGB formulas.
+// evaluated there in linear light, averaged, encoded to sRGB with the
+// view's ordered dither. No row structure, no tables, nothing shared with the
+// renderer but the 4:3 fitting rule, the sRGB formulas and the dither matrix.
 #pragma once
 
 #include <cstdint>
