@@ -32,6 +32,10 @@ struct Avx2 {
   static F Permute(F window, I index) { return _mm256_permutevar8x32_ps(window, __builtin_bit_cast(__m256i, index)); }
   static F FourthRoot(F v) { return _mm256_rsqrt_ps(_mm256_rsqrt_ps(v)); }
   static F MulAdd(F a, F b, F c) { return _mm256_fmadd_ps(a, b, c); }
+  static constexpr bool kStreams = true;
+  static void Stream(std::uint32_t* out, U pixels) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out), __builtin_bit_cast(__m256i, pixels));
+  }
   static F Max(F a, F b) { return _mm256_max_ps(a, b); }
   static F Min(F a, F b) { return _mm256_min_ps(a, b); }
 };

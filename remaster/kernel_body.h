@@ -11,6 +11,8 @@
 //   F FourthRoot(F v)           v^(1/4) to about 12 bits, for v > 0
 //   F MulAdd(F a, F b, F c)     a * b + c
 //   F Max(F a, F b), Min(F a, F b)
+//   kStreams                    whether Stream(out, pixels) exists: a store
+//                               of a whole aligned group past the caches
 // Everything else is GCC/clang vector arithmetic, the same on every target.
 #pragma once
 
@@ -102,13 +104,12 @@ class PieceGroups {
   using F = typename Isa::F;
   using I = typename Isa::I;
   using U = typename Isa::U;
-  static constexpr int kLanes = Isa::kLanes;
 
   void Set(const ShadePiece& piece) {
     line_ = piece.line;
     start_ = piece.start;
     step_ = piece.step;
-    for (int lane = 0; lane < kLanes; ++lane) laneSteps_[lane] = static_cast<std::uint32_t>(lane) * piece.step;
+    for (int lane = 0; lane < Isa::kLanes; ++lane) laneSteps_[lane] = static_cast<std::uint32_t>(lane) * piece.step;
     const float width = static_cast<float>(piece.step) * 0x1p-24f;
     halfWidth_ = F{} + 0.5f * width;
     widthLessOne_ = F{} + (width - 1.0f);
@@ -160,6 +161,12 @@ typename Isa::U EncodePixels(const typename Isa::F (&linear)[3], typename Isa::F
 template <typename Isa>
 void StorePixels(std::uint32_t* out, int left, typename Isa::U pixels) {
   if (left >= Isa::kLanes) {
+    if constexpr (Isa::kStreams) {
+      if ((reinterpret_cast<std::uintptr_t>(out) & (sizeof pixels - 1)) == 0) {
+        Isa::Stream(out, pixels);
+        return;
+      }
+    }
     __builtin_memcpy(out, &pixels, sizeof pixels);
   } else {
     __builtin_memcpy(out, &pixels, sizeof(std::uint32_t) * static_cast<unsigned>(left));

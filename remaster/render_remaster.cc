@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "host/picture_layout.h"
 #include "remaster/dither.h"
@@ -108,14 +111,25 @@ struct PieceScale {
   double At(double pixel) const { return origin + pixel * width; }
 };
 
+// Black pixels, with stores that bypass the cache where the processor has
+// them: nothing reads these rows back soon, and the picture is larger than
+// the caches.
+void Black(std::uint32_t* from, std::uint32_t* to) {
+#if defined(__SSE2__)
+  while (from < to && (reinterpret_cast<std::uintptr_t>(from) & 15) != 0) *from++ = 0;
+  for (; from + 4 <= to; from += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(from), _mm_setzero_si128());
+#endif
+  std::fill(from, to, 0u);
+}
+
 // What a row needs besides the picture: kept for all the rows of a call.
 struct RowScratch {
   LineTerms terms;
   std::vector<RemasterLine> lines;
   std::vector<ShadePiece> pieces;
   std::vector<PieceScale> scales;
-  std::vector<Colour> sums;                       // wide pixels' linear sums
-  std::array<std::array<double, 257>, 3> prefix;  // a line's integral, for wide pixels
+  std::vector<Colour> sums;                         // wide pixels' linear sums
+  std::array<std::array<double, 257>, 3> prefix{};  // a line's integral, for wide pixels
 };
 
 // X = distance * (xc - kCentreColumn) / 128 across a piece, with the piece's
@@ -147,7 +161,7 @@ void DrawRow(const RemasterKernel& kernel, const RemasterScene& scene, const Pic
   const double top = std::max(rowTop, 0.0);
   const double bottom = std::min(rowTop + frame.rowsPerPixel, kBandBottom);
   if (bottom <= top) {
-    std::fill(out, out + width, 0u);
+    Black(out, out + width);
     return;
   }
   std::fill(out, out + frame.bandBegin, 0u);
@@ -228,6 +242,9 @@ void RenderRemasterWith(const RemasterKernel& kernel, const RemasterScene& scene
   for (int row = firstRow; row < firstRow + rowCount; ++row) {
     DrawRow(kernel, scene, frame, scratch, row, view.width, xrgb + static_cast<std::size_t>(row) * strideWords);
   }
+#if defined(__SSE2__)
+  _mm_sfence();  // the streamed stores are complete before the caller reads the rows or hands them on
+#endif
 }
 
 void RenderRemaster(const RemasterScene& scene, double frameCounter, const RemasterView& view, std::uint32_t* xrgb,

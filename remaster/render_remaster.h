@@ -18,7 +18,11 @@
 // firstRow to firstRow + rowCount - 1 are written, each completely (all
 // `width` words), so disjoint row ranges can be rendered on different threads
 // into the same picture (remaster_workers.h does that). Rows do not depend on
-// each other. frameCounter must be below 1600 (see plane_geometry.h).
+// each other. frameCounter must be below 1600 (see plane_geometry.h). Where
+// the processor has them, whole rows of black and rows that start on a
+// 32-byte boundary are written with stores that bypass the caches (the
+// picture is larger than they are); the call ends with the fence that makes
+// them visible.
 #pragma once
 
 #include <cstddef>
