@@ -59,9 +59,11 @@ std::string Name(const RemasterView& view) {
 
 // Small pictures, so that footprints are large and every path is taken:
 // pixels wider than a cell and narrower, rows cut into many pieces, partly
-// covered pixels at the band's edges, letterbox and pillarbox bars.
+// covered pixels at the band's edges, letterbox and pillarbox bars, and a
+// picture of a few pixels.
 constexpr RemasterView kSmallViews[] = {
-    {64, 48, false}, {160, 90, true}, {200, 200, false}, {300, 150, false}, {300, 150, true}, {400, 300, false},
+    {7, 5, false},     {64, 48, false},  {160, 90, true},   {200, 200, false},
+    {300, 150, false}, {300, 150, true}, {400, 300, false},
 };
 constexpr double kCounters[] = {-1499.0, -700.3, 0.0, 250.25, 1000.5, 1551.0};
 
