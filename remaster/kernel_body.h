@@ -72,10 +72,9 @@ void BuildLineWith(std::span<const LineTerm> terms, RemasterLine& line) {
 
 // Linear light to the dithered 8-bit sRGB value (dither.h), as uint32 lanes:
 // the linear part below 0.0031308 (only when kDark: rows whose values all
-// lie above it skip the test), above it a degree-4 fit of
-// 1.055 y^(5/3) - 0.055 in y = v^(1/4) (least squares on
-// [0.0031308^(1/4), 1]; within 0.03 of a level, plus what FourthRoot's
-// precision adds).
+// lie above it skip the test), above it a cubic fit of 1.055 y^(5/3) - 0.055
+// in y = v^(1/4) (least squares on [0.0031308^(1/4), 1]; within 0.12 of a
+// level, plus what FourthRoot's precision adds, about as much again).
 template <typename Isa, bool kDark>
 typename Isa::U EncodeSrgb(typename Isa::F v, typename Isa::F dither) {
   using F = typename Isa::F;
@@ -85,19 +84,18 @@ typename Isa::U EncodeSrgb(typename Isa::F v, typename Isa::F dither) {
   // root needs v > 0, and the final clamp keeps any overshoot in its byte.
   v = Isa::Max(v, F{} + 1e-12f);
   const F y = Isa::FourthRoot(v);
-  F curve = F{} + 0.0775515713f * 255.0f;
-  curve = Isa::MulAdd(curve, y, F{} + -0.324810399f * 255.0f);
-  curve = Isa::MulAdd(curve, y, F{} + 1.11202798f * 255.0f);
-  curve = Isa::MulAdd(curve, y, F{} + 0.200515754f * 255.0f);
-  curve = Isa::MulAdd(curve, y, F{} + -0.0652301667f * 255.0f);
+  F curve = F{} + -0.133018378f * 255.0f;
+  curve = Isa::MulAdd(curve, y, F{} + 0.943845481f * 255.0f);
+  curve = Isa::MulAdd(curve, y, F{} + 0.261851801f * 255.0f);
+  curve = Isa::MulAdd(curve, y, F{} + -0.0730004343f * 255.0f);
   F level = curve;
   if constexpr (kDark) level = v > F{} + 0.0031308f ? curve : v * (12.92f * 255.0f);
   level = Isa::Min(level + dither, F{} + 255.5f);
   return __builtin_convertvector(__builtin_convertvector(level, I), U);
 }
 
-// One piece's pixels, kLanes at a time: after Set(piece), Add(i, sums) adds
-// the box averages of pixels i ... i + kLanes - 1 to `sums`.
+// One piece's pixels, kLanes at a time: after Set(piece, first), each
+// Add(sums) adds the box averages of the next kLanes pixels to `sums`.
 template <typename Isa>
 class PieceGroups {
  public:
@@ -105,24 +103,27 @@ class PieceGroups {
   using I = typename Isa::I;
   using U = typename Isa::U;
 
-  void Set(const ShadePiece& piece) {
+  // Ready for the group of pixels `first` ... first + kLanes - 1.
+  void Set(const ShadePiece& piece, int first) {
     line_ = piece.line;
-    start_ = piece.start;
-    step_ = piece.step;
-    for (int lane = 0; lane < Isa::kLanes; ++lane) laneSteps_[lane] = static_cast<std::uint32_t>(lane) * piece.step;
+    U laneSteps{};
+    for (int lane = 0; lane < Isa::kLanes; ++lane) laneSteps[lane] = static_cast<std::uint32_t>(lane) * piece.step;
+    edges_ = laneSteps + (piece.start + static_cast<std::uint32_t>(first) * piece.step);
+    groupStep_ = static_cast<std::uint32_t>(Isa::kLanes) * piece.step;
     const float width = static_cast<float>(piece.step) * 0x1p-24f;
     halfWidth_ = F{} + 0.5f * width;
     widthLessOne_ = F{} + (width - 1.0f);
     inverseTwiceWidth_ = F{} + 0.5f / width;
   }
 
-  void Add(int i, F (&sums)[3]) const {
-    const std::uint32_t first = start_ + static_cast<std::uint32_t>(i) * step_;
-    const std::uint32_t column = first >> 24;
-    const U edges = laneSteps_ + first;
+  // Adds this group's box averages and moves on to the next group.
+  void Add(F (&sums)[3]) {
+    const U edges = edges_;
+    edges_ += groupStep_;
+    const std::uint32_t column = edges[0] >> 24;
     // Each lane's column relative to the first lane's, 0 to kLanes - 1 since
     // a step is at most one cell; and its left edge within that column.
-    const I index = __builtin_convertvector((edges - (first & 0xFF000000u)) >> 24, I);
+    const I index = __builtin_convertvector((edges - (edges[0] & 0xFF000000u)) >> 24, I);
     const F fraction = __builtin_convertvector(__builtin_convertvector(edges & 0xFFFFFFu, I), F) * 0x1p-24f;
     // The box average of a line that bends at most once under the box: the
     // first column's straight line at the box's centre, plus the bend's share
@@ -140,9 +141,8 @@ class PieceGroups {
 
  private:
   const RemasterLine* line_ = nullptr;
-  std::uint32_t start_ = 0;
-  std::uint32_t step_ = 0;
-  U laneSteps_{};
+  U edges_{};
+  std::uint32_t groupStep_ = 0;
   F halfWidth_{};
   F widthLessOne_{};
   F inverseTwiceWidth_{};
@@ -180,14 +180,14 @@ void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dit
   PieceGroups<Isa> groups[kPiecesAtOnce];
   const int pieceCount = static_cast<int>(pieces.size());
   const int held = pieceCount < kPiecesAtOnce ? pieceCount : kPiecesAtOnce;
-  for (int p = 0; p < held; ++p) groups[p].Set(pieces[p]);
+  for (int p = 0; p < held; ++p) groups[p].Set(pieces[p], 0);
   PieceGroups<Isa> other;
   for (int i = 0; i < count; i += Isa::kLanes) {
     F sums[3] = {};
-    for (int p = 0; p < held; ++p) groups[p].Add(i, sums);
+    for (int p = 0; p < held; ++p) groups[p].Add(sums);
     for (int p = held; p < pieceCount; ++p) {
-      other.Set(pieces[p]);
-      other.Add(i, sums);
+      other.Set(pieces[p], i);
+      other.Add(sums);
     }
     StorePixels<Isa>(out + i, count - i, EncodePixels<Isa, kDark>(sums, LoadVector<F>(dither + i % 8)));
   }
