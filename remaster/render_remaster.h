@@ -7,9 +7,11 @@
 // 0-96 and everything else black. With `widescreen` the band runs across the
 // whole width at the 4:3 picture's scale instead (plane_geometry.h has the
 // mapping). Each pixel is the average of the colour field (remaster_scene.h)
-// over the pixel's footprint, taken along the footprint's map columns and
-// rows exactly; the field's linear-light result is written as 8-bit sRGB in
-// 0x00RRGGBB words.
+// over the pixel's footprint on the plane, in linear light: exact along the
+// footprint's map columns, and along its rays from the eye to within a cell
+// (far rows are cut into pieces for that). The result is written as 8-bit
+// sRGB with an ordered dither (dither.h) in 0x00RRGGBB words; the picture
+// differs from a finely supersampled one by at most a level or two.
 //
 //   RemasterScene scene = RemasterScene::Build(map, palette);
 //   RenderRemaster(scene, 250.25, {1920, 1080, true}, pixels.data(), 1920, 0, 1080);
@@ -33,6 +35,8 @@
 
 namespace cloudplane {
 
+// The picture's size in pixels (each at least 1) and whether the band runs
+// across its whole width.
 struct RemasterView {
   int width;
   int height;
