@@ -1,10 +1,11 @@
 // The remastered view beside the exact one: pictures per second at the
 // sizes that matter (1920x1080 widescreen and 1280x960, the browser's, on one
 // thread; 3840x2160 widescreen on all the cores the process may use), each
-// kernel this processor supports at 1920x1080, and the exact view's own cost
-// per picture (RenderPlane, PresentFrame and the screen through the DAC,
-// before the window scales it). Every iteration draws one picture; the frame
-// counter steps through the whole run, so near and far eyes are both in it.
+// kernel this processor supports at 1920x1080, the exact view's own cost per
+// picture (RenderPlane, PresentFrame and the screen through the DAC, before
+// the window scales it), and building the scene, which a host does once.
+// Every picture iteration draws one picture; the frame counter steps through
+// the whole run, so near and far eyes are both in it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -130,6 +131,15 @@ void BM_ExactPicture(benchmark::State& state) {
   SetRate(state);
 }
 
+// What a host pays once, when it starts the remastered view.
+void BM_SceneBuild(benchmark::State& state) {
+  const Palette8 palette = ExpandDac(ProgramDac());
+  for ([[maybe_unused]] auto _ : state) {
+    const RemasterScene scene = RemasterScene::Build(Map(), palette);
+    benchmark::DoNotOptimize(scene.TableRow(0));
+  }
+}
+
 const RemasterKernel* KernelNamed(std::string_view name) {
   for (const RemasterKernel& kernel : RemasterKernels()) {
     if (kernel.name == name) return &kernel;
@@ -140,6 +150,7 @@ const RemasterKernel* KernelNamed(std::string_view name) {
 const bool kRegistered = [] {
   const RemasterView wide1080{1920, 1080, true};
   benchmark::RegisterBenchmark("Remaster/exact-320x200", BM_ExactPicture)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Remaster/scene-build", BM_SceneBuild)->Unit(benchmark::kMillisecond);
   for (const RemasterKernel& kernel : RemasterKernels()) {
     const std::string name = "Remaster/1920x1080-wide/1-thread/" + std::string(kernel.name);
     benchmark::RegisterBenchmark(name.c_str(), BM_Remaster, wide1080, KernelNamed(kernel.name))
