@@ -16,9 +16,7 @@
 #include "display/palette.h"
 #include "display/present.h"
 #include "driver/demo.h"
-#include "host/cores.h"
-#include "host/dac_colours.h"
-#include "host/screen_pixels.h"
+#include "host/process/cores.h"
 #include "map/build.h"
 #include "map/noise.h"
 #include "remaster/kernels.h"
@@ -26,6 +24,8 @@
 #include "remaster/remaster_workers.h"
 #include "remaster/render_remaster.h"
 #include "render/plane.h"
+#include "screen/picture_layout.h"
+#include "screen/screen_pixels.h"
 
 namespace cloudplane::bench {
 namespace {
@@ -51,8 +51,14 @@ DacTable ProgramDac() {
 }
 
 const RemasterScene& Scene() {
-  static const RemasterScene scene = RemasterScene::Build(Map(), ExpandDac(ProgramDac()));
+  static const RemasterScene scene = RemasterScene::Build(Map(), ProgramDac());
   return scene;
+}
+
+// The view as the hosts lay it out.
+RemasterView Fitted(int width, int height, bool widescreen) {
+  const PictureRect fit = FitPicture(width, height);
+  return RemasterView{width, height, widescreen, {fit.x, fit.y, fit.width, fit.height}};
 }
 
 double NextCounter(double counter) {
@@ -133,11 +139,12 @@ void BM_ExactPicture(benchmark::State& state) {
 
 // What a host pays once, when it starts the remastered view.
 void BM_SceneBuild(benchmark::State& state) {
-  const Palette8 palette = ExpandDac(ProgramDac());
+  const DacTable dac = ProgramDac();
   for ([[maybe_unused]] auto _ : state) {
-    const RemasterScene scene = RemasterScene::Build(Map(), palette);
+    const RemasterScene scene = RemasterScene::Build(Map(), dac);
     benchmark::DoNotOptimize(scene.TableRow(0));
   }
+  state.counters["builds/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 const RemasterKernel* KernelNamed(std::string_view name) {
@@ -148,7 +155,7 @@ const RemasterKernel* KernelNamed(std::string_view name) {
 }
 
 const bool kRegistered = [] {
-  const RemasterView wide1080{1920, 1080, true};
+  const RemasterView wide1080 = Fitted(1920, 1080, true);
   benchmark::RegisterBenchmark("Remaster/exact-320x200", BM_ExactPicture)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Remaster/scene-build", BM_SceneBuild)->Unit(benchmark::kMillisecond);
   for (const RemasterKernel& kernel : RemasterKernels()) {
@@ -156,10 +163,10 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark(name.c_str(), BM_Remaster, wide1080, KernelNamed(kernel.name))
         ->Unit(benchmark::kMillisecond);
   }
-  benchmark::RegisterBenchmark("Remaster/1280x960/1-thread", BM_Remaster, RemasterView{1280, 960, false},
+  benchmark::RegisterBenchmark("Remaster/1280x960/1-thread", BM_Remaster, Fitted(1280, 960, false),
                                &ChosenRemasterKernel())
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Remaster/3840x2160-wide/all-cores", BM_RemasterAllCores, RemasterView{3840, 2160, true})
+  benchmark::RegisterBenchmark("Remaster/3840x2160-wide/all-cores", BM_RemasterAllCores, Fitted(3840, 2160, true))
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   return true;

@@ -7,13 +7,11 @@
 
 namespace cloudplane {
 
-RemasterScene RemasterScene::Build(const Block& map, const Palette8& palette) {
+RemasterScene RemasterScene::Build(const Block& map, const DacTable& dac) {
   std::array<std::array<float, 3>, 256> linear{};
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    const Rgb8 colour = palette[i];
-    linear[i] = {static_cast<float>(SrgbToLinear(colour.red / 255.0)),
-                 static_cast<float>(SrgbToLinear(colour.green / 255.0)),
-                 static_cast<float>(SrgbToLinear(colour.blue / 255.0))};
+  auto decode = [](std::uint8_t v) { return static_cast<float>(SrgbToLinear(DacTo8Bits(v) / 255.0)); };
+  for (std::size_t i = 0; i < dac.size(); ++i) {
+    linear[i] = {decode(dac[i].red), decode(dac[i].green), decode(dac[i].blue)};
   }
   RemasterScene scene;
   scene.table_.assign(static_cast<std::size_t>(kTableRows) * kTableRowFloats, 0.0f);

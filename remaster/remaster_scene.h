@@ -1,12 +1,13 @@
 // RemasterScene: the map's colours in linear light, laid out for the
-// remastered view's renderer. Build it once from the map and the palette
-// (the DAC's colours widened to 8 bits, as ExpandDac gives them) and share it,
-// read-only, between every picture and thread.
+// remastered view's renderer. Build it once from the map and the DAC as the
+// program loaded it, and share it, read-only, between every picture and
+// thread.
 //
-//   const RemasterScene scene = RemasterScene::Build(map, ExpandDac(pc.Dac()));
+//   const RemasterScene scene = RemasterScene::Build(map, pc.Dac());
 //
-// The colour field is continuous: each cell's colour (its palette entry,
-// decoded from sRGB) is a sample at the cell's centre, and the field between
+// The colour field is continuous: each cell's colour (its palette entry
+// through the DAC, widened to 8 bits by DacTo8Bits and decoded from sRGB) is
+// a sample at the cell's centre, and the field between
 // centres is the bilinear blend of the four around it. Map cell (x, y) is
 // byte y * 256 + x, its centre at (x + 0.5, y + 0.5); the field repeats every
 // 256 cells both ways.
@@ -24,15 +25,20 @@
 // blue.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/block.h"
-#include "host/dac_colours.h"
+#include "machine/virtual_pc.h"
 
 namespace cloudplane {
 
 inline constexpr int kMapCells = 256;
 inline constexpr int kTableRowFloats = 3 * kMapCells;
+
+// A 6-bit DAC value as 8 bits, round(v * 255 / 63): the same rule as the
+// screen's (screen/dac_colours.h), which this layer sits below.
+constexpr std::uint8_t DacTo8Bits(std::uint8_t v) { return static_cast<std::uint8_t>((v * 255 + 31) / 63); }
 
 class RemasterScene {
  public:
@@ -41,7 +47,7 @@ class RemasterScene {
   static constexpr int kTotalsRow = 2 * kMapCells;
   static constexpr int kTableRows = 2 * kMapCells + 1;
 
-  static RemasterScene Build(const Block& map, const Palette8& palette);
+  static RemasterScene Build(const Block& map, const DacTable& dac);
 
   const float* TableRow(int index) const { return table_.data() + static_cast<std::size_t>(index) * kTableRowFloats; }
 

@@ -11,11 +11,12 @@
 #pragma once
 
 #include "driver/demo.h"
+#include "machine/virtual_pc.h"
 
 namespace cloudplane {
 
-// The VGA's mode 13h refresh: 25.175 MHz / (800 x 449) = 70.086 Hz.
-inline constexpr double kRemasterDefaultFps = 25175000.0 / (800.0 * 449.0);
+// The VGA's mode 13h refresh, 70.086 Hz.
+inline constexpr double kRemasterDefaultFps = kVgaRefreshHz;
 inline constexpr double kRemasterFirstCounter = kFirstFrame;
 inline constexpr double kRemasterLastCounter = kLastFrame;
 

@@ -8,7 +8,7 @@
 // called from one thread at a time.
 //
 //   RemasterWorkers workers(UsableCores());
-//   workers.Render(scene, counter, {width, height, widescreen}, pixels, width);
+//   workers.Render(scene, counter, view, pixels, width);
 #pragma once
 
 #include <atomic>

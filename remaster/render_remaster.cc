@@ -8,7 +8,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "host/picture_layout.h"
 #include "remaster/dither.h"
 #include "remaster/line_terms.h"
 #include "remaster/plane_geometry.h"
@@ -27,7 +26,7 @@ constexpr int kMaxShearPieces = 256;
 // The picture's layout, the same for every row.
 struct PictureFrame {
   RemasterEye eye;
-  PictureRect rect;
+  RemasterRect rect;
   double columnsPerPixel;  // classic columns per picture pixel
   double rowsPerPixel;     // classic rows per picture pixel
   int bandBegin;           // pixels [bandBegin, bandEnd) lie wholly in the band
@@ -40,7 +39,7 @@ struct PictureFrame {
 PictureFrame FramePicture(double frameCounter, const RemasterView& view) {
   PictureFrame frame{};
   frame.eye = RemasterEyeAt(frameCounter);
-  frame.rect = FitPicture(view.width, view.height);
+  frame.rect = view.picture;
   frame.columnsPerPixel = kClassicWidth / frame.rect.width;
   frame.rowsPerPixel = kClassicHeight / frame.rect.height;
   frame.leftEdge = -1;
@@ -61,7 +60,11 @@ PictureFrame FramePicture(double frameCounter, const RemasterView& view) {
   frame.bandEnd = right / 320;
   if (left % 320 != 0) frame.leftEdge = frame.bandBegin - 1;
   if (right % 320 != 0 && frame.bandEnd != frame.leftEdge) frame.rightEdge = frame.bandEnd;
-  frame.bandEnd = std::max(frame.bandEnd, frame.bandBegin);
+  // Only what lies in the output.
+  frame.bandBegin = std::clamp(frame.bandBegin, 0, view.width);
+  frame.bandEnd = std::clamp(frame.bandEnd, frame.bandBegin, view.width);
+  if (frame.leftEdge >= view.width) frame.leftEdge = -1;
+  if (frame.rightEdge < 0 || frame.rightEdge >= view.width) frame.rightEdge = -1;
   return frame;
 }
 

@@ -1,20 +1,23 @@
 // RenderRemaster: the remastered view of the flight at a continuous frame
 // counter, at any picture size.
 //
-// The picture is the classic 320x200 screen shown at 4:3, fitted into
-// width x height and centred (FitPicture's rule, black bars on the other
-// sides), with the band of the plane at classic columns 32-288 and rows
-// 0-96 and everything else black. With `widescreen` the band runs across the
-// whole width at the 4:3 picture's scale instead (plane_geometry.h has the
-// mapping). Each pixel is the average of the colour field (remaster_scene.h)
+// The picture is the classic 320x200 screen shown at 4:3 in the rectangle
+// `view.picture` of the width x height output (the host fits it with
+// FitPicture, screen/picture_layout.h, as it does for the exact view; black
+// bars on the other sides), with the band of the plane at classic columns
+// 32-288 and rows 0-96 and everything else black. With `widescreen` the band
+// runs across the whole width at the 4:3 picture's scale instead
+// (plane_geometry.h has the mapping). Each pixel is the average of the colour field (remaster_scene.h)
 // over the pixel's footprint on the plane, in linear light: exact along the
 // footprint's map columns, and along its rays from the eye to within a cell
 // (far rows are cut into pieces for that). The result is written as 8-bit
 // sRGB with an ordered dither (dither.h) in 0x00RRGGBB words; the picture
 // differs from a finely supersampled one by at most a level or two.
 //
-//   RemasterScene scene = RemasterScene::Build(map, palette);
-//   RenderRemaster(scene, 250.25, {1920, 1080, true}, pixels.data(), 1920, 0, 1080);
+//   const RemasterScene scene = RemasterScene::Build(map, pc.Dac());
+//   const PictureRect fit = FitPicture(1920, 1080);  // {240, 0, 1440, 1080}
+//   const RemasterView view{1920, 1080, true, {fit.x, fit.y, fit.width, fit.height}};
+//   RenderRemaster(scene, 250.25, view, pixels.data(), 1920, 0, 1080);
 //
 // `xrgb` is the picture's top-left pixel, rows `strideWords` apart; only rows
 // firstRow to firstRow + rowCount - 1 are written, each completely (all
@@ -35,12 +38,22 @@
 
 namespace cloudplane {
 
-// The picture's size in pixels (each at least 1) and whether the band runs
-// across its whole width.
+// A rectangle of the output, in pixels.
+struct RemasterRect {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
+// The output's size in pixels, whether the band runs across its whole width,
+// and where in it the 4:3 picture of the classic screen lies (width and
+// height at least 1; it may reach past the output's edges).
 struct RemasterView {
   int width;
   int height;
   bool widescreen;
+  RemasterRect picture;
 };
 
 void RenderRemaster(const RemasterScene& scene, double frameCounter, const RemasterView& view, std::uint32_t* xrgb,

@@ -18,8 +18,8 @@ namespace {
 TEST(RemasterPictures, WritesPngsToLookAt) {
   const char* directory = std::getenv("CLOUDPLANE_REMASTER_PICTURES");
   if (directory == nullptr) GTEST_SKIP() << "set CLOUDPLANE_REMASTER_PICTURES to a directory to write them";
-  const RemasterScene scene = RemasterScene::Build(testing::BuiltMap(), testing::ProgramPalette8());
-  for (const RemasterView view : {RemasterView{1920, 1440, false}, RemasterView{3840, 2160, true}}) {
+  const RemasterScene scene = RemasterScene::Build(testing::BuiltMap(), testing::ProgramDac());
+  for (const RemasterView view : {testing::FittedView(1920, 1440, false), testing::FittedView(3840, 2160, true)}) {
     for (const double counter : {-1000.0, 0.0, 1000.0}) {
       const auto picture = testing::RenderRemasterPicture(ChosenRemasterKernel(), scene, counter, view);
       const std::string path = std::string(directory) + "/remaster-" + std::to_string(view.width) + "x" +

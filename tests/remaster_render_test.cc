@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "host/picture_layout.h"
 #include "remaster/kernels.h"
 #include "remaster/plane_geometry.h"
+#include "remaster/remaster_scene.h"
 #include "remaster/remaster_workers.h"
 #include "remaster/render_remaster.h"
+#include "screen/dac_colours.h"
 #include "tests/support/built_map.h"
 #include "tests/support/remaster_reference.h"
 
@@ -21,11 +22,12 @@ namespace cloudplane {
 namespace {
 
 using testing::BuiltMap;
-using testing::ProgramPalette8;
+using testing::FittedView;
+using testing::ProgramDac;
 using testing::RenderRemasterPicture;
 
 const RemasterScene& Scene() {
-  static const RemasterScene scene = RemasterScene::Build(BuiltMap(), ProgramPalette8());
+  static const RemasterScene scene = RemasterScene::Build(BuiltMap(), ProgramDac());
   return scene;
 }
 
@@ -61,7 +63,13 @@ std::string Name(const RemasterView& view) {
 // pixels wider than a cell and narrower, rows cut into many pieces, partly
 // covered pixels at the band's edges, letterbox and pillarbox bars, and a
 // picture of a few pixels.
-constexpr RemasterView kSmallViews[] = {
+struct Size {
+  int width;
+  int height;
+  bool widescreen;
+};
+
+constexpr Size kSmallSizes[] = {
     {7, 5, false},     {64, 48, false},  {160, 90, true},   {200, 200, false},
     {300, 150, false}, {300, 150, true}, {400, 300, false},
 };
@@ -72,9 +80,10 @@ constexpr double kCounters[] = {-1499.0, -700.3, 0.0, 250.25, 1000.5, 1551.0};
 // classic row off, or colours not interpolated between cell centres, differ
 // by many levels.
 TEST(RemasterRenderTest, MatchesTheSupersampledReference) {
-  for (const RemasterView& view : kSmallViews) {
+  for (const Size& size : kSmallSizes) {
+    const RemasterView view = FittedView(size.width, size.height, size.widescreen);
     for (const double counter : kCounters) {
-      const auto reference = testing::ReferenceRemaster(BuiltMap(), ProgramPalette8(), counter, view);
+      const auto reference = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), counter, view);
       for (const RemasterKernel& kernel : RemasterKernels()) {
         if (!RemasterCpuHas(kernel.need)) continue;
         SCOPED_TRACE(Name(view) + " at T = " + std::to_string(counter) + ", kernel " + std::string(kernel.name));
@@ -90,7 +99,7 @@ TEST(RemasterRenderTest, MatchesTheSupersampledReference) {
 // but for the last level (their fourth roots differ in precision).
 TEST(RemasterRenderTest, KernelsAgreeAtFullSize) {
   const RemasterKernel& portable = RemasterKernels().back();
-  for (const RemasterView view : {RemasterView{1280, 720, true}, RemasterView{1024, 768, false}}) {
+  for (const RemasterView view : {FittedView(1280, 720, true), FittedView(1024, 768, false)}) {
     for (const double counter : {-1499.0, 123.4, 1551.0}) {
       const auto expected = RenderRemasterPicture(portable, Scene(), counter, view);
       for (const RemasterKernel& kernel : RemasterKernels()) {
@@ -105,7 +114,7 @@ TEST(RemasterRenderTest, KernelsAgreeAtFullSize) {
 // A hundredth of a frame moves the eye a four-hundredth of a cell: the
 // picture barely changes, anywhere. (Eight frames later it has moved on.)
 TEST(RemasterRenderTest, IsContinuousInTime) {
-  for (const RemasterView view : {RemasterView{320, 240, false}, RemasterView{480, 270, true}}) {
+  for (const RemasterView view : {FittedView(320, 240, false), FittedView(480, 270, true)}) {
     for (const double counter : {-1499.0, -0.005, 250.25, 1550.99}) {
       SCOPED_TRACE(Name(view) + " at T = " + std::to_string(counter));
       const auto now = RenderRemasterPicture(ChosenRemasterKernel(), Scene(), counter, view);
@@ -120,7 +129,7 @@ struct ClassicBox {
   double left, right, top, bottom;
 };
 
-ClassicBox BoxOf(const PictureRect& rect, int i, int j) {
+ClassicBox BoxOf(const RemasterRect& rect, int i, int j) {
   const double sx = kClassicWidth / rect.width;
   const double sy = kClassicHeight / rect.height;
   return {(i - rect.x) * sx, (i + 1 - rect.x) * sx, (j - rect.y) * sy, (j + 1 - rect.y) * sy};
@@ -129,11 +138,12 @@ ClassicBox BoxOf(const PictureRect& rect, int i, int j) {
 // Outside the band (the margins, below it, the bars) every pixel is black;
 // inside it none is.
 TEST(RemasterRenderTest, BlackExactlyOutsideTheBand) {
-  const RemasterView views[] = {{640, 480, false}, {1000, 500, false}, {500, 1000, false},
-                                {1000, 500, true}, {500, 1000, true},  {333, 251, false}};
-  for (const RemasterView& view : views) {
+  const Size sizes[] = {{640, 480, false}, {1000, 500, false}, {500, 1000, false},
+                        {1000, 500, true}, {500, 1000, true},  {333, 251, false}};
+  for (const Size& size : sizes) {
+    const RemasterView view = FittedView(size.width, size.height, size.widescreen);
     SCOPED_TRACE(Name(view));
-    const PictureRect rect = FitPicture(view.width, view.height);
+    const RemasterRect& rect = view.picture;
     const double left = view.widescreen ? -1e9 : kBandLeft;
     const double right = view.widescreen ? 1e9 : kBandRight;
     const auto picture = RenderRemasterPicture(ChosenRemasterKernel(), Scene(), 42.0, view);
@@ -154,7 +164,7 @@ TEST(RemasterRenderTest, BlackExactlyOutsideTheBand) {
 // Interpolated in linear light and averaged, the band's colours are far
 // more than the palette's 256 (about 45 distinct ones are drawn).
 TEST(RemasterRenderTest, ManyColoursInTheBand) {
-  const RemasterView view{1920, 1440, false};
+  const RemasterView view = FittedView(1920, 1440, false);
   const auto picture = RenderRemasterPicture(ChosenRemasterKernel(), Scene(), 250.25, view);
   const std::set<std::uint32_t> colours(picture.begin(), picture.end());
   EXPECT_GT(colours.size(), 512u);
@@ -163,7 +173,7 @@ TEST(RemasterRenderTest, ManyColoursInTheBand) {
 // Rows are written whole and alone, so any split of them over threads draws
 // the same picture.
 TEST(RemasterRenderTest, RowsAndThreadsSplitTheSamePicture) {
-  const RemasterView view{333, 250, true};
+  const RemasterView view = FittedView(333, 250, true);
   const auto whole = RenderRemasterPicture(ChosenRemasterKernel(), Scene(), -321.5, view);
 
   // Rows 100-119 into a picture with a wider stride: nothing else changes.
@@ -189,6 +199,13 @@ TEST(RemasterRenderTest, RowsAndThreadsSplitTheSamePicture) {
     workers.Render(Scene(), 1000.0, view, picture.data(), static_cast<std::size_t>(view.width));
     EXPECT_EQ(picture, RenderRemasterPicture(ChosenRemasterKernel(), Scene(), 1000.0, view)) << threads << " threads";
   }
+}
+
+// The scene widens the DAC's values by the screen's own rule, which its layer
+// cannot include.
+TEST(RemasterSceneTest, WidensTheDacAsTheScreenDoes) {
+  for (int v = 0; v < 64; ++v)
+    EXPECT_EQ(DacTo8Bits(static_cast<std::uint8_t>(v)), Expand6To8(static_cast<std::uint8_t>(v))) << v;
 }
 
 }  // namespace

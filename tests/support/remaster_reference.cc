@@ -5,10 +5,11 @@
 #include <cmath>
 
 #include "display/palette.h"
-#include "host/picture_layout.h"
 #include "remaster/dither.h"
 #include "remaster/plane_geometry.h"
 #include "remaster/srgb.h"
+#include "screen/dac_colours.h"
+#include "screen/picture_layout.h"
 
 namespace cloudplane::testing {
 namespace {
@@ -46,24 +47,28 @@ Colour Field(const Block& map, const std::array<Colour, 256>& linear, double x, 
 
 }  // namespace
 
-Palette8 ProgramPalette8() {
+DacTable ProgramDac() {
   const PaletteTable values = PaletteValues();
-  Palette8 palette{};
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    palette[i] = Rgb8{Expand6To8(values[i * 3]), Expand6To8(values[i * 3 + 1]), Expand6To8(values[i * 3 + 2])};
-  }
-  return palette;
+  DacTable dac{};
+  for (std::size_t i = 0; i < dac.size(); ++i) dac[i] = DacEntry{values[i * 3], values[i * 3 + 1], values[i * 3 + 2]};
+  return dac;
 }
 
-std::vector<std::uint32_t> ReferenceRemaster(const Block& map, const Palette8& palette, double frameCounter,
+RemasterView FittedView(int width, int height, bool widescreen) {
+  const PictureRect fit = FitPicture(width, height);
+  return RemasterView{width, height, widescreen, {fit.x, fit.y, fit.width, fit.height}};
+}
+
+std::vector<std::uint32_t> ReferenceRemaster(const Block& map, const DacTable& dac, double frameCounter,
                                              const RemasterView& view) {
+  const Palette8 palette = ExpandDac(dac);
   std::array<Colour, 256> linear{};
   for (std::size_t i = 0; i < palette.size(); ++i) {
     linear[i] = {SrgbToLinear(palette[i].red / 255.0), SrgbToLinear(palette[i].green / 255.0),
                  SrgbToLinear(palette[i].blue / 255.0)};
   }
   const RemasterEye eye = RemasterEyeAt(frameCounter);
-  const PictureRect rect = FitPicture(view.width, view.height);
+  const RemasterRect& rect = view.picture;
   const double sx = kClassicWidth / rect.width;
   const double sy = kClassicHeight / rect.height;
   const double left = view.widescreen ? -1e9 : kBandLeft;

@@ -10,16 +10,21 @@
 #include <vector>
 
 #include "core/block.h"
-#include "host/dac_colours.h"
+#include "machine/virtual_pc.h"
 #include "remaster/render_remaster.h"
 
 namespace cloudplane::testing {
 
-// The program's palette as the DAC holds it after LoadPalette, widened to 8 bits.
-Palette8 ProgramPalette8();
+// The DAC as the program's LoadPalette leaves it.
+DacTable ProgramDac();
 
-// width x height words, 0x00RRGGBB.
-std::vector<std::uint32_t> ReferenceRemaster(const Block& map, const Palette8& palette, double frameCounter,
+// A view of width x height with the 4:3 picture where the hosts put it
+// (FitPicture).
+RemasterView FittedView(int width, int height, bool widescreen);
+
+// width x height words, 0x00RRGGBB. The colours come from the DAC through
+// the screen's ExpandDac.
+std::vector<std::uint32_t> ReferenceRemaster(const Block& map, const DacTable& dac, double frameCounter,
                                              const RemasterView& view);
 
 // The picture from the renderer, width x height words.
