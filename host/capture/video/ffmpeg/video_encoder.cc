@@ -58,12 +58,6 @@ class Video {
  public:
   explicit Video(const VideoSettings& settings) : settings_(settings), choice_(ChoiceFor(settings.codec)) {}
   ~Video() {
-    // An encoder left mid-stream (a failed write, an abandoned run) is
-    // drained first: SVT-AV1 complains on stderr otherwise.
-    if (codec_ != nullptr && packet_ != nullptr && avcodec_is_open(codec_) != 0 && !flushed_ &&
-        avcodec_send_frame(codec_, nullptr) == 0) {
-      while (avcodec_receive_packet(codec_, packet_) == 0) av_packet_unref(packet_);
-    }
     sws_freeContext(scaler_);
     av_frame_free(&frame_);
     av_packet_free(&packet_);
@@ -124,9 +118,11 @@ class Video {
         av_dict_set(&options, "profile", "high", 0);
         break;
       case VideoCodec::kAv1:
-        // SVT-AV1 reports its settings on stderr unless told otherwise (a
-        // value the user set stays).
-        setenv("SVT_LOG", "1", 0);
+        // SVT-AV1 writes its settings, and a complaint when a run is
+        // abandoned mid-stream, on stderr unless told otherwise; failures
+        // reach this module through FFmpeg anyway. A value the user set
+        // stays.
+        setenv("SVT_LOG", "0", 0);
         av_dict_set(&options, "crf", crf.c_str(), 0);
         av_dict_set(&options, "preset", "10", 0);
         break;
@@ -192,7 +188,6 @@ class Video {
 
   std::string Finish(std::int64_t endTick) {
     endTick_ = endTick;
-    flushed_ = true;
     int result = avcodec_send_frame(codec_, nullptr);
     if (result < 0) return Reason(result);
     std::string problem = Drain();
@@ -260,7 +255,6 @@ class Video {
   std::int64_t lastTick_ = -1;
   std::int64_t endTick_ = 0;
   int writeErrno_ = 0;
-  bool flushed_ = false;
 };
 
 void* OpenVideo(const VideoSettings* settings, char* error, std::size_t errorSize) {
