@@ -217,7 +217,7 @@ TEST(CaptureFailureTest, DiskFillsUp) {
       {"run.gif", {}, std::nullopt},
       {"run.rgb", {}, std::nullopt},
       {"run.webp", {"--size", "1440x1080"}, "x"},
-      {"run.mp4", {}, std::nullopt},
+      {"run.mp4", {"--size", "320x240"}, std::nullopt},
   };
   for (const Case& c : kCases) {
     const std::string name = c.name;

@@ -174,8 +174,7 @@ TEST(GifRecordingTest, HeadlessRunDecodesToTheScreensItKeeps) {
   };
   const Case kCases[] = {
       {"whole run in real time", {}, std::nullopt, testing::kWholeRun, false},
-      {"whole run, every frame", {"--gif-frames", "all"}, std::nullopt, testing::kWholeRun, true},
-      {"key typed ahead", {}, "x", 1, false},
+      {"key typed ahead, every frame", {"--gif-frames", "all"}, "x", 1, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -206,17 +205,22 @@ std::string RecordInProcess(int threads, int frames, const std::string& path, Gi
 }
 
 // The ring of screens wraps many times over; an odd and an even count of
-// frames (the last frame shown is kept either way).
+// frames (the last frame shown is kept either way), and every frame kept.
 TEST(GifRecordingTest, SameFileWhateverTheThreadCount) {
+  struct Case {
+    int frames;
+    GifTiming timing;
+  };
+  constexpr Case kCases[] = {{401, GifTiming::kRealTime}, {402, GifTiming::kRealTime}, {150, GifTiming::kEveryFrame}};
   TempDir dir;
-  for (const int frames : {401, 402}) {
-    SCOPED_TRACE(frames);
-    const std::string single = RecordInProcess(1, frames, dir / "single.gif", GifTiming::kRealTime);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.frames);
+    const std::string single = RecordInProcess(1, c.frames, dir / "single.gif", c.timing);
     Palette8 palette{};
-    ExpectGifShowsRun(single, RunScreens(frames, palette), palette, false);
+    ExpectGifShowsRun(single, RunScreens(c.frames, palette), palette, c.timing == GifTiming::kEveryFrame);
     for (const int threads : {2, 5, 16}) {
       SCOPED_TRACE(threads);
-      EXPECT_TRUE(RecordInProcess(threads, frames, dir / "multi.gif", GifTiming::kRealTime) == single);
+      EXPECT_TRUE(RecordInProcess(threads, c.frames, dir / "multi.gif", c.timing) == single);
     }
   }
 }

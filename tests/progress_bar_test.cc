@@ -39,8 +39,8 @@ TEST(ProgressTest, Line) {
 // On a terminal, a headless recording of any kind redraws its progress
 // line in place and ends it with the whole run done.
 TEST(ProgressTest, DrawnOnATerminalOnly) {
-  const std::vector<std::vector<std::string>> kRecordings = {
-      {"run.gif"}, {"run.webp"}, {"run.mp4", "--size", "320x240"}};
+  // The GIF's own recorder, and the one of every recording made of pictures.
+  const std::vector<std::vector<std::string>> kRecordings = {{"run.gif"}, {"run.mp4", "--size", "320x240"}};
   for (const std::vector<std::string>& recording : kRecordings) {
     SCOPED_TRACE(recording.front());
     TempDir dir;
