@@ -7,6 +7,7 @@
 
 #include "driver/demo.h"
 #include "host/process/exit_codes.h"
+#include "host/process/option_list.h"
 #include "machine/virtual_pc.h"
 
 namespace cloudplane {
@@ -38,8 +39,10 @@ std::string ParseScreenshot(const std::string& text, ScreenshotRequest& request)
 }
 
 RecordFormat RecordFormatOf(const std::string& path) {
-  if (path == "-" || EndsWith(path, ".rgb")) return RecordFormat::kRaw;
-  if (EndsWith(path, ".gif")) return RecordFormat::kGif;
+  if (path == "-") return RecordFormat::kRaw;
+  for (const RecordSuffix& name : kRecordSuffixes) {
+    if (EndsWith(path, name.suffix)) return name.format;
+  }
   return RecordFormat::kNone;
 }
 
@@ -85,6 +88,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       ->type_name("FILE");
   app.add_option("--export-map", options.exportMap, "Write the finished 256x256 map as FILE.png")
       ->type_name("FILE.png");
+  // Hidden: the options as data, for the shell completions built from it.
+  bool listOptions = false;
+  app.add_flag("--list-options", listOptions)->group("");
 
   std::string problem;
   try {
@@ -96,6 +102,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& e) {
     problem = e.what();
   }
+  if (problem.empty() && listOptions) return {kExitOk, ListOptions(app), {}};
   if (problem.empty() && !fpsText.empty()) {
     problem = ParseFps(fpsText, options.fps);
     if (!problem.empty()) problem = "--fps: " + problem;
