@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -58,10 +57,14 @@ TEST(ListOptionsTest, NamesTheOptionsTheHelpShows) {
     listed.insert(row.names.back());
   }
   const std::string help = Parse({"--help"}).out;
+  // Every "--name" in the text (a letter, then letters, digits and dashes).
   std::set<std::string> mentioned;
-  const std::regex longName("--[a-z][a-z0-9-]*");
-  for (auto it = std::sregex_iterator(help.begin(), help.end(), longName); it != std::sregex_iterator(); ++it) {
-    mentioned.insert(it->str());
+  const auto isNameChar = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; };
+  for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+    if (at + 2 >= help.size() || help[at + 2] < 'a' || help[at + 2] > 'z') continue;
+    std::size_t end = at + 2;
+    while (end < help.size() && isNameChar(help[end])) ++end;
+    mentioned.insert(help.substr(at, end - at));
   }
   EXPECT_EQ(listed, mentioned);
   EXPECT_EQ(listed.count("--list-options"), 0U);
