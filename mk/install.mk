@@ -12,8 +12,10 @@
 #                     the .deb, check it with lintian and install it in a
 #                     throw-away root
 PREFIX ?= /usr/local
-# The build that make install and make uninstall use.
-INSTALL_PRESET ?= release
+# The build that make install and make uninstall use: the package's, which
+# is hardened and has no tests (build/package; make deb sets its prefix back
+# to /usr).
+INSTALL_PRESET ?= package
 INSTALL_BUILD = $(BUILD)/$(INSTALL_PRESET)
 PACKAGE := $(BUILD)/package
 
@@ -41,7 +43,7 @@ uninstall:
 	rm -f $$manifest $(INSTALL_BUILD)/install_folders.txt
 
 deb: deps-build deps-install
-	cmake --preset package >/dev/null
+	cmake --preset package -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 	cmake --build --preset package
 	cpack --preset package
 	@ls $(PACKAGE)/cloudplane_*.deb

@@ -77,13 +77,14 @@ TEST(ListOptionsTest, OffersOnlyValuesTheProgramTakes) {
   for (const Row& row : ListedOptions()) {
     for (const std::string& candidate : row.candidates) {
       if (candidate.empty()) continue;
+      // The pattern's star stands for a name, "N" for a frame.
       std::string value = candidate;
       if (value == "*/") {
         value = ".";
       } else if (value.starts_with("N:*")) {
-        value = "0:x" + value.substr(3);
+        value.replace(0, 3, "0:x");
       } else if (value.starts_with("*")) {
-        value = "x" + value.substr(1);
+        value.replace(0, 1, "x");
       }
       SCOPED_TRACE(row.names.back() + " " + value);
       ASSERT_FALSE(row.value.empty()) << "a flag with values to offer";
