@@ -116,7 +116,7 @@ void ExpectCleanFailure(const TempDir& dir, const std::vector<std::string>& args
   EXPECT_EQ(result.exitCode, exitCode);
   EXPECT_EQ(result.out, "");
   std::string complaint = result.err;
-  if (complaint.starts_with("Generating map...\r\n")) complaint.erase(0, 19);
+  if (complaint.starts_with("Generating map...\n")) complaint.erase(0, 18);
   EXPECT_TRUE(complaint.starts_with("cloudplane: ")) << result.err;
   EXPECT_EQ(complaint.find('\n'), complaint.size() - 1) << result.err;
   EXPECT_NE(complaint.find(reason), std::string::npos) << result.err;
@@ -139,8 +139,8 @@ TEST(CaptureFailureTest, BadTargets) {
     ExpectCleanFailure(dir, {writer.option, missing}, 1, "No such file or directory");
     ExpectCleanFailure(dir, {writer.option, full}, 1, "No space left on device");
   }
-  ExpectCleanFailure(dir, {"--record", "DIR/run.mp4"}, 2, "does not end in .gif or .rgb");
-  ExpectCleanFailure(dir, {"--export-map", "DIR/map.jpg"}, 2, "does not end in .png");
+  ExpectCleanFailure(dir, {"--record", "DIR/run.mp4"}, 2, "--record takes FILE.gif, FILE.rgb or -");
+  ExpectCleanFailure(dir, {"--export-map", "DIR/map.jpg"}, 2, "--export-map takes FILE.png");
   struct stat device {};
   ASSERT_EQ(stat("/dev/full", &device), 0);
   EXPECT_TRUE(S_ISCHR(device.st_mode));
@@ -190,7 +190,7 @@ TEST(CaptureFailureTest, StandardOutputThatFails) {
     const std::string run =
         "'" + CloudplaneBinary() + "' --headless --screenshot '5:" + (dir / "five.png") + "' --record - </dev/null";
     const auto result = RunProcess({"/bin/sh", "-c", "{ " + run + "; echo \"exit=$?\" >&2; } " + c.redirect});
-    EXPECT_EQ(result.err, "Generating map...\r\ncloudplane: cannot write to standard output: " + std::string(c.reason) +
+    EXPECT_EQ(result.err, "Generating map...\ncloudplane: cannot write to standard output: " + std::string(c.reason) +
                               "\nexit=1\n");
     png_image image;
     std::memset(&image, 0, sizeof image);

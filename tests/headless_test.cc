@@ -15,33 +15,20 @@
 #include "tests/support/child_process.h"
 #include "tests/support/error_report.h"
 #include "tests/support/process.h"
+#include "tests/support/stats_line.h"
 
 namespace cloudplane {
 namespace {
 
 using testing::CloudplaneBinary;
 using testing::RunProcess;
-
-// The frame count of the --stats line that ends stderr, or -1 when the last
-// line is not one.
-int FramesShown(const std::string& err) {
-  if (err.empty() || err.back() != '\n') return -1;
-  const std::size_t lineEnd = err.rfind('\n', err.size() - 2);
-  const std::string line = err.substr(lineEnd == std::string::npos ? 0 : lineEnd + 1);
-  int frames = -1;
-  double seconds = 0;
-  double rate = 0;
-  int consumed = 0;
-  const int fields = std::sscanf(line.c_str(), "%d frames shown in %lf s, %lf frames per second\n%n", &frames, &seconds,
-                                 &rate, &consumed);
-  return fields == 3 && consumed == static_cast<int>(line.size()) ? frames : -1;
-}
+using testing::StatsFrames;
 
 TEST(HeadlessProcessTest, RunsEveryFrameWithTheConsoleLineOnStderr) {
   const auto result = RunProcess({CloudplaneBinary(), "--headless"});
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.err, "Generating map...\r\n");
+  EXPECT_EQ(result.err, "Generating map...\n");
   EXPECT_EQ(result.out, "");
 }
 
@@ -65,8 +52,8 @@ TEST(HeadlessProcessTest, StdinWithNoByteWaitingHoldsNoKeystroke) {
     SCOPED_TRACE(c.name);
     const auto result = RunProcess(c.argv, c.input);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(FramesShown(result.err), 3051) << result.err;
-    EXPECT_TRUE(result.err.starts_with("Generating map...\r\n"));
+    EXPECT_EQ(StatsFrames(result.err), 3051) << result.err;
+    EXPECT_TRUE(result.err.starts_with("Generating map...\n"));
     EXPECT_EQ(result.out, "");
   }
 }
@@ -120,8 +107,8 @@ TEST(HeadlessProcessTest, StopSignalsEndTheRunCleanly) {
 
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_FALSE(result.signalled) << "killed, not ended";
-    EXPECT_TRUE(result.err.starts_with("Generating map...\r\n")) << result.err;
-    const int frames = FramesShown(result.err);
+    EXPECT_TRUE(result.err.starts_with("Generating map...\n")) << result.err;
+    const int frames = StatsFrames(result.err);
     EXPECT_GT(frames, 1) << result.err;
     EXPECT_LT(frames, kFrameCount / 2) << result.err;
     EXPECT_EQ(result.out, "");
@@ -178,7 +165,7 @@ TEST(HeadlessProcessTest, QuietTerminalRunsEveryFrame) {
     ASSERT_TRUE(child.Start(c.argv));
     const auto result = child.Wait(60);
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(FramesShown(result.err), kFrameCount) << result.err;
+    EXPECT_EQ(StatsFrames(result.err), kFrameCount) << result.err;
     termios after{};
     ASSERT_EQ(tcgetattr(terminal, &after), 0);
     EXPECT_TRUE(SameModes(after, before));
@@ -188,7 +175,7 @@ TEST(HeadlessProcessTest, QuietTerminalRunsEveryFrame) {
 TEST(HeadlessProcessTest, TypedAheadByteEndsAfterOneFrameAndStaysUnread) {
   const auto result = RunProcess(
       {"/bin/sh", "-c", R"("$0" --headless --stats; echo " exit $?"; cat)", CloudplaneBinary()}, std::string("x"));
-  EXPECT_EQ(FramesShown(result.err), 1) << result.err;
+  EXPECT_EQ(StatsFrames(result.err), 1) << result.err;
   EXPECT_EQ(result.out, " exit 0\nx");
 }
 
@@ -213,7 +200,7 @@ TEST(HeadlessProcessTest, NoRoomForTheBlocksGivesTheReportOnStdout) {
         EXPECT_EQ(result.exitCode, 203);
         EXPECT_TRUE(testing::IsRuntimeErrorReport(result.out)) << result.out;
         if (stats) {
-          EXPECT_EQ(FramesShown(result.err), 0) << result.err;
+          EXPECT_EQ(StatsFrames(result.err), 0) << result.err;
           EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
         } else {
           EXPECT_EQ(result.err, "");

@@ -22,6 +22,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/error_report.h"
 #include "tests/support/process.h"
+#include "tests/support/stats_line.h"
 #include "tests/support/x_window.h"
 #include "tests/support/xvfb.h"
 #include "tests/support/xwd_image.h"
@@ -33,6 +34,7 @@ using testing::ChildProcess;
 using testing::CloudplaneBinary;
 using testing::ProcessResult;
 using testing::RgbImage;
+using testing::StatsFrames;
 using testing::XWindowInfo;
 
 constexpr double kRunTimeout = 180;  // seconds; the whole paced run is 43.5
@@ -83,15 +85,6 @@ std::optional<std::int32_t> MatchingFrame(const std::vector<std::uint32_t>& scre
     if (same) return counter;
   }
   return std::nullopt;
-}
-
-// N from the "N frames shown in ..." line of --stats, or -1.
-int FramesShown(const std::string& err) {
-  const auto at = err.find(" frames shown in ");
-  if (at == std::string::npos) return -1;
-  const auto start = err.find_last_not_of("0123456789", at - 1);
-  const std::string digits = err.substr(start == std::string::npos ? 0 : start + 1, at - start - 1);
-  return digits.empty() ? -1 : std::stoi(digits);
 }
 
 class WindowTest : public ::testing::Test {
@@ -229,8 +222,8 @@ TEST_F(WindowTest, ShowsTheScreenAt4By3AndEndsOnAKey) {
   const ProcessResult result = child.Wait(30);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err.rfind("Generating map...\r\n", 0), 0u) << result.err;
-  const int frames = FramesShown(result.err);
+  EXPECT_EQ(result.err.rfind("Generating map...\n", 0), 0u) << result.err;
+  const int frames = StatsFrames(result.err);
   EXPECT_GT(frames, 0) << result.err;
   EXPECT_LT(frames, kFrameCount / 2) << result.err;
   EXPECT_FALSE(testing::FindWindow(xvfb_.Display(), "cloudplane"));
@@ -246,7 +239,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
   ASSERT_TRUE(testing::RequestClose(xvfb_.Display(), window->id));
   const ProcessResult result = child.Wait(30);
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  const int frames = FramesShown(result.err);
+  const int frames = StatsFrames(result.err);
   EXPECT_GT(frames, 0) << result.err;
   EXPECT_LT(frames, kFrameCount / 2) << result.err;
 }
@@ -270,7 +263,7 @@ TEST_F(WindowTest, StopSignalsEndTheRunWithTheirExitCodes) {
     const ProcessResult result = child.Wait(30);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_FALSE(result.signalled);
-    EXPECT_LT(FramesShown(result.err), kFrameCount / 2) << result.err;
+    EXPECT_LT(StatsFrames(result.err), kFrameCount / 2) << result.err;
     EXPECT_TRUE(dir.Names().empty());
   }
 }
@@ -284,7 +277,7 @@ TEST_F(WindowTest, HostOptionsWorkInTheWindow) {
   Start(child, {"--fps", "max", "--stats", "--screenshot", "0:" + windowShot});
   const ProcessResult result = child.Wait(kRunTimeout);
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(FramesShown(result.err), kFrameCount) << result.err;
+  EXPECT_EQ(StatsFrames(result.err), kFrameCount) << result.err;
 
   const ProcessResult headless =
       testing::RunProcess({CloudplaneBinary(), "--headless", "--screenshot", "0:" + headlessShot});
@@ -322,7 +315,7 @@ TEST_F(WindowTest, FreeMemoryWorksInTheWindow) {
   ChildProcess child;
   Start(child, {"--free-memory", "0", "--stats"});
   const ProcessResult result = child.Wait(kRunTimeout);
-  EXPECT_EQ(FramesShown(result.err), 0) << result.err;
+  EXPECT_EQ(StatsFrames(result.err), 0) << result.err;
 }
 
 // With no X server to talk to, one line and exit code 1.

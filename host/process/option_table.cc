@@ -83,9 +83,14 @@ OptionTable::Outcome OptionTable::Parse(int argc, const char* const* argv) {
     Refuse("cannot read the command line");
     return Outcome::kRefused;
   }
+  // After "--" every word is an argument, even one that looks like an option.
+  bool separated = false;
   for (const std::string& extra : app_.remaining()) {
-    if (extra == "--") continue;
-    RefuseExtra(extra);
+    if (extra == "--" && !separated) {
+      separated = true;
+      continue;
+    }
+    RefuseExtra(extra, separated);
     return Outcome::kRefused;
   }
   for (const CLI::Option* option : app_.parse_order()) {
@@ -99,8 +104,8 @@ bool OptionTable::Given(const std::string& name) const { return app_.count(name)
 
 void OptionTable::Refuse(const std::string& what) { problem_ = RefusalLine(what); }
 
-void OptionTable::RefuseExtra(const std::string& argument) {
-  if (argument.size() < 2 || argument.front() != '-') {
+void OptionTable::RefuseExtra(const std::string& argument, bool separated) {
+  if (separated || argument.size() < 2 || argument.front() != '-') {
     Refuse("unexpected argument '" + argument + "': cloudplane takes options only");
     return;
   }

@@ -68,7 +68,7 @@ class OptionTable {
   };
 
   void Refuse(const std::string& what);
-  void RefuseExtra(const std::string& argument);
+  void RefuseExtra(const std::string& argument, bool separated);
   bool ReadOccurrence(Entry& entry);
   Entry* EntryOf(const CLI::Option* option);
 
