@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -177,6 +178,56 @@ TEST(HeadlessProcessTest, TypedAheadByteEndsAfterOneFrameAndStaysUnread) {
       {"/bin/sh", "-c", R"("$0" --headless --stats; echo " exit $?"; cat)", CloudplaneBinary()}, std::string("x"));
   EXPECT_EQ(StatsFrames(result.err), 1) << result.err;
   EXPECT_EQ(result.out, " exit 0\nx");
+}
+
+// With --keyboard none standard input is not the keyboard, so a loop that
+// feeds its lines to `read` runs every flight whole; without it, the line
+// waiting for the next `read` is a key that ends the first flight at once.
+TEST(HeadlessProcessTest, KeyboardNoneRunsEachFlightOfAReadLoopWhole) {
+  struct Case {
+    const char* keyboard;
+    const char* frames;  // each run's --stats count, one per line
+  };
+  const Case kCases[] = {{"none", "3051\n3051\n"}, {"stdin", "1\n3051\n"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.keyboard);
+    const auto result = RunProcess({"/bin/sh", "-c",
+                                    R"(while read n; do "$0" --headless --keyboard "$1" --stats 2>&1 |
+                                         sed -n 's/ frames\{0,1\} shown.*//p'; done)",
+                                    CloudplaneBinary(), c.keyboard},
+                                   std::string("1\n2\n"));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, c.frames);
+  }
+}
+
+// On a terminal the key that ends the run is taken from it: the shell that
+// reads the terminal next finds nothing there (from a pipe the byte stays;
+// see TypedAheadByteEndsAfterOneFrameAndStaysUnread).
+TEST(HeadlessProcessTest, TheKeyThatEndsARunOnATerminalIsTaken) {
+  testing::ChildProcess child;
+  const int terminal = child.OpenTerminal();
+  ASSERT_GE(terminal, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(terminal, &before), 0);
+  // After the run, whatever is left on the terminal is read without waiting.
+  ASSERT_TRUE(child.Start({"/bin/sh", "-c",
+                           R"("$0" --headless --fps 70 --stats; stty -icanon min 0 time 0; cat; echo "[after]")",
+                           CloudplaneBinary()}));
+  termios during = before;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (SameModes(during, before) && child.Running() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(tcgetattr(terminal, &during), 0);
+  }
+  ASSERT_FALSE(during.c_lflag & ICANON) << "the run never took the terminal";
+  ASSERT_EQ(write(terminal, "x", 1), 1);
+  const auto result = child.Wait(30);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "[after]\n");
+  const int frames = StatsFrames(result.err);
+  EXPECT_GT(frames, 0) << result.err;
+  EXPECT_LT(frames, kFrameCount) << result.err;
 }
 
 // The first or the second block request fails: the report is all the
