@@ -21,6 +21,7 @@ namespace {
 CommandLine Parse(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "cloudplane");
   std::vector<const char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
   return ParseCommandLine(static_cast<int>(arguments.size()), argv.data());

@@ -190,16 +190,13 @@ class WindowLoop {
 bool CheckScreenshotDir(const std::string& dir) {
   if (dir.empty()) return true;
   struct stat status {};
-  const char* reason = nullptr;
-  if (stat(dir.c_str(), &status) != 0) {
-    reason = std::strerror(errno);
-  } else if (!S_ISDIR(status.st_mode)) {
-    reason = std::strerror(ENOTDIR);
-  } else if (access(dir.c_str(), W_OK | X_OK) != 0) {
-    reason = std::strerror(errno);
-  }
-  if (reason == nullptr) return true;
-  PrintError(CannotWrite(dir, reason));
+  const bool found = stat(dir.c_str(), &status) == 0;
+  const int problem = !found                                  ? errno
+                      : !S_ISDIR(status.st_mode)              ? ENOTDIR
+                      : access(dir.c_str(), W_OK | X_OK) != 0 ? errno
+                                                              : 0;
+  if (problem == 0) return true;
+  PrintError(CannotWrite(dir, std::strerror(problem)));
   return false;
 }
 
