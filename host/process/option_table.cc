@@ -73,9 +73,9 @@ OptionTable::Outcome OptionTable::Parse(int argc, const char* const* argv) {
   try {
     app_.parse(argc, argv);
   } catch (const CLI::Success& success) {  // --help or --version
-    std::ostringstream out;
-    app_.exit(success, out);
-    out_ = out.str();
+    std::ostringstream text;
+    app_.exit(success, text);
+    out_ = text.str();
     return Outcome::kShown;
   } catch (const CLI::ParseError& /*error*/) {
     // Every value is read below and every extra argument is collected, so
