@@ -9,8 +9,8 @@
 #include <string>
 
 #include "host/capture/atomic_file.h"
-#include "machine/virtual_pc.h"
 #include "screen/dac_colours.h"
+#include "machine/virtual_pc.h"
 
 namespace cloudplane {
 
