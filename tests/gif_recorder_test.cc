@@ -184,7 +184,7 @@ TEST(GifRecordingTest, HeadlessRunDecodesToTheScreensItKeeps) {
     const auto result = testing::RunProcess(argv, c.input);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // No progress bar when stderr is not a terminal.
-    EXPECT_EQ(result.err, "Generating map...\r\n");
+    EXPECT_EQ(result.err, "Generating map...\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"run.gif"});
     Palette8 palette{};
     const std::vector<IndexedScreen> screens = RunScreens(c.frames, palette);

@@ -196,7 +196,7 @@ TEST(PictureRecordingTest, HeadlessRecordingsHaveTheirSizeAndLength) {
     argv.insert(argv.end(), c.options.begin(), c.options.end());
     const auto result = testing::RunProcess(argv, c.input);
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "Generating map...\r\n");
+    EXPECT_EQ(result.err, "Generating map...\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{c.name});
     const std::string path = dir / c.name;
     const testing::DecodedVideo video =
