@@ -167,6 +167,26 @@ TEST(PictureRecordingTest, DecodesToThePresentedScreensAtTheirMoments) {
   }
 }
 
+// The WebP's frames are encoded on worker threads and assembled in order:
+// the file is the same byte for byte on any number of them.
+TEST(PictureRecordingTest, WebpIsTheSameWhateverTheThreadCount) {
+  TempDir dir;
+  std::string single;
+  for (const int threads : {1, 3, 8}) {
+    SCOPED_TRACE(threads);
+    PictureRecorder recorder(400, 300, RefreshRateOf(Options{}), std::nullopt);
+    std::string error;
+    ASSERT_TRUE(recorder.Open(RecordFormat::kWebp, dir / "run.webp", EncoderSettings{-1, threads}, error)) << error;
+    testing::RunInProcess(60, [](int, const VirtualPc&) {}, {&recorder});
+    recorder.Finish(true);
+    ASSERT_EQ(recorder.Error(), "");
+    const std::string bytes = testing::ReadFile(dir / "run.webp");
+    if (single.empty()) single = bytes;
+    EXPECT_TRUE(bytes == single);
+  }
+  EXPECT_EQ(testing::DecodeWebp(dir / "run.webp").pictures.size(), 60u);
+}
+
 // Through the program: the option parser's choices reach the file, which
 // the process writes with the modules beside it; one frame for each format,
 // and a whole run for the length of the video at the emulated rate.

@@ -34,14 +34,17 @@ void PictureRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
   // The pictures this frame is on the screen for: all, or none at a low
   // output rate.
   const bool shown = !outputRate_ || PictureBefore(pictures_, frame + 1);
-  if (shown && writer_->Error().empty()) {
+  if (shown && !writerFailed_) {
     ScreenToXrgb(pc.Video(), pc.Dac(), screen_.data());
     presentation_.Present(screen_.data(), picture_.data());
     if (!outputRate_) {
-      writer_->Add(picture_.data(), frame);
+      writerFailed_ = !writer_->Add(picture_.data(), frame);
       pictures_ = frame + 1;
     } else {
-      while (PictureBefore(pictures_, frame + 1) && writer_->Add(picture_.data(), pictures_)) ++pictures_;
+      while (!writerFailed_ && PictureBefore(pictures_, frame + 1)) {
+        writerFailed_ = !writer_->Add(picture_.data(), pictures_);
+        ++pictures_;
+      }
     }
   }
   Progress(tracker_.FramesShown());

@@ -47,6 +47,7 @@ class PictureRecorder final : public Recorder {
   std::vector<std::uint32_t> screen_;
   std::vector<std::uint32_t> picture_;
   std::int64_t pictures_ = 0;  // handed to the writer so far
+  bool writerFailed_ = false;  // a picture was refused: the rest are not made
 };
 
 }  // namespace cloudplane

@@ -16,7 +16,9 @@
 //   // or writer->Abandon() for a run that did not complete: no file
 //
 // Add() returns false once the writer has failed (a full disk, an encoder
-// error); Error() then says why in one line, and Commit() fails with it. A
+// error); Commit() then fails with the one line that says why, which
+// Error() also holds once Commit() or Abandon() has returned (a writer's
+// threads may still be at work before). A
 // picture is shown from its tick until the next one's, so a writer for a
 // constant-rate format expects one picture per tick. Nothing of the file
 // exists under its name until Commit() succeeds.
