@@ -18,10 +18,10 @@
 // Add() returns false once the writer has failed (a full disk, an encoder
 // error); Commit() then fails with the one line that says why, which
 // Error() also holds once Commit() or Abandon() has returned (a writer's
-// threads may still be at work before). A
-// picture is shown from its tick until the next one's, so a writer for a
-// constant-rate format expects one picture per tick. Nothing of the file
-// exists under its name until Commit() succeeds.
+// threads may still be at work before). A picture is shown from its tick
+// until the next one's, so a writer for a constant-rate format expects one
+// picture per tick. Nothing of the file exists under its name until
+// Commit() succeeds.
 #pragma once
 
 #include <cstdint>
