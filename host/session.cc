@@ -21,17 +21,22 @@ namespace cloudplane {
 namespace {
 
 // Console text to stderr (the terminal is the text screen), the program's
-// standard output to stdout.
+// standard output to stdout, unless the video goes there: a pipeline that
+// takes it must never receive text as pictures.
 class ConsoleEcho final : public PcObserver {
  public:
+  explicit ConsoleEcho(bool videoOnStdout) : output_(videoOnStdout ? stderr : stdout) {}
   void OnConsole(std::string_view text) override {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
   }
   void OnStandardOutput(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), output_);
+    std::fflush(output_);
   }
+
+ private:
+  std::FILE* output_;
 };
 
 // A stop signal (Ctrl+C, SIGTERM, SIGHUP) as a key: the program ends after
@@ -90,7 +95,7 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
     captures.recorder->SetProgress([&progress](int written) { progress->Update(written); });
   }
 
-  ConsoleEcho console;
+  ConsoleEcho console(options.recordFormat != RecordFormat::kNone && options.record == "-");
   StopSignalKey stopKey(pc);
   Stats stats;
   pc.AddObserver(&console);
@@ -103,11 +108,11 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
 
   // A run that failed (203) or was stopped by a signal leaves no file; after
   // the run-time error report nothing was shown, and the report is the one
-  // line that says why.
+  // line that says why (no statistics either).
   const bool completed = exitCode == kExitOk && StopSignal() == 0;
   for (const auto& capture : captures.all) capture->Finish(completed);
   if (progress) progress->Finish(captures.recorder->FramesWritten());
-  if (options.stats) stats.Print();
+  if (options.stats && exitCode != kRuntimeErrorExit) stats.Print();
   for (const auto& capture : captures.all) {
     if (capture->Error().empty()) continue;
     PrintError(capture->Error());

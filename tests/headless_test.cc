@@ -193,13 +193,15 @@ TEST(HeadlessProcessTest, TypedAheadByteEndsAfterOneFrameAndStaysUnread) {
 }
 
 // The first or the second block request fails: the report is all the
-// output, whatever files were asked for none is written, and no frame is
-// ever shown (--stats says so, the one thing on stderr then).
-TEST(HeadlessProcessTest, NoRoomForTheBlocksGivesTheReportOnStdout) {
+// output, whatever files were asked for none is written, no frame is ever
+// shown and --stats says nothing. With raw video on standard output the
+// report goes to standard error, so a pipeline never takes it for video.
+TEST(HeadlessProcessTest, NoRoomForTheBlocksGivesTheReportAlone) {
   const std::vector<std::string> kOutputs[] = {
       {},
       {"--record", "DIR/run.gif", "--screenshot", "-1499:DIR/first.png", "--export-map", "DIR/map.png"},
       {"--record", "DIR/run.rgb", "--screenshot", "0:DIR/middle.png"},
+      {"--record", "-", "--screenshot", "0:DIR/middle.png"},
   };
   for (const char* freeMemory : {"0", "65536"}) {
     for (const auto& outputs : kOutputs) {
@@ -211,13 +213,9 @@ TEST(HeadlessProcessTest, NoRoomForTheBlocksGivesTheReportOnStdout) {
         if (stats) argv.emplace_back("--stats");
         const auto result = RunProcess(argv);
         EXPECT_EQ(result.exitCode, 203);
-        EXPECT_TRUE(testing::IsRuntimeErrorReport(result.out)) << result.out;
-        if (stats) {
-          EXPECT_EQ(FramesShown(result.err), 0) << result.err;
-          EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
-        } else {
-          EXPECT_EQ(result.err, "");
-        }
+        const bool videoOnStdout = !outputs.empty() && outputs[1] == "-";
+        EXPECT_TRUE(testing::IsRuntimeErrorReport(videoOnStdout ? result.err : result.out)) << result.out << result.err;
+        EXPECT_EQ(videoOnStdout ? result.out : result.err, "");
         EXPECT_TRUE(dir.Names().empty());
       }
     }

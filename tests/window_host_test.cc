@@ -306,7 +306,7 @@ TEST_F(WindowTest, HostOptionsWorkInTheWindow) {
 }
 
 // Too little memory for the first or the second block: the run-time error
-// report and 203, no frame shown and no recording left.
+// report and 203, no frame shown, no statistics and no recording left.
 TEST_F(WindowTest, FreeMemoryWorksInTheWindow) {
   for (const char* freeMemory : {"0", "65536"}) {
     SCOPED_TRACE(freeMemory);
@@ -319,10 +319,12 @@ TEST_F(WindowTest, FreeMemoryWorksInTheWindow) {
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(dir.Names().empty());
   }
+  // --stats has nothing to say either.
   ChildProcess child;
   Start(child, {"--free-memory", "0", "--stats"});
   const ProcessResult result = child.Wait(kRunTimeout);
-  EXPECT_EQ(FramesShown(result.err), 0) << result.err;
+  EXPECT_EQ(result.exitCode, kRuntimeErrorExit);
+  EXPECT_EQ(result.err, "");
 }
 
 // With no X server to talk to, one line and exit code 1.

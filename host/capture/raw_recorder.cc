@@ -1,8 +1,6 @@
 #include "host/capture/raw_recorder.h"
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #include "screen/dac_colours.h"
 
@@ -25,8 +23,10 @@ void RawRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
     *out++ = colour.green;
     *out++ = colour.blue;
   }
-  if (std::fwrite(frame_.data(), 1, frame_.size(), file_.stream()) != frame_.size()) {
-    Fail(CannotWrite(file_.path(), std::strerror(errno)));
+  std::string error;
+  if (!file_.Write(frame_.data(), frame_.size(), error)) {
+    // No error: a stop signal cut the write short, and the run ends.
+    if (!error.empty()) Fail(error);
     writeFailed_ = true;
     return;
   }

@@ -1,5 +1,6 @@
 #include "host/headless/headless.h"
 
+#include <memory>
 #include <optional>
 
 #include "host/headless/stdin_keyboard.h"
@@ -40,9 +41,10 @@ class HeadlessFeed final : public PcObserver {
 int RunHeadless(const Options& options) {
   InstallStopSignals();
   StdinKeyboard keyboard;
-  VirtualPc pc(options.freeMemory);
-  HeadlessFeed feed(pc, keyboard, options.fps);
-  return RunSession(options, pc, {&feed});
+  // On the heap: its video memory is too big for a small stack.
+  const auto pc = std::make_unique<VirtualPc>(options.freeMemory);
+  HeadlessFeed feed(*pc, keyboard, options.fps);
+  return RunSession(options, *pc, {&feed});
 }
 
 }  // namespace cloudplane

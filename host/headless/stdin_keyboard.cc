@@ -3,22 +3,14 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "host/process/terminal_modes.h"
+
 namespace cloudplane {
 
-StdinKeyboard::StdinKeyboard() {
-  // Only the terminal's foreground job may change its modes: a background
-  // job that tried would be stopped (SIGTTOU).
-  if (isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp() && tcgetattr(STDIN_FILENO, &saved_) == 0) {
-    termios raw = saved_;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    terminal_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-  }
-}
+StdinKeyboard::StdinKeyboard() : terminal_(EnterKeyboardModes(STDIN_FILENO)) {}
 
 StdinKeyboard::~StdinKeyboard() {
-  if (terminal_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  if (terminal_) LeaveKeyboardModes();
 }
 
 bool StdinKeyboard::ByteWaiting() const {

@@ -3,11 +3,10 @@
 // A byte waiting on stdin counts as a keystroke waiting; end of file, a
 // closed stdin or /dev/null hold none. The byte stays unread, so a key typed
 // ahead is left for the shell. While it exists, a terminal on stdin of
-// which this is the foreground job is in non-canonical, no-echo input; the
-// destructor restores it.
+// which this is the foreground job is in non-canonical, no-echo input
+// (host/process/terminal_modes.h, which also puts it back whatever signal
+// ends the run); the destructor restores it.
 #pragma once
-
-#include <termios.h>
 
 namespace cloudplane {
 
@@ -22,7 +21,6 @@ class StdinKeyboard {
 
  private:
   bool terminal_ = false;
-  termios saved_{};
 };
 
 }  // namespace cloudplane

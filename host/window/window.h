@@ -37,6 +37,11 @@ struct WindowEvent {
 struct WindowSettings {
   int scale = 3;  // the window's size as a multiple of 320x240
   bool fullscreen = false;
+  // Called, on the window's thread, when the connection to the display is
+  // lost for good, with a one-line reason; it must not return (the window
+  // system's library would end the process its own way). A plain function:
+  // it crosses into the module.
+  void (*lostDisplay)(const char* reason) = nullptr;
 };
 
 class Window {

@@ -1,15 +1,18 @@
 #include "host/window/window_host.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "host/process/errors.h"
 #include "host/process/exit_codes.h"
 #include "host/process/signals.h"
 #include "host/process/steady_clock.h"
+#include "host/process/thread.h"
 #include "host/session.h"
 #include "host/window/window_mailbox.h"
 #include "host/window/window_module.h"
@@ -127,23 +130,50 @@ class WindowLoop {
   bool closeRequested_ = false;
 };
 
+// The display went away under the window: nothing more can be shown, and
+// the window system's library won't let the process go on. Leave nothing
+// behind and say why.
+[[noreturn]] void LoseDisplay(const char* reason) {
+  CleanUpForExit();
+  PrintError(reason);
+  _exit(kExitFailure);
+}
+
 }  // namespace
 
 int RunWindow(const Options& options) {
   InstallStopSignals();
   std::string error;
-  std::unique_ptr<Window> window = OpenWindow(WindowSettings{options.scale, options.fullscreen}, error);
+  WindowSettings settings{options.scale, options.fullscreen};
+  settings.lostDisplay = LoseDisplay;
+  std::unique_ptr<Window> window = OpenWindow(settings, error);
   if (!window) {
     PrintError("cannot open a window: " + error + "; try --headless");
     return kExitFailure;
   }
   WindowMailbox mailbox([&window] { window->Wake(); });
 
-  VirtualPc pc(options.freeMemory);
-  WindowFeed feed(pc, mailbox, options.fps);
-  std::thread emulation([&] { mailbox.Finish(RunSession(options, pc, {&feed})); });
+  // On the heap: its video memory is too big for a small stack.
+  const auto pc = std::make_unique<VirtualPc>(options.freeMemory);
+  WindowFeed feed(*pc, mailbox, options.fps);
+  Thread emulation;
+  const auto run = [&] {
+    // The window waits for an exit code, whatever ends the run; the thread
+    // keeps what was thrown for the line that tells it.
+    try {
+      mailbox.Finish(RunSession(options, *pc, {&feed}));
+    } catch (...) {
+      mailbox.Finish(kExitFailure);
+      throw;
+    }
+  };
+  if (!emulation.Start(run, kThreadStackBytes, error)) {
+    PrintError(error);
+    return kExitFailure;
+  }
   WindowLoop(*window, mailbox).Run();
-  emulation.join();
+  const std::string failure = emulation.Join();
+  if (!failure.empty()) PrintError(failure);
   window.reset();  // the window closes with the text mode back
   return *mailbox.Finished();
 }

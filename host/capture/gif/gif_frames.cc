@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "host/capture/gif/gif_unchanged.h"
@@ -77,10 +78,11 @@ void CodeImage(const GifColours& colours, const ScreenRect& rect, std::vector<Gi
   sink.discard = true;
 }
 
-// The screen as table codes.
-IndexedScreen Coded(const GifColours& colours, const IndexedScreen& screen) {
-  IndexedScreen coded;
-  for (std::size_t i = 0; i < screen.size(); ++i) coded[i] = colours.codeOf[screen[i]];
+// The screen as table codes, on the heap: a thread's stack is no place for
+// 64,000 bytes.
+std::unique_ptr<IndexedScreen> Coded(const GifColours& colours, const IndexedScreen& screen) {
+  auto coded = std::make_unique<IndexedScreen>();
+  for (std::size_t i = 0; i < screen.size(); ++i) (*coded)[i] = colours.codeOf[screen[i]];
   return coded;
 }
 
@@ -149,17 +151,17 @@ std::string GifHeader(const GifColours& colours) {
 }
 
 void AppendGifFrame(const GifColours& colours, const IndexedScreen* previous, const IndexedScreen& current, std::string& out) {
-  const IndexedScreen now = Coded(colours, current);
+  const std::unique_ptr<IndexedScreen> now = Coded(colours, current);
   if (previous == nullptr) {
     const ScreenRect whole{0, 0, kScreenWidth, kScreenHeight};
-    std::vector<GifPixelType> pixels = Crop(now, whole);
+    std::vector<GifPixelType> pixels = Crop(*now, whole);
     CodeImage(colours, whole, pixels, NO_TRANSPARENT_COLOR, out);
     return;
   }
-  const IndexedScreen before = Coded(colours, *previous);
-  ScreenRect rect = ChangedRect(before, now);
+  const std::unique_ptr<IndexedScreen> before = Coded(colours, *previous);
+  ScreenRect rect = ChangedRect(*before, *now);
   if (rect.width == 0) rect = ScreenRect{0, 0, 1, 1};  // an unchanged screen still takes its 2 cs
-  std::vector<GifPixelType> pixels = Crop(now, rect);
+  std::vector<GifPixelType> pixels = Crop(*now, rect);
   if (colours.transparent < 0) {
     CodeImage(colours, rect, pixels, NO_TRANSPARENT_COLOR, out);
     return;
@@ -167,7 +169,7 @@ void AppendGifFrame(const GifColours& colours, const IndexedScreen* previous, co
   // Two ways to code the pixels that kept their colour, and the smaller
   // wins: all of them transparent, or each as ChooseUnchanged picks.
   const auto transparent = static_cast<GifPixelType>(colours.transparent);
-  const std::vector<GifPixelType> old = Crop(before, rect);
+  const std::vector<GifPixelType> old = Crop(*before, rect);
   std::vector<std::uint8_t> unchanged(pixels.size());
   std::vector<GifPixelType> marked = pixels;
   for (std::size_t i = 0; i < pixels.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace cloudplane {
@@ -15,15 +16,25 @@ constexpr int kMaxSlots = 32;
 
 }  // namespace
 
-GifRecorder::GifRecorder(int threads) {
-  const int workers = threads > 1 ? threads : 0;
+GifRecorder::GifRecorder(int threads) : workers_(static_cast<std::size_t>(threads > 1 ? threads : 0)) {
+  const int workers = static_cast<int>(workers_.size());
   ring_.resize(static_cast<std::size_t>(std::clamp(workers * kSlotsPerWorker + 2, 3, kMaxSlots)));
-  for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
 }
 
 GifRecorder::~GifRecorder() { StopWorkers(); }
 
-bool GifRecorder::Open(const std::string& path, std::string& error) { return file_.Open(path, error); }
+bool GifRecorder::Open(const std::string& path, std::string& error) {
+  if (!file_.Open(path, error)) return false;
+  for (Thread& worker : workers_) {
+    if (!worker.Start([this] { Work(); }, kThreadStackBytes, error)) {
+      // The workers that did start are waiting for screens: end them.
+      StopWorkers();
+      file_.Abandon();
+      return false;
+    }
+  }
+  return true;
+}
 
 void GifRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
   if (!tracker_.Refresh(pc, videoWritten)) return;
@@ -81,12 +92,18 @@ void GifRecorder::EncodeFrame(int frame, std::string& piece) {
   const std::size_t slots = ring_.size();
   const IndexedScreen& current = ring_[static_cast<std::size_t>(frame) % slots].screen;
   const IndexedScreen* previous = frame == 0 ? nullptr : &ring_[static_cast<std::size_t>(frame - 1) % slots].screen;
+  const char* failure = nullptr;
   try {
     AppendGifFrame(colours_, previous, current, piece);
+  } catch (const std::bad_alloc&) {
+    failure = "out of memory";
   } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (failure != nullptr) {
     piece.clear();
     std::lock_guard lock(mutex_);
-    if (codingError_.empty()) codingError_ = e.what();
+    if (codingError_.empty()) codingError_ = failure;
   }
 }
 
@@ -109,10 +126,9 @@ void GifRecorder::WriteInOrder(std::unique_lock<std::mutex>& lock, int until) {
 }
 
 void GifRecorder::Write(const std::string& bytes) {
-  if (!writeError_.empty() || bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_.stream()) != bytes.size()) {
-    writeError_ = CannotWrite(file_.path(), std::strerror(errno));
-  }
+  if (writeFailed_ || bytes.empty()) return;
+  // No error: a stop signal cut the write short, and the run ends.
+  writeFailed_ = !file_.Write(bytes.data(), bytes.size(), writeError_);
 }
 
 int GifRecorder::FramesWritten() const {
@@ -131,12 +147,15 @@ void GifRecorder::Finish(bool completed) {
     WriteInOrder(lock, produced_);
   }
   StopWorkers();
-  if (produced_ == 0) writeError_ = CannotWrite(file_.path(), "no frame was drawn");
+  if (produced_ == 0) {
+    writeError_ = CannotWrite(file_.path(), "no frame was drawn");
+    writeFailed_ = true;
+  }
   Write(std::string(1, kGifTrailer));
   const std::string& failure = writeError_.empty() ? codingError_ : writeError_;
   std::string error;
-  if (!failure.empty()) {
-    Fail(failure);
+  if (writeFailed_ || !failure.empty()) {
+    if (!failure.empty()) Fail(failure);
     file_.Abandon();
   } else if (!file_.Commit(error)) {
     Fail(error);
@@ -149,8 +168,10 @@ void GifRecorder::StopWorkers() {
     stopping_ = true;
   }
   workReady_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
-  workers_.clear();
+  for (Thread& worker : workers_) {
+    std::string failure = worker.Join();
+    if (!failure.empty() && codingError_.empty()) codingError_ = std::move(failure);
+  }
 }
 
 }  // namespace cloudplane

@@ -4,21 +4,23 @@
 // workers code frame k from screens k-1 and k (see gif_frames.h), and the
 // pieces are written in frame order by the thread that runs the program, so
 // the file is the same byte for byte whatever the number of threads. With
-// `threads` <= 1 every frame is coded on the program's thread. The ring's
-// size bounds memory: the program waits when the coding falls behind.
+// `threads` <= 1 every frame is coded on the program's thread. The workers
+// start in Open(), which fails with "cannot start threads: ..." and leaves
+// nothing when the system won't give them all. The ring's size bounds
+// memory: the program waits when the coding falls behind.
 #pragma once
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/capture/atomic_file.h"
-#include "screen/frame_tracker.h"
 #include "host/capture/gif/gif_frames.h"
 #include "host/capture/recorder.h"
+#include "host/process/thread.h"
+#include "screen/frame_tracker.h"
 
 namespace cloudplane {
 
@@ -54,7 +56,7 @@ class GifRecorder final : public Recorder {
   FrameTracker tracker_;
   GifColours colours_;
   std::vector<Slot> ring_;
-  std::vector<std::thread> workers_;
+  std::vector<Thread> workers_;
 
   mutable std::mutex mutex_;
   std::condition_variable workReady_;  // a screen to code, or stopping
@@ -65,6 +67,7 @@ class GifRecorder final : public Recorder {
   bool stopping_ = false;
   std::string codingError_;  // the first, under the lock
   std::string writeError_;   // the first; only the program's thread writes
+  bool writeFailed_ = false;  // also when a stop signal cut a write short
 };
 
 }  // namespace cloudplane

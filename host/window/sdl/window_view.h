@@ -4,7 +4,9 @@
 // scale x 320 by scale x 240, with its renderer; Show() maps it. Draw() puts a
 // 320x200 XRGB screen in it as a 4:3 picture: nearest-neighbour to a whole
 // multiple in an intermediate texture, then linear filtering to the
-// letterboxed rectangle of the drawable (in pixels, so HiDPI is sharp).
+// letterboxed rectangle of the drawable (in pixels, so HiDPI is sharp). The
+// window is never drawn to while it is larger than the renderer's largest
+// texture: it is shrunk back to that first.
 // Everything here runs on the thread that called Open().
 #pragma once
 
@@ -34,6 +36,8 @@ class WindowView {
  private:
   WindowView() = default;
   bool PrepareIntermediate(int scale);
+  // Whether a drawable this size can be drawn to; if not, shrinks the window.
+  bool WithinLimits(int width, int height);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
