@@ -113,10 +113,13 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   for (const auto& capture : captures.all) capture->Finish(completed);
   if (progress) progress->Finish(captures.recorder->FramesWritten());
   if (options.stats && exitCode != kRuntimeErrorExit) stats.Print();
+  // One line: when several captures fail at once (memory ran out, say) the
+  // first tells it.
   for (const auto& capture : captures.all) {
     if (capture->Error().empty()) continue;
     PrintError(capture->Error());
     if (exitCode == kExitOk) exitCode = kExitFailure;
+    break;
   }
   if (StopSignal() != 0 && exitCode == kExitOk) exitCode = StopExitCode();
   return exitCode;

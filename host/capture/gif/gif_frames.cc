@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "host/capture/gif/gif_unchanged.h"
@@ -25,6 +26,7 @@ int WriteToSink(GifFileType* gif, const GifByteType* bytes, int count) {
 }
 
 [[noreturn]] void Fail(int code) {
+  if (code == E_GIF_ERR_NOT_ENOUGH_MEM) throw std::bad_alloc();
   throw std::runtime_error(std::string("GIF coding failed: ") + GifErrorString(code));
 }
 

@@ -53,8 +53,8 @@ std::string GifHeader(const GifColours& colours);
 // descriptor and LZW data. The first frame (previous == nullptr) is the
 // whole screen; later ones the changed rectangle, where each pixel whose
 // colour is unchanged is coded as transparent or as its colour, whichever
-// makes the LZW data smaller (see ChooseUnchanged). Throws
-// std::runtime_error when giflib fails (out of memory).
+// makes the LZW data smaller (see ChooseUnchanged). Throws std::bad_alloc
+// when memory runs out, std::runtime_error when giflib fails otherwise.
 void AppendGifFrame(const GifColours& colours, const IndexedScreen* previous, const IndexedScreen& current, std::string& out);
 
 }  // namespace cloudplane

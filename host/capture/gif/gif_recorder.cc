@@ -1,7 +1,7 @@
 #include "host/capture/gif/gif_recorder.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -47,8 +47,10 @@ void GifRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
     colours_ = GifColoursFor(ExpandDac(pc.Dac()));
     try {
       Write(GifHeader(colours_));
+    } catch (const std::bad_alloc&) {
+      NoteCodingError("out of memory");
     } catch (const std::exception& e) {
-      if (codingError_.empty()) codingError_ = e.what();
+      NoteCodingError(e.what());
     }
   }
   // Screen k's slot last held screen k - slots, which frames k - slots and
@@ -92,19 +94,23 @@ void GifRecorder::EncodeFrame(int frame, std::string& piece) {
   const std::size_t slots = ring_.size();
   const IndexedScreen& current = ring_[static_cast<std::size_t>(frame) % slots].screen;
   const IndexedScreen* previous = frame == 0 ? nullptr : &ring_[static_cast<std::size_t>(frame - 1) % slots].screen;
-  const char* failure = nullptr;
+  // Nothing may leave a worker: the frame is marked coded whatever happens,
+  // or the program would wait for it for good.
   try {
     AppendGifFrame(colours_, previous, current, piece);
   } catch (const std::bad_alloc&) {
-    failure = "out of memory";
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  if (failure != nullptr) {
     piece.clear();
-    std::lock_guard lock(mutex_);
-    if (codingError_.empty()) codingError_ = failure;
+    const std::lock_guard lock(mutex_);
+    NoteCodingError("out of memory");
+  } catch (const std::exception& e) {
+    piece.clear();
+    const std::lock_guard lock(mutex_);
+    NoteCodingError(e.what());
   }
+}
+
+void GifRecorder::NoteCodingError(const char* what) {
+  if (codingError_[0] == '\0') std::snprintf(codingError_.data(), codingError_.size(), "%s", what);
 }
 
 void GifRecorder::WriteInOrder(std::unique_lock<std::mutex>& lock, int until) {
@@ -152,7 +158,7 @@ void GifRecorder::Finish(bool completed) {
     writeFailed_ = true;
   }
   Write(std::string(1, kGifTrailer));
-  const std::string& failure = writeError_.empty() ? codingError_ : writeError_;
+  const std::string failure = writeError_.empty() ? std::string(codingError_.data()) : writeError_;
   std::string error;
   if (writeFailed_ || !failure.empty()) {
     if (!failure.empty()) Fail(failure);
@@ -169,8 +175,8 @@ void GifRecorder::StopWorkers() {
   }
   workReady_.notify_all();
   for (Thread& worker : workers_) {
-    std::string failure = worker.Join();
-    if (!failure.empty() && codingError_.empty()) codingError_ = std::move(failure);
+    const std::string failure = worker.Join();
+    if (!failure.empty()) NoteCodingError(failure.c_str());
   }
 }
 

@@ -10,6 +10,7 @@
 // memory: the program waits when the coding falls behind.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,7 @@ class GifRecorder final : public Recorder {
   // with it released.
   void WriteInOrder(std::unique_lock<std::mutex>& lock, int until);
   void Write(const std::string& bytes);
+  void NoteCodingError(const char* what);
   void StopWorkers();
 
   AtomicFile file_;
@@ -65,7 +67,9 @@ class GifRecorder final : public Recorder {
   int assigned_ = 0;  // frames taken by a worker
   int written_ = 0;
   bool stopping_ = false;
-  std::string codingError_;  // the first, under the lock
+  // The first coding error, under the lock; kept without allocating, since
+  // running out of memory is one.
+  std::array<char, 200> codingError_{};
   std::string writeError_;   // the first; only the program's thread writes
   bool writeFailed_ = false;  // also when a stop signal cut a write short
 };

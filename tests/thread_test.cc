@@ -1,0 +1,198 @@
+// Threads and the limits a system puts on them: Thread keeps what a thread
+// throws; the program under a process limit, an address-space limit or a
+// small stack either runs to its end or says why in one line, exit code 1,
+// leaving no file behind, and never hangs or crashes.
+#include "host/process/thread.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/capture_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/limits.h"
+#include "tests/support/process.h"
+
+namespace cloudplane {
+namespace {
+
+using testing::CloudplaneBinary;
+using testing::TempDir;
+
+TEST(ThreadTest, RunsTheBodyAndKeepsWhatItThrows) {
+  struct Case {
+    const char* name;
+    void (*body)();
+    const char* failure;
+  };
+  const Case kCases[] = {
+      {"returns", [] {}, ""},
+      {"out of memory", [] { throw std::bad_alloc(); }, "out of memory"},
+      {"an exception", [] { throw std::runtime_error("coding failed"); }, "coding failed"},
+      {"anything else", [] { throw 42; }, "a thread failed"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> ran = false;
+    Thread thread;
+    std::string error;
+    ASSERT_TRUE(thread.Start(
+        [&] {
+          ran = true;
+          c.body();
+        },
+        kThreadStackBytes, error))
+        << error;
+    EXPECT_EQ(thread.Join(), c.failure);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(thread.Started());
+  }
+}
+
+// The stack a thread gets is the size asked for, not the process's limit:
+// a body that needs most of it runs.
+TEST(ThreadTest, StackIsTheSizeAskedFor) {
+  Thread thread;
+  std::string error;
+  ASSERT_TRUE(thread.Start(
+      [] {
+        volatile char deep[384 * 1024];
+        deep[0] = 1;
+        deep[sizeof deep - 1] = deep[0];
+      },
+      kThreadStackBytes, error));
+  EXPECT_EQ(thread.Join(), "");
+}
+
+// The first two processors this process may run on, as taskset's list, so
+// the GIF coder starts two workers whatever the machine.
+std::string TwoProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::string list;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return "0";
+  for (int cpu = 0, found = 0; cpu < CPU_SETSIZE && found < 2; ++cpu) {
+    if (!CPU_ISSET(cpu, &set)) continue;
+    if (found++ > 0) list += ',';
+    list += std::to_string(cpu);
+  }
+  return list;
+}
+
+// The outcome every limit must give: the whole run with every file, or one
+// line naming the cause and exit code 1 with no file and no temporary left.
+void ExpectWholeRunOrOneLine(const testing::ProcessResult& result, const TempDir& dir,
+                             const std::vector<std::string>& files) {
+  ASSERT_FALSE(result.timedOut) << "hung";
+  ASSERT_FALSE(result.signalled) << "killed by signal " << result.exitCode - 128 << ": " << result.err;
+  std::vector<std::string> names = dir.Names();
+  if (result.exitCode == 0) {
+    EXPECT_EQ(names, files) << result.err;
+    return;
+  }
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  std::string line = result.err;
+  if (line.starts_with("Generating map...\r\n")) line.erase(0, 19);
+  EXPECT_TRUE(line.starts_with("cloudplane: ")) << result.err;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << result.err;
+  const bool namesCause = line.find("cannot start threads: ") != std::string::npos ||
+                          line.find("out of memory") != std::string::npos ||
+                          line.find("insufficient memory") != std::string::npos;
+  EXPECT_TRUE(namesCause) << result.err;
+  // Files committed before memory ran out are whole; none is half written.
+  for (const std::string& name : names) EXPECT_FALSE(name.starts_with(".")) << name;
+}
+
+// As a user of its own with room for N processes and threads: the coder's
+// workers start, or the run ends before it begins. Two processors, so two
+// workers: N = 2 lets one of them start and not the other.
+TEST(ResourceLimitTest, ThreadsRefusedByAProcessLimit) {
+  if (!testing::CanBecomeOtherUsers()) GTEST_SKIP() << "needs root, to run as a user with no other processes";
+  bool refused = false;
+  for (int limit = 1; limit <= 4; ++limit) {
+    SCOPED_TRACE("--nproc=" + std::to_string(limit));
+    TempDir dir;
+    const uid_t user = testing::FreshUserId(limit);
+    ASSERT_EQ(chown(dir.path().c_str(), user, user), 0);
+    const auto result = testing::RunProcess(
+        testing::Limited({"--nproc=" + std::to_string(limit)},
+                         testing::AsFreshUser(user, {"/usr/bin/taskset", "-c", TwoProcessors(), CloudplaneBinary(),
+                                                     "--headless", "--record", dir / "run.gif"})),
+        "x", 30);
+    ExpectWholeRunOrOneLine(result, dir, {"run.gif"});
+    refused = refused || result.exitCode != 0;
+    if (limit == 4) {
+      EXPECT_EQ(result.exitCode, 0) << "room for every thread: " << result.err;
+    }
+  }
+  EXPECT_TRUE(refused);
+}
+
+// Under an address-space limit memory or threads run out somewhere along the
+// run, at each limit somewhere else. The limits start where the program can
+// start at all (a sanitizer build, which reserves terabytes, can't).
+TEST(ResourceLimitTest, MemoryRunsOutUnderAnAddressSpaceLimit) {
+  constexpr long kStep = 128 * 1024;
+  const std::string binary = CloudplaneBinary();
+  long lowest = 0;
+  for (long limit = 1 << 20; limit <= 64 << 20 && lowest == 0; limit += 4 * kStep) {
+    const auto version = testing::RunProcess(testing::Limited({"--as=" + std::to_string(limit)}, {binary, "--version"}));
+    if (version.exitCode == 0) lowest = limit;
+  }
+  if (lowest == 0) GTEST_SKIP() << "the program does not start under any address-space limit up to 64 MiB";
+
+  constexpr int kLimits = 48;
+  constexpr int kAtOnce = 8;
+  int whole = 0;
+  int refused = 0;
+  for (int first = 0; first < kLimits; first += kAtOnce) {
+    struct Run {
+      long limit;
+      TempDir dir;
+      testing::ChildProcess child;
+    };
+    std::vector<std::unique_ptr<Run>> runs;
+    for (int i = first; i < first + kAtOnce; ++i) {
+      auto run = std::make_unique<Run>();
+      run->limit = lowest + i * kStep;
+      // A key typed ahead: the map, one frame and its screenshot.
+      ASSERT_TRUE(run->child.SetInput("x"));
+      ASSERT_TRUE(run->child.Start(testing::Limited(
+          {"--as=" + std::to_string(run->limit)},
+          {"/usr/bin/taskset", "-c", TwoProcessors(), binary, "--headless", "--record", run->dir / "run.gif",
+           "--export-map", run->dir / "map.png", "--screenshot", "-1499:" + (run->dir / "first.png")})));
+      runs.push_back(std::move(run));
+    }
+    for (const auto& run : runs) {
+      SCOPED_TRACE("--as=" + std::to_string(run->limit));
+      const auto result = run->child.Wait(60);
+      ExpectWholeRunOrOneLine(result, run->dir, {"first.png", "map.png", "run.gif"});
+      (result.exitCode == 0 ? whole : refused) += 1;
+    }
+  }
+  EXPECT_GT(whole, 0);
+  EXPECT_GT(refused, 0);
+}
+
+// A stack limit of 128 KiB: no screen or block lives on a stack, and the
+// coder's workers have stacks of their own size.
+TEST(ResourceLimitTest, SmallStack) {
+  TempDir dir;
+  const auto result = testing::RunProcess(
+      testing::Limited({"--stack=131072"}, {"/usr/bin/taskset", "-c", TwoProcessors(), CloudplaneBinary(),
+                                            "--headless", "--record", dir / "run.gif", "--export-map",
+                                            dir / "map.png", "--screenshot", "0:" + (dir / "middle.png")}));
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"map.png", "middle.png", "run.gif"}));
+}
+
+}  // namespace
+}  // namespace cloudplane
