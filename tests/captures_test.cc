@@ -19,6 +19,7 @@
 #include "host/capture/raw_recorder.h"
 #include "tests/support/built_map.h"
 #include "tests/support/capture_support.h"
+#include "tests/support/limits.h"
 #include "tests/support/process.h"
 
 namespace cloudplane {
@@ -197,6 +198,29 @@ TEST(CaptureFailureTest, StandardOutputThatFails) {
     image.version = PNG_IMAGE_VERSION;
     EXPECT_NE(png_image_begin_read_from_file(&image, (dir / "five.png").c_str()), 0) << image.message;
     png_image_free(&image);
+  }
+}
+
+// A file size limit (ulimit -f) is a full disk by another name: every writer
+// stops with one line and leaves nothing, rather than being killed by
+// SIGXFSZ.
+TEST(CaptureFailureTest, FileSizeLimit) {
+  // Every file here outgrows the limit: the screen of frame 0 is a few
+  // kilobytes even as a PNG.
+  constexpr Writer kBigWriters[] = {
+      {"--screenshot", "0:", ".png"}, {"--export-map", "", ".png"}, {"--record", "", ".gif"}, {"--record", "", ".rgb"}};
+  for (const Writer& writer : kBigWriters) {
+    TempDir dir;
+    const std::string path = std::string(writer.prefix) + "DIR/out" + writer.extension;
+    SCOPED_TRACE(path);
+    const auto result = RunProcess(
+        testing::Limited({"--fsize=2000"}, {CloudplaneBinary(), "--headless", writer.option, dir.Expand(path)}));
+    EXPECT_FALSE(result.signalled) << "killed by signal " << result.exitCode - 128;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.ends_with("cloudplane: cannot write " + (dir / "out") + writer.extension + ": " +
+                                     std::strerror(EFBIG) + "\n"))
+        << result.err;
+    EXPECT_TRUE(dir.Names().empty());
   }
 }
 

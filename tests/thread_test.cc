@@ -5,7 +5,6 @@
 #include "host/process/thread.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,21 +71,6 @@ TEST(ThreadTest, StackIsTheSizeAskedFor) {
   EXPECT_EQ(thread.Join(), "");
 }
 
-// The first two processors this process may run on, as taskset's list, so
-// the GIF coder starts two workers whatever the machine.
-std::string TwoProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  std::string list;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return "0";
-  for (int cpu = 0, found = 0; cpu < CPU_SETSIZE && found < 2; ++cpu) {
-    if (!CPU_ISSET(cpu, &set)) continue;
-    if (found++ > 0) list += ',';
-    list += std::to_string(cpu);
-  }
-  return list;
-}
-
 // The outcome every limit must give: the whole run with every file, or one
 // line naming the cause and exit code 1 with no file and no temporary left.
 void ExpectWholeRunOrOneLine(const testing::ProcessResult& result, const TempDir& dir,
@@ -124,8 +108,8 @@ TEST(ResourceLimitTest, ThreadsRefusedByAProcessLimit) {
     ASSERT_EQ(chown(dir.path().c_str(), user, user), 0);
     const auto result = testing::RunProcess(
         testing::Limited({"--nproc=" + std::to_string(limit)},
-                         testing::AsFreshUser(user, {"/usr/bin/taskset", "-c", TwoProcessors(), CloudplaneBinary(),
-                                                     "--headless", "--record", dir / "run.gif"})),
+                         testing::AsFreshUser(user, {"/usr/bin/taskset", "-c", testing::TwoProcessors(),
+                                                     CloudplaneBinary(), "--headless", "--record", dir / "run.gif"})),
         "x", 30);
     ExpectWholeRunOrOneLine(result, dir, {"run.gif"});
     refused = refused || result.exitCode != 0;
@@ -144,7 +128,8 @@ TEST(ResourceLimitTest, MemoryRunsOutUnderAnAddressSpaceLimit) {
   const std::string binary = CloudplaneBinary();
   long lowest = 0;
   for (long limit = 1 << 20; limit <= 64 << 20 && lowest == 0; limit += 4 * kStep) {
-    const auto version = testing::RunProcess(testing::Limited({"--as=" + std::to_string(limit)}, {binary, "--version"}));
+    const auto version =
+        testing::RunProcess(testing::Limited({"--as=" + std::to_string(limit)}, {binary, "--version"}));
     if (version.exitCode == 0) lowest = limit;
   }
   if (lowest == 0) GTEST_SKIP() << "the program does not start under any address-space limit up to 64 MiB";
@@ -167,7 +152,7 @@ TEST(ResourceLimitTest, MemoryRunsOutUnderAnAddressSpaceLimit) {
       ASSERT_TRUE(run->child.SetInput("x"));
       ASSERT_TRUE(run->child.Start(testing::Limited(
           {"--as=" + std::to_string(run->limit)},
-          {"/usr/bin/taskset", "-c", TwoProcessors(), binary, "--headless", "--record", run->dir / "run.gif",
+          {"/usr/bin/taskset", "-c", testing::TwoProcessors(), binary, "--headless", "--record", run->dir / "run.gif",
            "--export-map", run->dir / "map.png", "--screenshot", "-1499:" + (run->dir / "first.png")})));
       runs.push_back(std::move(run));
     }
@@ -186,10 +171,10 @@ TEST(ResourceLimitTest, MemoryRunsOutUnderAnAddressSpaceLimit) {
 // coder's workers have stacks of their own size.
 TEST(ResourceLimitTest, SmallStack) {
   TempDir dir;
-  const auto result = testing::RunProcess(
-      testing::Limited({"--stack=131072"}, {"/usr/bin/taskset", "-c", TwoProcessors(), CloudplaneBinary(),
-                                            "--headless", "--record", dir / "run.gif", "--export-map",
-                                            dir / "map.png", "--screenshot", "0:" + (dir / "middle.png")}));
+  const auto result = testing::RunProcess(testing::Limited(
+      {"--stack=131072"},
+      {"/usr/bin/taskset", "-c", testing::TwoProcessors(), CloudplaneBinary(), "--headless", "--record",
+       dir / "run.gif", "--export-map", dir / "map.png", "--screenshot", "0:" + (dir / "middle.png")}));
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"map.png", "middle.png", "run.gif"}));
 }

@@ -1,5 +1,6 @@
 #include "tests/support/limits.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace cloudplane::testing {
@@ -25,5 +26,18 @@ uid_t FreshUserId(int k) {
 }
 
 bool CanBecomeOtherUsers() { return geteuid() == 0; }
+
+std::string TwoProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return "0";
+  std::string list;
+  for (int cpu = 0, found = 0; cpu < CPU_SETSIZE && found < 2; ++cpu) {
+    if (!CPU_ISSET(cpu, &set)) continue;
+    if (found++ > 0) list += ',';
+    list += std::to_string(cpu);
+  }
+  return list;
+}
 
 }  // namespace cloudplane::testing

@@ -9,6 +9,8 @@
 // RLIMIT_NPROC. FreshUserId(k) is an id no one else has, different for each
 // k and for each test process, so parallel tests never share a count.
 // CanBecomeOtherUsers() tells whether this process may do that (root).
+// TwoProcessors() lists the first two processors this process may run on,
+// for taskset, so a run starts as many threads on any machine.
 #pragma once
 
 #include <sys/types.h>
@@ -22,5 +24,6 @@ std::vector<std::string> Limited(const std::vector<std::string>& limits, const s
 std::vector<std::string> AsFreshUser(uid_t user, const std::vector<std::string>& argv);
 uid_t FreshUserId(int k);
 bool CanBecomeOtherUsers();
+std::string TwoProcessors();
 
 }  // namespace cloudplane::testing

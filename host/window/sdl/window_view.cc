@@ -1,5 +1,6 @@
 #include "host/window/sdl/window_view.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -161,15 +162,24 @@ bool WindowView::WithinLimits(int width, int height) {
   if (maxTextureWidth_ <= 0 || maxTextureHeight_ <= 0) return true;
   if (width <= maxTextureWidth_ && height <= maxTextureHeight_) return true;
   // Made larger than the renderer can draw to (no window manager stopped
-  // it): drawing would crash the driver. Shrink it back, in the window's own
-  // units (which HiDPI scales to the drawable's), and draw once it has.
+  // it): drawing would crash the driver. Shrink it back to fit the display
+  // (and the renderer's limit, in the window's own units, which HiDPI
+  // scales to the drawable's), and draw once it has.
   int windowWidth = 0;
   int windowHeight = 0;
   SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
   const auto fit = [](int size, int drawable, int limit) {
     return drawable > limit ? static_cast<int>(static_cast<long long>(size) * limit / drawable) : size;
   };
-  SDL_SetWindowSize(window_, fit(windowWidth, width, maxTextureWidth_), fit(windowHeight, height, maxTextureHeight_));
+  int newWidth = fit(windowWidth, width, maxTextureWidth_);
+  int newHeight = fit(windowHeight, height, maxTextureHeight_);
+  SDL_Rect display{};
+  if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) == 0 && display.w > 0 &&
+      display.h > 0) {
+    newWidth = std::min(newWidth, display.w);
+    newHeight = std::min(newHeight, display.h);
+  }
+  SDL_SetWindowSize(window_, newWidth, newHeight);
   return false;
 }
 

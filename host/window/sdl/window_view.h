@@ -6,7 +6,7 @@
 // multiple in an intermediate texture, then linear filtering to the
 // letterboxed rectangle of the drawable (in pixels, so HiDPI is sharp). The
 // window is never drawn to while it is larger than the renderer's largest
-// texture: it is shrunk back to that first.
+// texture: it is shrunk back to fit the display first.
 // Everything here runs on the thread that called Open().
 #pragma once
 
