@@ -50,7 +50,7 @@ TEST(AtomicFileTest, SymbolicLinksAreWrittenThrough) {
   struct Case {
     const char* name;
     std::vector<std::pair<const char*, const char*>> links;  // (link, what it holds)
-    const char* written;                                      // the file that gets the bytes
+    const char* written;                                     // the file that gets the bytes
   };
   const Case kCases[] = {
       {"link to a file", {{"out.gif", "real.gif"}}, "real.gif"},
@@ -125,7 +125,8 @@ TEST(AtomicFileTest, DirectoryRenamedMeanwhile) {
       file.Abandon();
     }
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"moved"});
-    EXPECT_EQ(testing::NamesIn(dir / "moved"), commit ? std::vector<std::string>{"out.gif"} : std::vector<std::string>{});
+    EXPECT_EQ(testing::NamesIn(dir / "moved"),
+              commit ? std::vector<std::string>{"out.gif"} : std::vector<std::string>{});
   }
 }
 
@@ -192,7 +193,8 @@ TEST(AtomicFileUserTest, RefusedOrWrittenAsTheUserMay) {
     const struct stat before = Stat(target);
 
     std::vector<std::string> argv{"/usr/bin/env", "TMPDIR=" + temporaries};
-    for (const std::string& arg : testing::AsFreshUser(user, {testing::CloudplaneBinary(), "--headless", "--export-map", target})) {
+    for (const std::string& arg :
+         testing::AsFreshUser(user, {testing::CloudplaneBinary(), "--headless", "--export-map", target})) {
       argv.push_back(arg);
     }
     const auto result = testing::RunProcess(argv, "x");
@@ -212,7 +214,8 @@ TEST(AtomicFileUserTest, RefusedOrWrittenAsTheUserMay) {
       }
     }
     chmod(folder.c_str(), 0755);
-    EXPECT_EQ(testing::NamesIn(folder), c.fileMode >= 0 ? std::vector<std::string>{"map.png"} : std::vector<std::string>{});
+    EXPECT_EQ(testing::NamesIn(folder),
+              c.fileMode >= 0 ? std::vector<std::string>{"map.png"} : std::vector<std::string>{});
     EXPECT_TRUE(testing::NamesIn(temporaries).empty());
   }
 }

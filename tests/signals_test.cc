@@ -89,8 +89,8 @@ TEST(StopSignalTest, EndsEveryWaitAtOnce) {
     // Running and waiting: its temporaries made, or the pipe full.
     ASSERT_TRUE(Eventually(30, [&] {
       int unread = 0;
-      return !child.Running() || (c.stalledReader ? ioctl(reader, FIONREAD, &unread) == 0 && unread >= 65536
-                                                  : Temporaries(dir) > 0);
+      return !child.Running() ||
+             (c.stalledReader ? ioctl(reader, FIONREAD, &unread) == 0 && unread >= 65536 : Temporaries(dir) > 0);
     }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(child.Running());
@@ -171,8 +171,9 @@ TEST(SuspendTest, StoppedThenBackgroundFinishes) {
     ASSERT_GE(terminal, 0);
     termios before{};
     ASSERT_EQ(tcgetattr(terminal, &before), 0);
-    ASSERT_TRUE(shell.Start({"/bin/sh", "-c", R"(set -m; "$0" --headless --fps 200 --stats; bg; wait %1; echo "exit=$?")",
-                             CloudplaneBinary()}));
+    ASSERT_TRUE(
+        shell.Start({"/bin/sh", "-c", R"(set -m; "$0" --headless --fps 200 --stats; bg; wait %1; echo "exit=$?")",
+                     CloudplaneBinary()}));
     ASSERT_TRUE(Eventually(30, [&] { return KeyboardModes(terminal); }));
     const pid_t job = ForegroundJob(terminal);
     ASSERT_NE(job, shell.Pid());
@@ -208,8 +209,9 @@ TEST(SuspendTest, StoppedThenForegroundTakesTheKeyboardAgain) {
   ASSERT_GE(terminal, 0);
   termios before{};
   ASSERT_EQ(tcgetattr(terminal, &before), 0);
-  ASSERT_TRUE(shell.Start({"/bin/sh", "-c", R"(set -m; "$0" --headless --fps 200 --stats; read line; fg; echo "exit=$?")",
-                           CloudplaneBinary()}));
+  ASSERT_TRUE(
+      shell.Start({"/bin/sh", "-c", R"(set -m; "$0" --headless --fps 200 --stats; read line; fg; echo "exit=$?")",
+                   CloudplaneBinary()}));
   ASSERT_TRUE(Eventually(30, [&] { return KeyboardModes(terminal); }));
   ASSERT_EQ(write(terminal, "\x1a", 1), 1);
   ASSERT_TRUE(Eventually(10, [&] { return ForegroundJob(terminal) == shell.Pid(); }));

@@ -75,9 +75,8 @@ std::string UniqueSuffix() {
   std::array<unsigned char, 6> bytes{};
   if (getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) != static_cast<ssize_t>(bytes.size())) {
     static unsigned counter = 0;
-    auto mixed = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count() ^ (static_cast<long long>(getpid()) << 20) ^
-        ++counter);
+    auto mixed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count() ^
+                                                 (static_cast<long long>(getpid()) << 20) ^ ++counter);
     for (unsigned char& byte : bytes) {
       byte = static_cast<unsigned char>(mixed);
       mixed = mixed * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -149,8 +148,9 @@ bool AtomicFile::Open(const std::string& path, std::string& error) {
   int reason = 0;
   if (!FollowLinks(path, resolved, reason)) return fail(reason);
   const auto slash = resolved.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : resolved.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : resolved.substr(0, slash);
   name_ = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
   if (name_.empty()) return fail(EISDIR);
   directory_ = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

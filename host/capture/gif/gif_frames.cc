@@ -152,7 +152,8 @@ std::string GifHeader(const GifColours& colours) {
   return out;
 }
 
-void AppendGifFrame(const GifColours& colours, const IndexedScreen* previous, const IndexedScreen& current, std::string& out) {
+void AppendGifFrame(const GifColours& colours, const IndexedScreen* previous, const IndexedScreen& current,
+                    std::string& out) {
   const std::unique_ptr<IndexedScreen> now = Coded(colours, current);
   if (previous == nullptr) {
     const ScreenRect whole{0, 0, kScreenWidth, kScreenHeight};

@@ -55,6 +55,7 @@ std::string GifHeader(const GifColours& colours);
 // colour is unchanged is coded as transparent or as its colour, whichever
 // makes the LZW data smaller (see ChooseUnchanged). Throws std::bad_alloc
 // when memory runs out, std::runtime_error when giflib fails otherwise.
-void AppendGifFrame(const GifColours& colours, const IndexedScreen* previous, const IndexedScreen& current, std::string& out);
+void AppendGifFrame(const GifColours& colours, const IndexedScreen* previous, const IndexedScreen& current,
+                    std::string& out);
 
 }  // namespace cloudplane

@@ -40,7 +40,7 @@ class GifRecorder final : public Recorder {
  private:
   struct Slot {
     IndexedScreen screen{};  // the screen after frame k
-    std::string piece;  // frame k coded
+    std::string piece;       // frame k coded
     bool coded = false;
   };
 
@@ -70,7 +70,7 @@ class GifRecorder final : public Recorder {
   // The first coding error, under the lock; kept without allocating, since
   // running out of memory is one.
   std::array<char, 200> codingError_{};
-  std::string writeError_;   // the first; only the program's thread writes
+  std::string writeError_;    // the first; only the program's thread writes
   bool writeFailed_ = false;  // also when a stop signal cut a write short
 };
 
