@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/virtual_pc.h"
 #include "screen/frame_tracker.h"
+#include "machine/virtual_pc.h"
 #include "web/host/web_clock.h"
 
 namespace cloudplane {
