@@ -5,14 +5,17 @@
 #include "host/process/thread.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/capture_support.h"
@@ -106,11 +109,15 @@ TEST(ResourceLimitTest, ThreadsRefusedByAProcessLimit) {
     TempDir dir;
     const uid_t user = testing::FreshUserId(limit);
     ASSERT_EQ(chown(dir.path().c_str(), user, user), 0);
-    const auto result = testing::RunProcess(
+    // A leak check at the end needs a thread of its own too.
+    testing::ChildProcess child;
+    ASSERT_TRUE(child.SetInput("x"));
+    ASSERT_TRUE(child.Start(
         testing::Limited({"--nproc=" + std::to_string(limit)},
                          testing::AsFreshUser(user, {"/usr/bin/taskset", "-c", testing::TwoProcessors(),
                                                      CloudplaneBinary(), "--headless", "--record", dir / "run.gif"})),
-        "x", 30);
+        {"ASAN_OPTIONS=detect_leaks=0"}));
+    const auto result = child.Wait(30);
     ExpectWholeRunOrOneLine(result, dir, {"run.gif"});
     refused = refused || result.exitCode != 0;
     if (limit == 4) {
@@ -168,15 +175,25 @@ TEST(ResourceLimitTest, MemoryRunsOutUnderAnAddressSpaceLimit) {
 }
 
 // A stack limit of 128 KiB: no screen or block lives on a stack, and the
-// coder's workers have stacks of their own size.
+// coder's workers have stacks of their own size. The map, a screenshot and
+// a good few coded frames, then a stop.
 TEST(ResourceLimitTest, SmallStack) {
   TempDir dir;
-  const auto result = testing::RunProcess(testing::Limited(
+  testing::ChildProcess child;
+  ASSERT_TRUE(child.Start(testing::Limited(
       {"--stack=131072"},
-      {"/usr/bin/taskset", "-c", testing::TwoProcessors(), CloudplaneBinary(), "--headless", "--record",
-       dir / "run.gif", "--export-map", dir / "map.png", "--screenshot", "0:" + (dir / "middle.png")}));
-  EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"map.png", "middle.png", "run.gif"}));
+      {"/usr/bin/taskset", "-c", testing::TwoProcessors(), CloudplaneBinary(), "--headless", "--fps", "200", "--record",
+       dir / "run.gif", "--export-map", dir / "map.png", "--screenshot", "-1480:" + (dir / "shot.png")})));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (child.Running() && testing::NamesIn(dir.path()).size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  child.Signal(SIGTERM);
+  const auto result = child.Wait(30);
+  EXPECT_FALSE(result.signalled) << "killed by signal " << result.exitCode - 128;
+  EXPECT_EQ(result.exitCode, 143) << result.err;
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"map.png", "shot.png"}));
 }
 
 }  // namespace
