@@ -208,7 +208,11 @@ TEST(AtomicFileUserTest, RefusedOrWrittenAsTheUserMay) {
       if (const auto at = reason.find("DIR"); at != std::string::npos) reason.replace(at, 3, folder);
       EXPECT_EQ(result.exitCode, 1);
       // Before the run: not even the console line.
-      EXPECT_EQ(result.err, "cloudplane: cannot write " + target + ": " + reason + "\n");
+      std::string line = "cloudplane: cannot write ";
+      line += target;
+      line += ": ";
+      line += reason;
+      EXPECT_EQ(result.err, line + "\n");
       if (c.fileMode >= 0) {
         EXPECT_EQ(ReadFile(target), "old");
       }

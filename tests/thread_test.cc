@@ -147,7 +147,7 @@ TEST(ResourceLimitTest, MemoryRunsOutUnderAnAddressSpaceLimit) {
   int refused = 0;
   for (int first = 0; first < kLimits; first += kAtOnce) {
     struct Run {
-      long limit;
+      long limit = 0;
       TempDir dir;
       testing::ChildProcess child;
     };

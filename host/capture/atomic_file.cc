@@ -41,7 +41,13 @@ bool FollowLinks(const std::string& path, std::string& resolved, int& reason) {
     }
     const std::string next(target.data(), static_cast<std::size_t>(length));
     const auto slash = current.rfind('/');
-    current = next.starts_with('/') || slash == std::string::npos ? next : current.substr(0, slash + 1) + next;
+    // A relative link is relative to the directory that holds it.
+    if (next.starts_with('/') || slash == std::string::npos) {
+      current = next;
+    } else {
+      current.resize(slash + 1);
+      current += next;
+    }
   }
   reason = ELOOP;
   return false;
@@ -269,7 +275,7 @@ bool AtomicFile::Write(const void* bytes, std::size_t size, std::string& error) 
   return false;
 }
 
-bool AtomicFile::CopyIntoTarget(int& reason) {
+bool AtomicFile::CopyIntoTarget(int& reason) const {
   struct stat info {};
   if (fstat(fd_, &info) != 0) {
     reason = errno;

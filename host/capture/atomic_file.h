@@ -68,7 +68,7 @@ class AtomicFile {
 
   bool OpenInPlace(std::string& error);
   bool CreateTemporaryIn(int directory);
-  bool CopyIntoTarget(int& reason);
+  bool CopyIntoTarget(int& reason) const;
   void CloseAll();
 
   std::string path_;

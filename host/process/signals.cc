@@ -70,7 +70,10 @@ extern "C" void HandleSuspend(int signal) {
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   sigaction(signal, &stop, &mine);
+  // Blocked while its handler runs, the signal waits until unblocked below,
+  // where the process stops; so raise() returns here.
   raise(signal);
+  // cppcheck-suppress unreachableCode
   sigset_t unblock;
   sigset_t previous;
   sigemptyset(&unblock);
