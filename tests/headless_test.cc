@@ -141,10 +141,11 @@ TEST(HeadlessProcessTest, StopSignalWhileWaitingForAFifoReader) {
   ASSERT_EQ(mkfifo((dir / "video.rgb").c_str(), 0600), 0);
   testing::ChildProcess child;
   ASSERT_TRUE(child.Start({CloudplaneBinary(), "--headless", "--record", dir / "video.rgb"}));
-  // Linux names the wait in /proc; anywhere else a second is plenty.
+  // Linux names the wait in /proc (a poll between tries to open it);
+  // anywhere else a second is plenty.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   const std::string wchan = "/proc/" + std::to_string(child.Pid()) + "/wchan";
-  while (testing::ReadFile(wchan) != "wait_for_partner" && std::chrono::steady_clock::now() < deadline) {
+  while (testing::ReadFile(wchan) != "do_sys_poll" && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   child.Signal(SIGINT);

@@ -51,7 +51,13 @@ TEST(ProgressTest, Line) {
 // each time within the terminal's width, and ends it with the whole run
 // done.
 TEST(ProgressTest, DrawnOnATerminalOnlyWithinItsWidth) {
-  for (const int columns : {80, 40}) {
+  struct Case {
+    int columns;
+    const char* recording;  // "-": raw video on standard output, /dev/null here
+  };
+  constexpr Case kCases[] = {{80, "run.gif"}, {40, "-"}};
+  for (const Case& c : kCases) {
+    const int columns = c.columns;
     SCOPED_TRACE(columns);
     TempDir dir;
     int terminal = -1;
@@ -62,7 +68,7 @@ TEST(ProgressTest, DrawnOnATerminalOnlyWithinItsWidth) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       const std::string binary = CloudplaneBinary();
-      const std::string path = dir / "run.gif";
+      const std::string path = c.recording == std::string("-") ? "-" : dir / c.recording;
       const int null = open("/dev/null", O_RDWR);
       dup2(null, STDIN_FILENO);
       dup2(null, STDOUT_FILENO);
@@ -88,7 +94,8 @@ TEST(ProgressTest, DrawnOnATerminalOnlyWithinItsWidth) {
          start = end + 1, end = seen.find_first_of("\r\n", start)) {
       EXPECT_LT(end - start, static_cast<std::size_t>(columns)) << seen.substr(start, end - start);
     }
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"run.gif"});
+    EXPECT_EQ(dir.Names(),
+              c.recording == std::string("-") ? std::vector<std::string>{} : std::vector<std::string>{c.recording});
   }
 }
 

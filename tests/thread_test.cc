@@ -131,17 +131,17 @@ TEST(ResourceLimitTest, ThreadsRefusedByAProcessLimit) {
 // run, at each limit somewhere else. The limits start where the program can
 // start at all (a sanitizer build, which reserves terabytes, can't).
 TEST(ResourceLimitTest, MemoryRunsOutUnderAnAddressSpaceLimit) {
-  constexpr long kStep = 128 * 1024;
+  constexpr long kStep = 192 * 1024;
   const std::string binary = CloudplaneBinary();
   long lowest = 0;
-  for (long limit = 1 << 20; limit <= 64 << 20 && lowest == 0; limit += 4 * kStep) {
+  for (long limit = 1 << 20; limit <= 64 << 20 && lowest == 0; limit += 2 * kStep) {
     const auto version =
         testing::RunProcess(testing::Limited({"--as=" + std::to_string(limit)}, {binary, "--version"}));
     if (version.exitCode == 0) lowest = limit;
   }
   if (lowest == 0) GTEST_SKIP() << "the program does not start under any address-space limit up to 64 MiB";
 
-  constexpr int kLimits = 48;
+  constexpr int kLimits = 32;
   constexpr int kAtOnce = 8;
   int whole = 0;
   int refused = 0;

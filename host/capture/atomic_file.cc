@@ -141,7 +141,10 @@ bool AtomicFile::Open(const std::string& path, std::string& error) {
   Abandon();
   path_ = path;
   if (path == "-") {
-    fd_ = STDOUT_FILENO;
+    // A pipe is written through a twin that doesn't block; a file, where
+    // the shell's offset counts, through standard output itself.
+    const int twin = NonBlockingTwin(STDOUT_FILENO);
+    fd_ = twin >= 0 ? twin : STDOUT_FILENO;
     kind_ = Kind::kStandardOutput;
     return true;
   }
@@ -234,7 +237,8 @@ bool AtomicFile::OpenInPlace(std::string& error) {
       return false;
     }
   }
-  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  // Left non-blocking: the description is this file's own, and WriteAll
+  // waits for room beside the stop signal.
   kind_ = Kind::kInPlace;
   return true;
 }
@@ -373,7 +377,7 @@ void AtomicFile::Abandon() {
 void AtomicFile::CloseAll() {
   ForgetTemporary(std::exchange(slot_, -1));
   temporary_.clear();
-  if (kind_ != Kind::kStandardOutput && fd_ >= 0) close(fd_);
+  if (fd_ >= 0 && fd_ != STDOUT_FILENO) close(fd_);
   fd_ = -1;
   if (target_ >= 0) close(target_);
   target_ = -1;
