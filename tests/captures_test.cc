@@ -205,16 +205,13 @@ TEST(CaptureFailureTest, StandardOutputThatFails) {
 // stops with one line and leaves nothing, rather than being killed by
 // SIGXFSZ.
 TEST(CaptureFailureTest, FileSizeLimit) {
-  // Every file here outgrows the limit: the screen of frame 0 is a few
-  // kilobytes even as a PNG.
-  constexpr Writer kBigWriters[] = {
-      {"--screenshot", "0:", ".png"}, {"--export-map", "", ".png"}, {"--record", "", ".gif"}, {"--record", "", ".rgb"}};
-  for (const Writer& writer : kBigWriters) {
+  for (const Writer& writer : kWriters) {
     TempDir dir;
     const std::string path = std::string(writer.prefix) + "DIR/out" + writer.extension;
     SCOPED_TRACE(path);
+    // Even a palette is larger than 500 bytes; one frame (a key typed ahead).
     const auto result = RunProcess(
-        testing::Limited({"--fsize=2000"}, {CloudplaneBinary(), "--headless", writer.option, dir.Expand(path)}));
+        testing::Limited({"--fsize=500"}, {CloudplaneBinary(), "--headless", writer.option, dir.Expand(path)}), "x");
     EXPECT_FALSE(result.signalled) << "killed by signal " << result.exitCode - 128;
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.ends_with("cloudplane: cannot write " + (dir / "out") + writer.extension + ": " +

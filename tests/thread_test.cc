@@ -185,7 +185,11 @@ TEST(ResourceLimitTest, SmallStack) {
       {"/usr/bin/taskset", "-c", testing::TwoProcessors(), CloudplaneBinary(), "--headless", "--fps", "200", "--record",
        dir / "run.gif", "--export-map", dir / "map.png", "--screenshot", "-1480:" + (dir / "shot.png")})));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (child.Running() && testing::NamesIn(dir.path()).size() < 3 && std::chrono::steady_clock::now() < deadline) {
+  const auto shot = [&] {
+    const std::vector<std::string> names = dir.Names();
+    return std::find(names.begin(), names.end(), "shot.png") != names.end();
+  };
+  while (child.Running() && !shot() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -231,8 +231,9 @@ bool AtomicFile::OpenInPlace(std::string& error) {
   for (;;) {
     fd_ = openat(directory_, name_.c_str(), kFlags);
     if (fd_ >= 0) break;
-    if (errno != ENXIO || WaitForStopSignal(std::chrono::milliseconds(50))) {
-      error = CannotWrite(path_, std::strerror(errno == ENXIO ? EINTR : errno));
+    const int reason = errno;
+    if (reason != ENXIO || WaitForStopSignal(std::chrono::milliseconds(50))) {
+      error = CannotWrite(path_, std::strerror(reason == ENXIO ? EINTR : reason));
       CloseAll();
       return false;
     }

@@ -112,10 +112,14 @@ void InstallStopSignals() {
     if (!Ignored(signal)) Install(signal, HandleStop);
   }
 
+  // Unless one is set already (a sanitizer sets its own).
   stack_t alternate{};
-  alternate.ss_sp = handlerStack.data();
-  alternate.ss_size = handlerStack.size();
-  sigaltstack(&alternate, nullptr);
+  if (sigaltstack(nullptr, &alternate) == 0 && (alternate.ss_flags & SS_DISABLE) != 0) {
+    alternate.ss_sp = handlerStack.data();
+    alternate.ss_size = handlerStack.size();
+    alternate.ss_flags = 0;
+    sigaltstack(&alternate, nullptr);
+  }
   for (const int signal : {SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSEGV, SIGBUS,
                            SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
     auto& previous = previousActions[static_cast<std::size_t>(signal)];
