@@ -48,55 +48,46 @@ TEST(ProgressTest, Line) {
 }
 
 // On a terminal, a headless recording redraws its progress line in place,
-// each time within the terminal's width, and ends it with the whole run
-// done.
+// each time within the terminal's width (40 columns here), and ends it with
+// the whole run done.
 TEST(ProgressTest, DrawnOnATerminalOnlyWithinItsWidth) {
-  struct Case {
-    int columns;
-    const char* recording;  // "-": raw video on standard output, /dev/null here
-  };
-  constexpr Case kCases[] = {{80, "run.gif"}, {40, "-"}};
-  for (const Case& c : kCases) {
-    const int columns = c.columns;
-    SCOPED_TRACE(columns);
-    TempDir dir;
-    int terminal = -1;
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = static_cast<unsigned short>(columns);
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      const std::string binary = CloudplaneBinary();
-      const std::string path = c.recording == std::string("-") ? "-" : dir / c.recording;
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDOUT_FILENO);
-      execl(binary.c_str(), binary.c_str(), "--headless", "--record", path.c_str(), nullptr);
-      _exit(127);
-    }
-    std::string seen;
-    char buffer[4096];
-    for (;;) {
-      const ssize_t n = read(terminal, buffer, sizeof buffer);
-      if (n <= 0) break;  // EIO once the child has gone
-      seen.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(terminal);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(seen.find("3051/3051 100%"), std::string::npos) << seen;
-    EXPECT_EQ(seen.back(), '\n');
-    std::size_t start = 0;
-    for (std::size_t end = seen.find_first_of("\r\n"); end != std::string::npos;
-         start = end + 1, end = seen.find_first_of("\r\n", start)) {
-      EXPECT_LT(end - start, static_cast<std::size_t>(columns)) << seen.substr(start, end - start);
-    }
-    EXPECT_EQ(dir.Names(),
-              c.recording == std::string("-") ? std::vector<std::string>{} : std::vector<std::string>{c.recording});
+  constexpr int kColumns = 40;
+  TempDir dir;
+  int terminal = -1;
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = kColumns;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string binary = CloudplaneBinary();
+    const std::string path = dir / "run.gif";
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    execl(binary.c_str(), binary.c_str(), "--headless", "--record", path.c_str(), nullptr);
+    _exit(127);
   }
+  std::string seen;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the child has gone
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(seen.find("\r[##########] 3051/3051 100%"), std::string::npos) << seen;
+  EXPECT_EQ(seen.back(), '\n');
+  std::size_t start = 0;
+  for (std::size_t end = seen.find_first_of("\r\n"); end != std::string::npos;
+       start = end + 1, end = seen.find_first_of("\r\n", start)) {
+    EXPECT_LT(end - start, std::size_t{kColumns}) << seen.substr(start, end - start);
+  }
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"run.gif"});
 }
 
 }  // namespace

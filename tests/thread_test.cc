@@ -133,13 +133,19 @@ TEST(ResourceLimitTest, ThreadsRefusedByAProcessLimit) {
 TEST(ResourceLimitTest, MemoryRunsOutUnderAnAddressSpaceLimit) {
   constexpr long kStep = 192 * 1024;
   const std::string binary = CloudplaneBinary();
-  long lowest = 0;
-  for (long limit = 1 << 20; limit <= 64 << 20 && lowest == 0; limit += 2 * kStep) {
-    const auto version =
-        testing::RunProcess(testing::Limited({"--as=" + std::to_string(limit)}, {binary, "--version"}));
-    if (version.exitCode == 0) lowest = limit;
+  constexpr long kHighest = 64 << 20;
+  const auto starts = [&](long limit) {
+    return testing::RunProcess(testing::Limited({"--as=" + std::to_string(limit)}, {binary, "--version"})).exitCode ==
+           0;
+  };
+  if (!starts(kHighest)) GTEST_SKIP() << "the program does not start under an address-space limit of 64 MiB";
+  long lowest = kHighest;
+  for (long limit = 1 << 20; limit < kHighest; limit += 2 * kStep) {
+    if (starts(limit)) {
+      lowest = limit;
+      break;
+    }
   }
-  if (lowest == 0) GTEST_SKIP() << "the program does not start under any address-space limit up to 64 MiB";
 
   constexpr int kLimits = 32;
   constexpr int kAtOnce = 8;
