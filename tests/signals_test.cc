@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -57,19 +58,24 @@ int Temporaries(const TempDir& dir) {
   return count;
 }
 
-// A stop signal ends a run that waits, for as long as it would wait, within
-// moments: a paced frame that lasts ages, and raw video for a reader that
-// has stopped reading (a full pipe).
+// A stop signal ends a run that waits, however long it would wait, at
+// once: a paced frame of a whole second, signalled just as it begins (when
+// the first frame's screenshot appears; without the wake the run would end
+// a second later), and raw video for a reader that has stopped reading (a
+// full pipe, which would hold the run for good).
 TEST(StopSignalTest, EndsEveryWaitAtOnce) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
     bool stalledReader;
+    double seconds;  // to end in after the signal
   };
   const Case kCases[] = {
-      {"a frame a billion years long", {"--fps", "1e-9", "--record", "DIR/run.gif"}, false},
-      {"a frame every 20 s", {"--fps", "0.05", "--record", "DIR/run.rgb"}, false},
-      {"raw video to a reader that stalls", {"--record", "-", "--screenshot", "1000:DIR/later.png"}, true},
+      {"a frame a second long",
+       {"--fps", "1", "--record", "DIR/run.gif", "--screenshot", "-1499:DIR/first.png"},
+       false,
+       0.5},
+      {"raw video to a reader that stalls", {"--record", "-", "--screenshot", "1000:DIR/later.png"}, true, 5},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -85,17 +91,19 @@ TEST(StopSignalTest, EndsEveryWaitAtOnce) {
       ASSERT_GE(reader, 0);
     }
     ChildProcess child;
-    ASSERT_TRUE(child.Start(argv, {"OUT=" + out}));
-    // Running and waiting: its temporaries made, or the pipe full.
+    // No leak check at the end, which takes its time under a sanitizer.
+    ASSERT_TRUE(child.Start(argv, {"OUT=" + out, "ASAN_OPTIONS=detect_leaks=0"}));
+    // Waiting: the pipe full, or the second frame's wait begun.
     ASSERT_TRUE(Eventually(30, [&] {
       int unread = 0;
-      return !child.Running() ||
-             (c.stalledReader ? ioctl(reader, FIONREAD, &unread) == 0 && unread >= 65536 : Temporaries(dir) > 0);
+      const std::vector<std::string> names = dir.Names();
+      return !child.Running() || (c.stalledReader ? ioctl(reader, FIONREAD, &unread) == 0 && unread >= 65536
+                                                  : std::find(names.begin(), names.end(), "first.png") != names.end());
     }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (c.stalledReader) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(child.Running());
     child.Signal(SIGTERM);
-    const auto result = child.Wait(5);
+    const auto result = child.Wait(c.seconds);
     EXPECT_FALSE(result.timedOut) << "still waiting";
     EXPECT_EQ(result.exitCode, 143) << result.err;
     EXPECT_EQ(result.err.find("cloudplane:"), std::string::npos) << result.err;

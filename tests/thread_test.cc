@@ -87,7 +87,7 @@ void ExpectWholeRunOrOneLine(const testing::ProcessResult& result, const TempDir
   }
   EXPECT_EQ(result.exitCode, 1) << result.err;
   std::string line = result.err;
-  if (line.starts_with("Generating map...\r\n")) line.erase(0, 19);
+  if (line.starts_with("Generating map...\n")) line.erase(0, 18);
   EXPECT_TRUE(line.starts_with("cloudplane: ")) << result.err;
   EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << result.err;
   const bool namesCause = line.find("cannot start threads: ") != std::string::npos ||

@@ -16,7 +16,7 @@ void MapExport::OnRefresh(const VirtualPc& /*pc*/, bool /*videoWritten*/) {
   // the same map can be built here from the same seed.
   // Both on the heap: a block is too big for a small stack.
   const auto map = std::make_unique<Block>();
-  NoiseSeed = kMapSeed;
+  NoiseSeed = mapSeed_;
   BuildMap(*map);
   // The palette exactly as the program loads it into the DAC.
   const auto palettePc = std::make_unique<VirtualPc>();

@@ -3,6 +3,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include "host/process/terminal_modes.h"
 
 namespace cloudplane {
@@ -10,7 +13,18 @@ namespace cloudplane {
 StdinKeyboard::StdinKeyboard() : terminal_(EnterKeyboardModes(STDIN_FILENO)) {}
 
 StdinKeyboard::~StdinKeyboard() {
-  if (terminal_) LeaveKeyboardModes();
+  if (!terminal_) return;
+  // Only what is waiting (the terminal's reads would block for more), and
+  // only as its foreground job: one in the background that read would be
+  // stopped (SIGTTIN), and what was typed then is the shell's anyway.
+  if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+    char typed[64];
+    for (int waiting = 0; ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0;) {
+      const auto count = std::min(sizeof typed, static_cast<std::size_t>(waiting));
+      if (read(STDIN_FILENO, typed, count) <= 0) break;
+    }
+  }
+  LeaveKeyboardModes();
 }
 
 bool StdinKeyboard::ByteWaiting() const {
