@@ -569,16 +569,15 @@ TEST_F(WindowTest, ThreadsRefusedByAProcessLimit) {
                          testing::AsFreshUser(user, {"/usr/bin/taskset", "-c", testing::TwoProcessors(),
                                                      CloudplaneBinary(), "--record", dir / "run.gif"})),
         {"DISPLAY=" + xvfb_.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"}));
-    // Running once its recording is open; else it has ended by itself.
+    // Running once its recording is open and a moment after; else it has
+    // ended by itself.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (child.Running() && dir.Names().empty() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    if (child.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ran = child.Running();
-    if (ran) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      child.Signal(SIGTERM);
-    }
+    if (ran) child.Signal(SIGTERM);
     const ProcessResult result = child.Wait(30);
     ASSERT_FALSE(result.timedOut) << "hung";
     ASSERT_FALSE(result.signalled) << "killed by signal " << result.exitCode - 128 << ": " << result.err;

@@ -24,16 +24,17 @@ GifRecorder::GifRecorder(int threads) : workers_(static_cast<std::size_t>(thread
 GifRecorder::~GifRecorder() { StopWorkers(); }
 
 bool GifRecorder::Open(const std::string& path, std::string& error) {
-  if (!file_.Open(path, error)) return false;
+  // The workers first, so that a system that refuses them sees no file.
   for (Thread& worker : workers_) {
     if (!worker.Start([this] { Work(); }, kThreadStackBytes, error)) {
       // The workers that did start are waiting for screens: end them.
       StopWorkers();
-      file_.Abandon();
       return false;
     }
   }
-  return true;
+  if (file_.Open(path, error)) return true;
+  StopWorkers();
+  return false;
 }
 
 void GifRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
