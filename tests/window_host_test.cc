@@ -445,7 +445,8 @@ TEST_F(WindowTest, PauseHoldsTheFlightAndF12WritesTheFrame) {
 
   ASSERT_EQ(Tool({"xdotool", "key", "F12"}).exitCode, 0);
   const std::string name = "cloudplane-" + std::to_string(*held) + ".png";
-  for (int attempt = 0; attempt < 100 && dir.Names().empty(); ++attempt) {
+  // Written once its temporary has made way for it.
+  for (int attempt = 0; attempt < 100 && dir.Names() != std::vector<std::string>{name}; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{name});

@@ -16,15 +16,12 @@ bool WriteIndexedPng(AtomicFile& file, int width, int height, const std::uint8_t
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = static_cast<png_uint_32>(palette.size());
-  // Coded in memory, then written through the file's own write loop.
-  const auto rowStride = static_cast<png_int_32>(stride);
-  png_alloc_size_t size = 0;
-  std::vector<std::uint8_t> png;
-  bool coded = png_image_write_to_memory(&image, nullptr, &size, 0, pixels, rowStride, palette.data()) != 0;
-  if (coded) {
-    png.resize(size);
-    coded = png_image_write_to_memory(&image, png.data(), &size, 0, pixels, rowStride, palette.data()) != 0;
-  }
+  // Coded in memory, into room for the largest PNG the image can make, then
+  // written through the file's own write loop.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  std::vector<std::uint8_t> png(size);
+  const bool coded = png_image_write_to_memory(&image, png.data(), &size, 0, pixels, static_cast<png_int_32>(stride),
+                                               palette.data()) != 0;
   if (!coded) {
     error = CannotWrite(file.path(), image.message);
     png_image_free(&image);
