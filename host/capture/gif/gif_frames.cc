@@ -1,6 +1,7 @@
 #include "host/capture/gif/gif_frames.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "host/capture/gif/gif_lzw.h"
@@ -24,38 +25,59 @@ std::vector<std::uint8_t> Crop(const GifColours& colours, const IndexedScreen& s
   return pixels;
 }
 
-// The unchanged pixels marked transparent in the runs of them that hold two
-// colours or more; a run of one colour keeps it, so it may go on into the
-// changed pixels next to it that have the same colour.
-std::vector<std::uint8_t> MarkRuns(const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& unchanged,
-                                   std::uint8_t mark) {
-  std::vector<std::uint8_t> marked = pixels;
-  std::size_t start = 0;
-  bool colours = false;  // the run so far holds more than one colour
-  for (std::size_t i = 0; i <= pixels.size(); ++i) {
-    if (i == pixels.size() || unchanged[i] == 0) {
-      if (colours)
-        std::fill(marked.begin() + static_cast<std::ptrdiff_t>(start), marked.begin() + static_cast<std::ptrdiff_t>(i),
-                  mark);
-      start = i + 1;
-      colours = false;
-    } else if (i > start && pixels[i] != pixels[i - 1]) {
-      colours = true;
+// The longest run of unchanged pixels of one colour that keeps its colour
+// rather than turn transparent: with a changed neighbour of that colour
+// (it continues that colour's run), and without. A run of several colours
+// keeps them up to kMixedRunKept. Longer runs go transparent, where runs of
+// every colour and length share the table's strings of transparency.
+// Measured on the program's run, not critical to a few pixels.
+constexpr std::size_t kMatchingRunKept = 24;
+constexpr std::size_t kLoneRunKept = 12;
+constexpr std::size_t kMixedRunKept = 2;
+
+// Each unchanged pixel's two codings for CodeLzw, the preferred one first:
+// its own colour where its run of unchanged pixels keeps it (see above),
+// else transparent. `pixels` are the colours; `unchanged[i]` is set where a
+// pixel may be `mark` instead.
+void ChooseCodings(const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& unchanged,
+                   std::uint8_t mark, std::vector<std::uint8_t>& preferred, std::vector<std::uint8_t>& alternative) {
+  preferred = pixels;
+  alternative = pixels;
+  const std::size_t count = pixels.size();
+  for (std::size_t start = 0; start < count;) {
+    if (unchanged[start] == 0) {
+      ++start;
+      continue;
     }
+    std::size_t end = start;
+    bool oneColour = true;
+    for (; end < count && unchanged[end] != 0; ++end) oneColour = oneColour && pixels[end] == pixels[start];
+    const std::size_t length = end - start;
+    const bool matches =
+        (start > 0 && pixels[start - 1] == pixels[start]) || (end < count && pixels[end] == pixels[start]);
+    const bool keep = oneColour ? length <= (matches ? kMatchingRunKept : kLoneRunKept) : length <= kMixedRunKept;
+    for (std::size_t i = start; i < end; ++i) (keep ? alternative : preferred)[i] = mark;
+    start = end;
   }
-  return marked;
 }
 
-// Image descriptor (no local table, not interlaced) and the LZW data.
-std::string Image(const GifColours& colours, const ScreenRect& rect, const std::vector<std::uint8_t>& pixels,
-                  const std::vector<std::uint8_t>& unchanged, std::uint8_t transparent) {
+// The fewest bits a code may have that hold every value of `pixels`.
+int BitsFor(const std::vector<std::uint8_t>& pixels) {
+  const std::uint8_t largest = pixels.empty() ? 0 : *std::max_element(pixels.begin(), pixels.end());
+  return std::max(2, static_cast<int>(std::bit_width(largest)));
+}
+
+// Image descriptor (no local table, not interlaced) and the LZW data, codes
+// from `bits` + 1 bits.
+std::string Image(const ScreenRect& rect, const std::vector<std::uint8_t>& preferred,
+                  const std::vector<std::uint8_t>& alternative, int bits) {
   std::string out = ",";
   PutWord(out, rect.left);
   PutWord(out, rect.top);
   PutWord(out, rect.width);
   PutWord(out, rect.height);
   out += '\0';
-  CodeLzw(pixels, unchanged, transparent, std::max(colours.bitsPerCode, 2), out);
+  CodeLzw(preferred, alternative, bits, out);
   return out;
 }
 
@@ -134,7 +156,8 @@ std::string GifControl(int delayCentiseconds, int transparent) {
 GifImage CodeGifImage(const GifColours& colours, const IndexedScreen* previous, const IndexedScreen& current) {
   if (previous == nullptr) {
     const ScreenRect whole{0, 0, kScreenWidth, kScreenHeight};
-    return {Image(colours, whole, Crop(colours, current, whole), {}, 0), -1};
+    const std::vector<std::uint8_t> pixels = Crop(colours, current, whole);
+    return {Image(whole, pixels, {}, BitsFor(pixels)), -1};
   }
   // The pixels whose index changed, as table codes; of those, the ones
   // whose colour changed too, and the rectangle around them.
@@ -153,7 +176,8 @@ GifImage CodeGifImage(const GifColours& colours, const IndexedScreen* previous, 
   if (rect.width < 0) {
     // An unchanged screen still takes its time: one pixel, as it was.
     const ScreenRect one{0, 0, 1, 1};
-    return {Image(colours, one, Crop(colours, current, one), {}, 0), -1};
+    const std::vector<std::uint8_t> pixel = Crop(colours, current, one);
+    return {Image(one, pixel, {}, BitsFor(pixel)), -1};
   }
   rect = ScreenRect{rect.left, rect.top, rect.width - rect.left + 1, rect.height - rect.top + 1};
   if (rect.width != indices.width || rect.height != indices.height) {
@@ -174,37 +198,47 @@ GifImage CodeGifImage(const GifColours& colours, const IndexedScreen* previous, 
   // does not.
   std::array<int, 256> changedUses{};
   std::array<int, 256> unchangedUses{};
+  int largestChanged = 0;
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     unchanged[i] = pixels[i] == old[i];
     ++(unchanged[i] != 0 ? unchangedUses : changedUses)[pixels[i]];
+    if (unchanged[i] == 0) largestChanged = std::max<int>(largestChanged, pixels[i]);
   }
-  // Any entry that no changed pixel needs can mark the unchanged ones, and
-  // the best is the colour most unchanged pixels have already: they then
-  // need no choice, and the image one symbol less. The spare entry always
-  // qualifies.
+  // Codes start at the fewest bits that hold every changed pixel's entry
+  // and an entry that none of them needs, to mark the unchanged ones; an
+  // unchanged pixel whose entry doesn't fit is coded transparent. Of the
+  // entries that can mark, the colour most unchanged pixels have already is
+  // the best: they then need no choice, and the image one symbol less.
+  const auto unused = [&](int entry) { return changedUses[static_cast<std::size_t>(entry)] == 0; };
+  int bits = std::max(2, static_cast<int>(std::bit_width(static_cast<unsigned>(largestChanged))));
+  for (; bits <= colours.bitsPerCode; ++bits) {
+    int any = 0;
+    while (any < (1 << bits) && !unused(any)) ++any;
+    if (any < (1 << bits)) break;
+  }
+  if (bits > colours.bitsPerCode) {
+    // No entry to spare: every pixel as it is.
+    return {Image(rect, pixels, {}, BitsFor(pixels)), -1};
+  }
   int transparent = -1;
-  const int entries = 1 << colours.bitsPerCode;
-  for (int entry = 0; entry < entries; ++entry) {
-    if (changedUses[static_cast<std::size_t>(entry)] != 0) continue;
+  for (int entry = 0; entry < (1 << bits); ++entry) {
+    if (!unused(entry)) continue;
     if (transparent < 0 ||
         unchangedUses[static_cast<std::size_t>(entry)] > unchangedUses[static_cast<std::size_t>(transparent)]) {
       transparent = entry;
     }
   }
-  if (transparent < 0) return {Image(colours, rect, pixels, {}, 0), -1};
-  // Three ways to code the pixels that kept their colour, and the shortest
-  // wins: each as CodeLzw picks, all of them transparent, or MarkRuns.
   const auto mark = static_cast<std::uint8_t>(transparent);
-  std::vector<std::uint8_t> marked = pixels;
   for (std::size_t i = 0; i < pixels.size(); ++i) {
-    if (unchanged[i] != 0) marked[i] = mark;
+    if (pixels[i] >= (1 << bits)) {
+      pixels[i] = mark;
+      unchanged[i] = 0;
+    }
   }
-  GifImage chosen{Image(colours, rect, pixels, unchanged, mark), transparent};
-  std::string allMarked = Image(colours, rect, marked, {}, mark);
-  if (allMarked.size() < chosen.bytes.size()) chosen.bytes = std::move(allMarked);
-  std::string runs = Image(colours, rect, MarkRuns(pixels, unchanged, mark), {}, mark);
-  if (runs.size() < chosen.bytes.size()) chosen.bytes = std::move(runs);
-  return chosen;
+  std::vector<std::uint8_t> preferred;
+  std::vector<std::uint8_t> alternative;
+  ChooseCodings(pixels, unchanged, mark, preferred, alternative);
+  return {Image(rect, preferred, alternative, bits), transparent};
 }
 
 }  // namespace cloudplane

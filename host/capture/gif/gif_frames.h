@@ -64,11 +64,13 @@ struct GifImage {
 std::string GifControl(int delayCentiseconds, int transparent);
 
 // The first screen (previous == nullptr) whole; later ones the changed
-// rectangle, its unchanged pixels coded in the shortest of three ways: each
-// as transparent or as its colour, whichever lets the LZW string go on (see
-// CodeLzw); all of them transparent; or transparent in the runs of them
-// that hold more than one colour. The transparent entry is one that no
-// changed pixel needs, preferably the colour most unchanged pixels have.
+// rectangle, its codes starting at the fewest bits that hold its changed
+// pixels' entries and a transparent one (so often 6 rather than 7 for the
+// program's palette). The transparent entry is one that no changed pixel
+// needs, preferably the colour most unchanged pixels have. Each unchanged
+// pixel may be coded as its colour or as transparent: CodeLzw chooses,
+// from a first choice made run by run (short runs of unchanged pixels keep
+// their colours, long ones go transparent).
 GifImage CodeGifImage(const GifColours& colours, const IndexedScreen* previous, const IndexedScreen& current);
 
 }  // namespace cloudplane

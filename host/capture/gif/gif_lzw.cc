@@ -1,8 +1,9 @@
 #include "host/capture/gif/gif_lzw.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <memory>
-#include <utility>
 
 namespace cloudplane {
 namespace {
@@ -10,24 +11,35 @@ namespace {
 constexpr int kMaxCode = 4095;  // the table is cleared when it reaches this
 constexpr int kMaxBits = 12;
 
-// How many trie steps one search may take; bounds the time spent where
-// both choices keep matching for long.
-constexpr int kSearchBudget = 512;
+// The lookahead (gif_lzw.h): pixels past the longest candidate over which
+// candidates are scored; shorter prefixes of the longest string tried; by
+// how many pixels a candidate's next string may fall short of the longest
+// string's and still be scored; trie steps of one search for switched
+// pixels. Measured on the program's run: longer horizons and more prefixes
+// gain a little and cost in proportion.
+constexpr std::size_t kHorizon = 64;
+constexpr int kShorterPrefixes = 2;
+constexpr std::size_t kReachSlack = 1;
+constexpr int kSearchBudget = 16;
+constexpr int kMaxCandidates = 1 + kShorterPrefixes + 2;
 
 // The LZW string table as a trie: Child(code, pixel) is the code for the
 // string `code` followed by `pixel`, or 0 (codes below 2^bits are the single
 // pixels and never anyone's child). Each code also knows its parent, last
-// pixel and length, so its string can be read back.
+// pixel and length, so its string can be read back. Strings are taken back
+// in the reverse order of their adding (RollBack), which is how the
+// lookahead tries a candidate and forgets it.
 class StringTable {
  public:
-  explicit StringTable(int bits)
-      : first_((1 << bits) + 2),  // after the clear and end codes
-        next_(first_),
-        slots_(kSlots, 0),
-        parent_(kMaxCode + 1, 0),
-        last_(kMaxCode + 1, 0),
-        length_(kMaxCode + 1, 1) {
-    for (int pixel = 0; pixel < (1 << bits); ++pixel) last_[Slot(pixel)] = static_cast<std::uint8_t>(pixel);
+  void Reset(int bits) {
+    Clear();
+    bits_ = bits;
+    first_ = (1 << bits) + 2;  // after the clear and end codes
+    next_ = first_;
+    for (int pixel = 0; pixel < (1 << bits); ++pixel) {
+      last_[Index(pixel)] = static_cast<std::uint8_t>(pixel);
+      length_[Index(pixel)] = 1;
+    }
   }
 
   int Child(int code, int pixel) const {
@@ -38,39 +50,42 @@ class StringTable {
       if (slot >> kCodeBits == key) return static_cast<int>(slot & kCodeMask);
     }
   }
-  int Last(int code) const { return last_[Slot(code)]; }
-  int Length(int code) const { return length_[Slot(code)]; }
+  int Parent(int code) const { return parent_[Index(code)]; }
+  int Length(int code) const { return length_[Index(code)]; }
   bool Full() const { return next_ >= kMaxCode; }
   int Next() const { return next_; }
+  // The width of the code written now, with the table as it is: the
+  // decoder widens its codes once the table's next code no longer fits.
+  int Width() const {
+    return std::clamp(static_cast<int>(std::bit_width(static_cast<unsigned>(next_ - 1))), bits_ + 1, kMaxBits);
+  }
 
   void Add(int code, int pixel) {
     const std::uint32_t key = Key(code, pixel);
     std::uint32_t at = Home(key);
     while (slots_[at] != 0) at = (at + 1) & (kSlots - 1);
-    const std::size_t added = Slot(next_++);
-    slots_[at] = key << kCodeBits | static_cast<std::uint32_t>(added);
+    const std::size_t added = Index(next_);
+    slots_[at] = key << kCodeBits | static_cast<std::uint32_t>(next_);
+    slotOf_[added] = static_cast<std::uint16_t>(at);
     parent_[added] = static_cast<std::uint16_t>(code);
     last_[added] = static_cast<std::uint8_t>(pixel);
-    length_[added] = length_[Slot(code)] + 1;
-    used_.push_back(at);
+    length_[added] = static_cast<std::uint16_t>(length_[Index(code)] + 1);
+    ++next_;
   }
-  // Takes back the string added last. Emptying its slot breaks no probe:
-  // nothing was added after it.
-  void RemoveLast() {
-    slots_[used_.back()] = 0;
-    used_.pop_back();
-    --next_;
+  // The table as it was when Next() was `mark`. Emptying the slots of the
+  // strings added last breaks no probe: nothing was added after them.
+  void RollBack(int mark) {
+    while (next_ > mark) {
+      --next_;
+      slots_[slotOf_[Index(next_)]] = 0;
+    }
   }
-  void Clear() {
-    for (const std::uint32_t at : used_) slots_[at] = 0;
-    used_.clear();
-    next_ = first_;
-  }
+  void Clear() { RollBack(first_); }
   // Writes the string of `code` to out[0 .. Length(code) - 1].
   void Spell(int code, std::uint8_t* out) const {
     for (int at = Length(code) - 1; at >= 0; --at) {
-      out[at] = last_[Slot(code)];
-      code = parent_[Slot(code)];
+      out[at] = last_[Index(code)];
+      code = parent_[Index(code)];
     }
   }
 
@@ -86,56 +101,16 @@ class StringTable {
     return static_cast<std::uint32_t>(code) << 8 | static_cast<std::uint32_t>(pixel);
   }
   static std::uint32_t Home(std::uint32_t key) { return (key * 2654435761u) >> (32 - 13); }
-  static std::size_t Slot(int code) { return static_cast<std::size_t>(code); }
+  static std::size_t Index(int code) { return static_cast<std::size_t>(code); }
 
-  int first_;
-  int next_;
-  std::vector<std::uint32_t> slots_;
-  std::vector<std::uint16_t> parent_;
-  std::vector<std::uint8_t> last_;
-  std::vector<int> length_;
-  std::vector<std::uint32_t> used_;
-};
-
-// The longest string in the table that the pixels from `at` can spell,
-// given the first pixel's value `root`: a depth-first walk of the trie in
-// which an unchanged pixel may follow either of its two values.
-class Search {
- public:
-  Search(const StringTable& table, const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& unchanged,
-         std::uint8_t transparent)
-      : table_(table), pixels_(pixels), unchanged_(unchanged), transparent_(transparent) {}
-
-  int Longest(int root, std::size_t at) {
-    int best = root;
-    int budget = kSearchBudget;
-    stack_.clear();
-    stack_.emplace_back(root, at + 1);
-    while (!stack_.empty() && budget-- > 0) {
-      const auto [code, next] = stack_.back();
-      stack_.pop_back();
-      // Of equally long strings, one that ends transparent is kept: runs of
-      // unchanged pixels tend to go on.
-      const int length = table_.Length(code);
-      if (length > table_.Length(best) || (length == table_.Length(best) && table_.Last(code) == transparent_)) {
-        best = code;
-      }
-      if (next == pixels_.size()) continue;
-      const int own = table_.Child(code, pixels_[next]);
-      const int clear = unchanged_[next] ? table_.Child(code, transparent_) : 0;
-      // The pixel's own colour is searched first.
-      if (clear != 0) stack_.emplace_back(clear, next + 1);
-      if (own != 0) stack_.emplace_back(own, next + 1);
-    }
-    return best;
-  }
-
- private:
-  const StringTable& table_;
-  const std::vector<std::uint8_t>& pixels_;
-  const std::vector<std::uint8_t>& unchanged_;
-  std::uint8_t transparent_;
-  std::vector<std::pair<int, std::size_t>> stack_;  // (code, position of its next pixel)
+  int bits_ = 2;
+  int first_ = 0;
+  int next_ = 0;
+  std::array<std::uint32_t, kSlots> slots_{};
+  std::array<std::uint16_t, kMaxCode + 1> slotOf_{};
+  std::array<std::uint16_t, kMaxCode + 1> parent_{};
+  std::array<std::uint16_t, kMaxCode + 1> length_{};
+  std::array<std::uint8_t, kMaxCode + 1> last_{};
 };
 
 // Codes of growing width, low bits first, in sub-blocks.
@@ -188,95 +163,236 @@ class CodeWriter {
   int filled_ = 0;
 };
 
-// This thread's table for codes of `bits`, empty: it is large (the child
+// One image's coding (see gif_lzw.h). A candidate is the code of a string
+// that starts at the current pixel with `root` (the pixel's preferred value
+// or its alternative), `length` pixels long.
+class Coder {
+ public:
+  Coder(const std::vector<std::uint8_t>& preferred, const std::vector<std::uint8_t>& alternative, StringTable& table)
+      : preferred_(preferred), alternative_(alternative.empty() ? preferred : alternative), table_(table) {}
+
+  void Code(CodeWriter& writer) {
+    const std::size_t count = preferred_.size();
+    writer.Clear(table_.Next());
+    while (at_ < count) {
+      if (previous_ >= 0 && table_.Full()) {
+        writer.Clear(table_.Next());
+        table_.Clear();
+        previous_ = -1;
+      }
+      const Candidate chosen = Choose();
+      if (previous_ >= 0) table_.Add(previous_, chosen.root);
+      writer.Put(chosen.code, table_.Next());
+      previous_ = chosen.code;
+      at_ += static_cast<std::size_t>(chosen.length);
+    }
+    writer.End(table_.Next());
+  }
+
+ private:
+  struct Candidate {
+    int root = 0;
+    int code = 0;
+    int length = 0;
+  };
+  struct Found {
+    int code;
+    int switched;  // pixels on its way coded as their alternative
+  };
+
+  Candidate Choose() {
+    std::array<Candidate, kMaxCandidates> candidates;
+    int count = 0;
+    // The longest string along the preferred values, and shorter prefixes.
+    const int root = preferred_[at_];
+    const int longest = PreferredPath(root);
+    for (int length = longest; length >= std::max(1, longest - kShorterPrefixes); --length) {
+      candidates[static_cast<std::size_t>(count++)] = {root, path_[static_cast<std::size_t>(length - 1)], length};
+    }
+    // The longest string with pixels switched, if longer, and its prefix.
+    const Candidate switched = LongestSwitched(root);
+    for (int length = switched.length; length > longest && length >= switched.length - 1; --length) {
+      const int code = length == switched.length ? switched.code : table_.Parent(switched.code);
+      candidates[static_cast<std::size_t>(count++)] = {switched.root, code, length};
+    }
+    if (count == 1) return candidates[0];
+    // Those whose next string falls short of the longest one's are dropped.
+    std::array<std::size_t, kMaxCandidates> reach{};
+    int kept = 0;
+    std::size_t farthest = 0;
+    for (int i = 0; i < count; ++i) {
+      const std::size_t reached = Reach(candidates[static_cast<std::size_t>(i)]);
+      if (i > 0 && reached + kReachSlack < reach[0]) continue;
+      reach[static_cast<std::size_t>(kept)] = reached;
+      candidates[static_cast<std::size_t>(kept++)] = candidates[static_cast<std::size_t>(i)];
+      farthest = std::max(farthest, at_ + static_cast<std::size_t>(candidates[static_cast<std::size_t>(i)].length));
+    }
+    if (kept == 1) return candidates[0];
+    // The rest scored over the same stretch; the first of equals wins.
+    const std::size_t end = std::min(preferred_.size(), farthest + kHorizon);
+    int best = 0;
+    long bestBits = Score(candidates[0], end, kNoBound);
+    for (int i = 1; i < kept; ++i) {
+      const long bits = Score(candidates[static_cast<std::size_t>(i)], end, bestBits);
+      if (bits < bestBits) {
+        bestBits = bits;
+        best = i;
+      }
+    }
+    return candidates[static_cast<std::size_t>(best)];
+  }
+
+  // Fills path_ with the codes of the string along the preferred values
+  // from the current pixel, one a pixel; returns its length.
+  int PreferredPath(int root) {
+    const int mark = table_.Next();
+    if (previous_ >= 0) table_.Add(previous_, root);
+    int length = 1;
+    path_[0] = root;
+    for (std::size_t k = at_ + 1; k < preferred_.size(); ++k) {
+      const int longer = table_.Child(path_[static_cast<std::size_t>(length - 1)], preferred_[k]);
+      if (longer == 0) break;
+      path_[static_cast<std::size_t>(length++)] = longer;
+    }
+    table_.RollBack(mark);
+    return length;
+  }
+
+  // The longest string from the current pixel that lets any pixel take its
+  // alternative, of both roots; of equally long ones, the one that switches
+  // fewer pixels.
+  Candidate LongestSwitched(int root) {
+    Candidate best{root, root, 1};
+    int bestSwitched = 0;
+    const int roots[2] = {root, alternative_[at_]};
+    for (int r = 0; r < (roots[1] != roots[0] ? 2 : 1); ++r) {
+      const int mark = table_.Next();
+      if (previous_ >= 0) table_.Add(previous_, roots[r]);
+      const Found found = Search(roots[r], r);
+      const int length = table_.Length(found.code);
+      if (length > best.length || (length == best.length && found.switched < bestSwitched)) {
+        best = {roots[r], found.code, length};
+        bestSwitched = found.switched;
+      }
+      table_.RollBack(mark);
+    }
+    return best;
+  }
+
+  // A depth-first walk of the trie from `root` in which each pixel may
+  // follow either of its values, the preferred one first, for a bounded
+  // number of steps.
+  Found Search(int root, int switched) {
+    Found best{root, switched};
+    int budget = kSearchBudget;
+    std::size_t size = 0;
+    stack_[size++] = {root, at_ + 1, switched};
+    while (size > 0 && budget-- > 0) {
+      const Step step = stack_[--size];
+      const int length = table_.Length(step.code);
+      const int bestLength = table_.Length(best.code);
+      if (length > bestLength || (length == bestLength && step.switched < best.switched)) {
+        best = {step.code, step.switched};
+      }
+      if (step.next == preferred_.size()) continue;
+      const int own = preferred_[step.next];
+      const int other = alternative_[step.next];
+      const int viaOther = other != own ? table_.Child(step.code, other) : 0;
+      const int viaOwn = table_.Child(step.code, own);
+      if (viaOther != 0) stack_[size++] = {viaOther, step.next + 1, step.switched + 1};
+      if (viaOwn != 0) stack_[size++] = {viaOwn, step.next + 1, step.switched};
+    }
+    return best;
+  }
+
+  // Where the string after `candidate` would end, the usual greedy way.
+  std::size_t Reach(const Candidate& candidate) {
+    const int mark = table_.Next();
+    if (previous_ >= 0) table_.Add(previous_, candidate.root);
+    std::size_t at = at_ + static_cast<std::size_t>(candidate.length);
+    if (at < preferred_.size() && !table_.Full()) {
+      table_.Add(candidate.code, preferred_[at]);
+      int code = preferred_[at++];
+      for (; at < preferred_.size(); ++at) {
+        const int longer = table_.Child(code, preferred_[at]);
+        if (longer == 0) break;
+        code = longer;
+      }
+    }
+    table_.RollBack(mark);
+    return at;
+  }
+
+  // The bits of `candidate` and of the greedy coding after it up to pixel
+  // `end`, strings added to the table included; stops early once it
+  // reaches `bound`.
+  long Score(const Candidate& candidate, std::size_t end, long bound) {
+    const int mark = table_.Next();
+    if (previous_ >= 0) table_.Add(previous_, candidate.root);
+    long bits = table_.Width();
+    std::size_t at = at_ + static_cast<std::size_t>(candidate.length);
+    if (at < end && !table_.Full()) {
+      table_.Add(candidate.code, preferred_[at]);
+      int code = preferred_[at];
+      for (++at; at < end && bits < bound; ++at) {
+        const int pixel = preferred_[at];
+        const int longer = table_.Child(code, pixel);
+        if (longer != 0) {
+          code = longer;
+          continue;
+        }
+        bits += table_.Width();
+        if (table_.Full()) break;
+        table_.Add(code, pixel);
+        code = pixel;
+      }
+      bits += table_.Width();
+    }
+    table_.RollBack(mark);
+    return bits;
+  }
+
+  struct Step {
+    int code;
+    std::size_t next;  // the position of its next pixel
+    int switched;
+  };
+  static constexpr long kNoBound = 1L << 40;
+
+  const std::vector<std::uint8_t>& preferred_;
+  const std::vector<std::uint8_t>& alternative_;
+  StringTable& table_;
+  std::size_t at_ = 0;
+  int previous_ = -1;  // the code written last; the next string's first pixel extends it
+  std::array<int, kMaxCode + 1> path_{};
+  std::array<Step, 2 * kSearchBudget + 2> stack_{};
+};
+
+// This thread's table, emptied for codes of `bits`: it is large (the child
 // links of every code), so each thread keeps one and clears only what it
 // used.
 StringTable& TableFor(int bits) {
   thread_local std::unique_ptr<StringTable> table;
-  thread_local int tableBits = 0;
-  if (!table || tableBits != bits) {
-    table = std::make_unique<StringTable>(bits);
-    tableBits = bits;
-  } else {
-    table->Clear();
-  }
+  if (!table) table = std::make_unique<StringTable>();
+  table->Reset(bits);
   return *table;
-}
-
-// The usual coder, with nothing to choose.
-void CodeGreedy(const std::vector<std::uint8_t>& pixels, StringTable& table, CodeWriter& writer) {
-  int code = pixels[0];
-  for (std::size_t at = 1; at < pixels.size(); ++at) {
-    const int pixel = pixels[at];
-    const int longer = table.Child(code, pixel);
-    if (longer != 0) {
-      code = longer;
-      continue;
-    }
-    writer.Put(code, table.Next());
-    if (table.Full()) {
-      writer.Clear(table.Next());
-      table.Clear();
-    } else {
-      table.Add(code, pixel);
-    }
-    code = pixel;
-  }
-  writer.Put(code, table.Next());
 }
 
 }  // namespace
 
-void CodeLzw(const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& unchanged,
-             std::uint8_t transparent, int bits, std::string& out) {
-  const std::size_t count = pixels.size();
+void CodeLzw(const std::vector<std::uint8_t>& preferred, const std::vector<std::uint8_t>& alternative, int bits,
+             std::string& out) {
   StringTable& table = TableFor(bits);
   CodeWriter writer(bits, out);
-  writer.Clear(table.Next());
-  if (unchanged.empty()) {
-    if (count > 0) CodeGreedy(pixels, table, writer);
+  if (preferred.empty()) {
+    writer.Clear(table.Next());
     writer.End(table.Next());
     return;
   }
-  std::vector<std::uint8_t> chosen = pixels;
-  Search search(table, chosen, unchanged, transparent);
-  std::vector<std::uint8_t> spelled(kMaxCode + 1);
-  int previous = -1;  // the code emitted last; the next string's first pixel extends it
-  std::size_t at = 0;
-  while (at < count) {
-    // The decoder adds `previous` + this string's first pixel (or, with a
-    // full table, clears it instead) before it reads on, so each choice of
-    // first pixel is tried with its own entry in the table.
-    if (previous >= 0 && table.Full()) {
-      writer.Clear(table.Next());
-      table.Clear();
-      previous = -1;
-    }
-    const bool adding = previous >= 0;
-    const int roots[2] = {unchanged[at] ? transparent : chosen[at], chosen[at]};
-    const int tries = unchanged[at] && transparent != chosen[at] ? 2 : 1;
-    // A string found with the first choice may use that choice's entry,
-    // whose code the second choice's entry reuses: spell it out at once.
-    int bestLength = 0;
-    for (int t = 0; t < tries; ++t) {
-      if (adding) table.Add(previous, roots[t]);
-      const int found = search.Longest(roots[t], at);
-      if (table.Length(found) > bestLength) {
-        bestLength = table.Length(found);
-        table.Spell(found, spelled.data());
-      }
-      if (adding) table.RemoveLast();
-    }
-    std::copy_n(spelled.begin(), bestLength, chosen.begin() + static_cast<std::ptrdiff_t>(at));
-    if (adding) table.Add(previous, chosen[at]);
-    // The string's code: found again, since the entry just added may be it.
-    int code = chosen[at];
-    for (int i = 1; i < bestLength; ++i) code = table.Child(code, chosen[at + static_cast<std::size_t>(i)]);
-    writer.Put(code, table.Next());
-    previous = code;
-    at += static_cast<std::size_t>(bestLength);
-  }
-  writer.End(table.Next());
+  // The coder holds a path and a stack of its own: on the heap, not the
+  // thread's stack.
+  const auto coder = std::make_unique<Coder>(preferred, alternative, table);
+  coder->Code(writer);
 }
 
 }  // namespace cloudplane

@@ -2,12 +2,22 @@
 //
 // The data is the minimum code size byte, the codes in sub-blocks of up to
 // 255 bytes and the empty terminating block, as an image descriptor expects
-// them. The coder is the usual greedy one (the longest string in the table,
-// the table cleared when it reaches 4,095 codes), with one freedom: a pixel
-// whose colour is unchanged may be coded either as the transparent index or
-// as its own colour, both decoding to the same picture, and the coder picks,
-// pixel by pixel, the value that lets the current string go on longest, so
-// it emits fewer codes.
+// them. Each pixel may be coded as either of two values that decode to the
+// same picture (an unchanged pixel as its own colour or as the transparent
+// entry): `preferred[i]` or `alternative[i]`, the same where the pixel has
+// no choice (an empty `alternative`: nowhere). The table is cleared when it
+// reaches 4,095 codes.
+//
+// The coder looks ahead instead of taking the longest string each time. At
+// each code it weighs a few candidates: the longest string along the
+// preferred values, two shorter prefixes of it, and the longest string that
+// switching pixels to their alternatives allows (and its prefix). Each is
+// scored by the bits the usual greedy coder would then spend on the next 64
+// pixels with the preferred values, the strings it would add to the table
+// included; candidates that would not let the next string reach as far are
+// dropped unscored. A shorter string or a different choice often adds a
+// table entry that pays off a few rows later, which the longest string
+// never finds. The result depends only on the arguments.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +26,9 @@
 
 namespace cloudplane {
 
-// `pixels` are codes below 2^bits (bits 2-8); where `unchanged[i]` is set
-// (an empty vector: nowhere), pixels[i] is the pixel's own colour and may be
-// coded as `transparent` instead. Appends the data to `out`.
-void CodeLzw(const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& unchanged,
-             std::uint8_t transparent, int bits, std::string& out);
+// `preferred` and `alternative` are codes below 2^bits (bits 2-8), one per
+// pixel. Appends the data to `out`.
+void CodeLzw(const std::vector<std::uint8_t>& preferred, const std::vector<std::uint8_t>& alternative, int bits,
+             std::string& out);
 
 }  // namespace cloudplane
