@@ -12,10 +12,10 @@
 // each code it weighs a few candidates: the longest string along the
 // preferred values, two shorter prefixes of it, and the longest string that
 // switching pixels to their alternatives allows (and its prefix). Each is
-// scored by the bits the usual greedy coder would then spend on the next 64
-// pixels with the preferred values, the strings it would add to the table
-// included; candidates that would not let the next string reach as far are
-// dropped unscored. A shorter string or a different choice often adds a
+// scored by the bits the usual greedy coder would then spend up to 48
+// pixels past the longest candidate, with the preferred values and the
+// strings it would add to the table; a candidate whose next string would
+// not reach as far as the longest one's is dropped unscored. A shorter string or a different choice often adds a
 // table entry that pays off a few rows later, which the longest string
 // never finds. The result depends only on the arguments.
 #pragma once
