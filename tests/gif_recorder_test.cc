@@ -188,7 +188,12 @@ TEST(GifRecordingTest, HeadlessRunDecodesToTheScreensItKeeps) {
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"run.gif"});
     Palette8 palette{};
     const std::vector<IndexedScreen> screens = RunScreens(c.frames, palette);
-    ExpectGifShowsRun(testing::ReadFile(dir / "run.gif"), screens, palette, c.allFrames);
+    const std::string bytes = testing::ReadFile(dir / "run.gif");
+    ExpectGifShowsRun(bytes, screens, palette, c.allFrames);
+    // At most 0.97 of the 2,952,913 bytes gifsicle -O3 makes of it.
+    if (c.frames == testing::kWholeRun) {
+      EXPECT_LE(bytes.size(), 2'864'325u);
+    }
   }
 }
 
@@ -277,6 +282,57 @@ TEST(GifRecordingTest, RoundTripsArbitraryScreens) {
       player.Play(static_cast<int>(k));
       EXPECT_TRUE(player.Shows(screens[k], palette)) << "frame " << k;
     }
+  }
+}
+
+// Codes start at the fewest bits that hold the changed pixels' entries and
+// one entry that none of them needs (to mark the unchanged pixels); an
+// unchanged pixel whose entry doesn't fit is coded transparent.
+TEST(GifRecordingTest, CodesStartAtTheFewestBitsTheChangesNeed) {
+  struct Case {
+    const char* name;
+    std::vector<int> changedEntries;
+    int bits;
+  };
+  const Case kCases[] = {
+      {"two entries of four", {1, 2}, 2},
+      {"fifteen entries of sixteen", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 4},
+      {"sixteen entries: none left to mark", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 5},
+      {"a high entry", {3, 40}, 6},
+  };
+  Palette8 palette{};
+  RunInProcess(1, [&](int, const VirtualPc& pc) { palette = ExpandDac(pc.Dac()); });
+  const GifColours colours = GifColoursFor(palette);
+  std::array<std::uint8_t, 64> indexOf{};  // a palette index of each entry
+  for (int i = 255; i >= 0; --i) indexOf[colours.codeOf[static_cast<std::size_t>(i)]] = static_cast<std::uint8_t>(i);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // Entry 44 everywhere, then every third pixel of a block changed, so
+    // that unchanged pixels of entry 44 lie inside the image.
+    IndexedScreen before{};
+    before.fill(indexOf[44]);
+    IndexedScreen after = before;
+    for (int y = 10; y < 20; ++y) {
+      for (int x = 50; x < 110; x += 3) {
+        const int entry = c.changedEntries[static_cast<std::size_t>(x + y) % c.changedEntries.size()];
+        after[static_cast<std::size_t>(y * kScreenWidth + x)] = indexOf[static_cast<std::size_t>(entry)];
+      }
+    }
+    const GifImage first = CodeGifImage(colours, nullptr, before);
+    const GifImage image = CodeGifImage(colours, &before, after);
+    ASSERT_GT(image.bytes.size(), 10u);
+    EXPECT_EQ(image.bytes[10], c.bits);  // after the image descriptor
+    EXPECT_LT(image.transparent, 1 << c.bits);
+    const std::string bytes = GifHeader(colours) + GifControl(2, first.transparent) + first.bytes +
+                              GifControl(2, image.transparent) + image.bytes + kGifTrailer;
+    MemoryReader reader;
+    GifPtr gif = Slurp(bytes, reader);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(gif->ImageCount, 2);
+    GifPlayer player(gif.get());
+    player.Play(0);
+    player.Play(1);
+    EXPECT_TRUE(player.Shows(after, palette));
   }
 }
 
