@@ -73,6 +73,12 @@ class Stats final : public PcObserver {
 
 }  // namespace
 
+void PrintPictureTimes(const char* what, const RenderTimes& times) {
+  std::fprintf(stderr, "%d remastered %s %s, rendered in %.2f ms on average, %.2f ms at worst\n", times.Count(),
+               times.Count() == 1 ? "picture" : "pictures", what, times.MeanSeconds() * 1e3,
+               times.WorstSeconds() * 1e3);
+}
+
 int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers) {
   std::string error;
   Captures captures;
@@ -107,7 +113,18 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   const bool completed = exitCode == kExitOk && StopSignal() == 0;
   for (const auto& capture : captures.all) capture->Finish(completed);
   if (progress) progress->Finish(captures.recorder->FramesWritten());
-  if (options.stats) stats.Print();
+  if (options.stats) {
+    stats.Print();
+    RenderTimes pictures;
+    bool rendering = false;
+    for (const auto& capture : captures.all) {
+      if (const RenderTimes* times = capture->PictureTimes()) {
+        pictures.Add(*times);
+        rendering = true;
+      }
+    }
+    if (rendering) PrintPictureTimes("written", pictures);
+  }
   for (const auto& capture : captures.all) {
     if (capture->Error().empty()) continue;
     PrintError(capture->Error());

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -34,6 +35,39 @@ std::string ParseScreenshot(const std::string& text, ScreenshotRequest& request)
   request.frameCounter = frame;
   request.path = text.substr(colon + 1);
   if (!EndsWith(request.path, ".png")) return "'" + request.path + "' does not end in .png";
+  return {};
+}
+
+// "T:FILE.png" with T a decimal frame counter of the run, for the
+// remastered view.
+std::string ParseMomentShot(const std::string& text, ScreenshotRequest& request) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
+    return "expected T:FILE.png, got '" + text + "'";
+  }
+  if (!ReadMoment(std::string_view(text).substr(0, colon), request.moment)) {
+    return "'" + text.substr(0, colon) + "' is not a frame counter from " + std::to_string(kFirstFrame) + " to " +
+           std::to_string(kLastFrame) + " (such as 250.25)";
+  }
+  request.frameCounter = static_cast<std::int32_t>(std::ceil(request.moment));
+  request.path = text.substr(colon + 1);
+  if (!EndsWith(request.path, ".png")) return "'" + request.path + "' does not end in .png";
+  return {};
+}
+
+// The remastered view's options: --view, --widescreen, --size.
+std::string ParseViewOptions(const std::string& viewText, const std::string& sizeText, Options& options) {
+  if (!viewText.empty() && !ReadView(viewText, options.view)) {
+    return "--view: expected classic or remaster, got '" + viewText + "'";
+  }
+  const bool remaster = options.view == ViewKind::kRemaster;
+  if (options.widescreen && !remaster) return "--widescreen needs --view remaster";
+  if (!sizeText.empty()) {
+    if (!remaster) return "--size is the size of the remastered view's screenshots; it needs --view remaster";
+    if (!ReadSize(sizeText, options.pictureWidth, options.pictureHeight)) {
+      return "--size: expected WxH from 320x240 to 7680x5760, got '" + sizeText + "'";
+    }
+  }
   return {};
 }
 
@@ -75,7 +109,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       ->type_name("BYTES");
   app.add_flag("--stats", options.stats, "Print frames shown, seconds and frames per second at the end");
   std::vector<std::string> screenshotTexts;
-  app.add_option("--screenshot", screenshotTexts, "Write the screen after frame N (-1499...1551) as PNG")
+  app.add_option("--screenshot", screenshotTexts,
+                 "Write the screen after frame N (-1499...1551) as PNG; in the remastered view T:FILE.png, "
+                 "an RGB picture at the decimal frame counter T")
       ->type_name("N:FILE.png");
   app.add_option("--scale", options.scale, "Window size as a multiple of 320x240")
       ->type_name("N")
@@ -85,6 +121,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       ->type_name("FILE");
   app.add_option("--export-map", options.exportMap, "Write the finished 256x256 map as FILE.png")
       ->type_name("FILE.png");
+  std::string viewText;
+  app.add_option("--view", viewText, "The picture: the exact screen, or the remastered view (F2 switches)")
+      ->type_name("classic|remaster");
+  app.add_flag("--widescreen", options.widescreen, "The remastered band across the whole width");
+  std::string sizeText;
+  app.add_option("--size", sizeText, "Remastered screenshots' size, 320x240 to 7680x5760 (default 1920x1440)")
+      ->type_name("WxH");
 
   std::string problem;
   try {
@@ -101,10 +144,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (!problem.empty()) problem = "--fps: " + problem;
     options.fpsGiven = true;
   }
+  if (problem.empty()) problem = ParseViewOptions(viewText, sizeText, options);
   for (const std::string& text : screenshotTexts) {
     if (!problem.empty()) break;
     ScreenshotRequest request;
-    problem = ParseScreenshot(text, request);
+    problem = options.view == ViewKind::kRemaster ? ParseMomentShot(text, request) : ParseScreenshot(text, request);
     if (!problem.empty()) {
       problem.insert(0, "--screenshot: ");
     } else {
@@ -116,6 +160,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (options.recordFormat == RecordFormat::kNone) {
       problem = "--record: '" + options.record + "' does not end in .gif or .rgb (or is -)";
     }
+  }
+  if (problem.empty() && options.view == ViewKind::kRemaster && !options.record.empty()) {
+    problem = "--record keeps the exact screen; it does not record --view remaster";
   }
   if (problem.empty() && !options.exportMap.empty() && !EndsWith(options.exportMap, ".png")) {
     problem = "--export-map: '" + options.exportMap + "' does not end in .png";

@@ -10,10 +10,15 @@
 #include <variant>
 #include <vector>
 
+#include "host/process/view_options.h"
+
 namespace cloudplane {
 
+// A screenshot: after frame N in the exact view; in the remastered view at
+// the moment T, written once the run shows frame ceil(T) (frameCounter).
 struct ScreenshotRequest {
   std::int32_t frameCounter = 0;
+  double moment = 0;
   std::string path;
 };
 
@@ -35,6 +40,13 @@ struct Options {
   std::string record;  // the --record path: .gif, .rgb or "-" (raw video on stdout)
   RecordFormat recordFormat = RecordFormat::kNone;
   std::string exportMap;  // .png
+  // --view: the picture the window shows first and the screenshots are of;
+  // the remastered view's band may span the whole width (--widescreen), and
+  // its screenshots are --size (pictureWidth x pictureHeight).
+  ViewKind view = ViewKind::kClassic;
+  bool widescreen = false;
+  int pictureWidth = kDefaultShotWidth;
+  int pictureHeight = kDefaultShotHeight;
 };
 
 struct CommandLine {
