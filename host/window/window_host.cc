@@ -11,9 +11,13 @@
 #include "host/process/signals.h"
 #include "host/process/steady_clock.h"
 #include "host/session.h"
+#include "host/window/remaster_painter.h"
 #include "host/window/window_mailbox.h"
 #include "host/window/window_module.h"
 #include "machine/virtual_pc.h"
+#include "map/build.h"
+#include "screen/frame_tracker.h"
+#include "screen/remaster_view.h"
 #include "screen/screen_pixels.h"
 
 namespace cloudplane {
@@ -23,8 +27,12 @@ namespace {
 // is waiting.
 constexpr std::uint16_t kEscapeKeystroke = 0x011B;
 
+double Seconds(std::chrono::nanoseconds time) { return std::chrono::duration<double>(time).count(); }
+
 // The emulation thread's side: paces the refreshes in mode 13h, hands each
-// newly drawn screen to the window and queues the keys it was given.
+// newly drawn screen to the window with its frame and the moment it was due,
+// builds the remastered view's scene when the window asks for it, and
+// queues the keys it was given.
 class WindowFeed final : public PcObserver {
  public:
   WindowFeed(VirtualPc& pc, WindowMailbox& mailbox, std::optional<double> fps)
@@ -35,7 +43,13 @@ class WindowFeed final : public PcObserver {
   void OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) override {
     if (pc_.Mode() == kModeGraphics) {
       if (pacer_) pacer_->Wait();
-      if (videoWritten) {
+      // In graphics the program has built its map and loaded the DAC.
+      if (mailbox_.SceneRequested()) {
+        mailbox_.PublishScene(std::make_shared<const RemasterScene>(BuildRemasterScene(kMapSeed, pc_.Dac())));
+      }
+      if (tracker_.Refresh(pc_, videoWritten)) {
+        const double due = Seconds(pacer_ ? pacer_->LastDue() : clock_.Now());
+        mailbox_.PublishFrame({tracker_.FrameCounter(), due});
         ScreenToXrgb(pc_.Video(), pc_.Dac(), canvas_.data());
         mailbox_.PublishPicture(canvas_);
       }
@@ -53,27 +67,48 @@ class WindowFeed final : public PcObserver {
   WindowMailbox::Picture canvas_;
   SteadyClock clock_;
   std::optional<Pacer> pacer_;
+  FrameTracker tracker_;
   bool shown_ = false;
 };
 
-// The window thread's side: events in, pictures out, until the run ends.
+// The window thread's side: events in, pictures out, until the run ends. In
+// the exact view it draws each new screen; in the remastered view (from the
+// start with --view remaster, or after F2) it paints a picture for every
+// display refresh once the scene has come.
 class WindowLoop {
  public:
-  WindowLoop(Window& window, WindowMailbox& mailbox)
+  WindowLoop(Window& window, WindowMailbox& mailbox, RemasterPainter& painter, bool remaster)
       : window_(window),
         mailbox_(mailbox),
+        painter_(painter),
         picture_(kScreenPixels),
+        period_(1.0 / window.DisplayHz()),
         // A little under the display's period, so a present that waited for
         // vsync never makes the next one miss its own.
-        minInterval_(
-            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(0.9 / window.DisplayHz()))) {}
+        minInterval_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(0.9 * period_))),
+        remaster_(remaster) {
+    if (remaster_) mailbox_.RequestScene();
+  }
 
   void Run() {
     while (!mailbox_.Finished()) {
       const int count = window_.WaitEvents(WaitMilliseconds(), events_.data(), static_cast<int>(events_.size()));
       for (int i = 0; i < count; ++i) Handle(events_[static_cast<std::size_t>(i)]);
       if (mailbox_.TakeShowRequest()) window_.Show();
+      if (auto scene = mailbox_.TakeScene()) painter_.SetScene(std::move(scene));
+      if (const auto frame = mailbox_.TakeFrame()) painter_.FrameShown(frame->counter, frame->dueSeconds);
       const Clock::time_point now = Clock::now();
+      if (Painting()) {
+        // The newest screen is kept for a switch back to the exact view.
+        if (mailbox_.TakePicture(picture_)) havePicture_ = true;
+        if (now >= nextPresent_) {
+          // Presents wait for vsync, so this picture is shown a display
+          // period from now.
+          painter_.Paint(window_, std::chrono::duration<double>(now.time_since_epoch()).count() + period_);
+          nextPresent_ = now + minInterval_;
+        }
+        continue;
+      }
       if (now >= nextPresent_ && mailbox_.TakePicture(picture_)) {
         havePicture_ = true;
         redraw_ = true;
@@ -87,12 +122,15 @@ class WindowLoop {
   }
 
  private:
+  // The steady clock, as the emulation side's pacer reads it.
   using Clock = std::chrono::steady_clock;
 
-  // Sleep until an event, or until a picture that is already waiting may be
-  // presented.
+  bool Painting() const { return remaster_ && painter_.Ready() && window_.Shown(); }
+
+  // Sleep until an event, or until the next picture is due: always in the
+  // remastered view, and in the exact view when one is already waiting.
   int WaitMilliseconds() const {
-    if (!mailbox_.PictureWaiting()) return -1;
+    if (!Painting() && !mailbox_.PictureWaiting()) return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextPresent_ - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
   }
@@ -110,21 +148,32 @@ class WindowLoop {
         mailbox_.PostKey(event.keystroke);
         break;
       case WindowEvent::Kind::kHostKey:
-        if (event.hostKey == HostKey::kToggleFullscreen && !event.repeat) window_.ToggleFullscreen();
+        if (!event.repeat) HandleHostKey(event.hostKey);
         redraw_ = true;
         break;
     }
   }
 
+  void HandleHostKey(HostKey key) {
+    if (key == HostKey::kToggleFullscreen) window_.ToggleFullscreen();
+    if (key == HostKey::kToggleView) {
+      remaster_ = !remaster_;
+      if (remaster_ && !painter_.HasScene()) mailbox_.RequestScene();
+    }
+  }
+
   Window& window_;
   WindowMailbox& mailbox_;
+  RemasterPainter& painter_;
   std::array<WindowEvent, 64> events_{};
   WindowMailbox::Picture picture_;
+  double period_;
   Clock::duration minInterval_;
   Clock::time_point nextPresent_{};
   bool havePicture_ = false;
   bool redraw_ = false;
   bool closeRequested_ = false;
+  bool remaster_;
 };
 
 }  // namespace
@@ -141,10 +190,13 @@ int RunWindow(const Options& options) {
 
   VirtualPc pc(options.freeMemory);
   WindowFeed feed(pc, mailbox, options.fps);
+  RemasterPainter painter(options.widescreen, options.fps);
+  const bool remaster = options.view == ViewKind::kRemaster;
   std::thread emulation([&] { mailbox.Finish(RunSession(options, pc, {&feed})); });
-  WindowLoop(*window, mailbox).Run();
+  WindowLoop(*window, mailbox, painter, remaster).Run();
   emulation.join();
   window.reset();  // the window closes with the text mode back
+  if (options.stats && (remaster || painter.Times().Count() > 0)) PrintPictureTimes("shown", painter.Times());
   return *mailbox.Finished();
 }
 

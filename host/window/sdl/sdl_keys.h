@@ -5,7 +5,8 @@
 // nothing for keys the BIOS doesn't queue: a lone Shift, Ctrl, Alt or GUI key,
 // the lock keys, Print Screen, Pause, and keys a PC keyboard doesn't have.
 // HostKeyFor tells the window's own keys (Alt+Enter and F11 toggle
-// fullscreen), which never reach the program.
+// fullscreen, F2 with any modifier switches between the exact and the
+// remastered view), which never reach the program.
 #pragma once
 
 #include <SDL2/SDL_keyboard.h>

@@ -5,11 +5,14 @@
 // 320x200 XRGB screen in it as a 4:3 picture: nearest-neighbour to a whole
 // multiple in an intermediate texture, then linear filtering to the
 // letterboxed rectangle of the drawable (in pixels, so HiDPI is sharp).
+// LockPicture() and ShowPicture() put a picture of any size in it pixel for
+// pixel through a streaming texture of that size, kept while the size stays.
 // Everything here runs on the thread that called Open().
 #pragma once
 
 #include <SDL2/SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +31,10 @@ class WindowView {
   bool Shown() const { return shown_; }
   void ToggleFullscreen();
   void Draw(const std::uint32_t* screen);
+  void DrawableSize(int& width, int& height) const;
+  // nullptr when no texture of that size can be had.
+  std::uint32_t* LockPicture(int width, int height, std::size_t& strideWords);
+  void ShowPicture();
   // The display's refresh rate, or 60 when SDL doesn't know it.
   double DisplayHz() const;
 
@@ -40,6 +47,10 @@ class WindowView {
   SDL_Texture* screen_ = nullptr;
   SDL_Texture* intermediate_ = nullptr;
   int intermediateScale_ = 0;
+  SDL_Texture* picture_ = nullptr;
+  int pictureWidth_ = 0;
+  int pictureHeight_ = 0;
+  bool pictureLocked_ = false;
   int maxTextureWidth_ = 0;
   int maxTextureHeight_ = 0;
   bool shown_ = false;

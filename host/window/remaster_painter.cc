@@ -1,0 +1,28 @@
+#include "host/window/remaster_painter.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "host/process/cores.h"
+#include "screen/remaster_view.h"
+
+namespace cloudplane {
+
+bool RemasterPainter::Paint(Window& window, double shownAt) {
+  int width = 0;
+  int height = 0;
+  window.DrawableSize(width, height);
+  if (width <= 0 || height <= 0) return false;
+  std::size_t stride = 0;
+  std::uint32_t* pixels = window.LockPicture(width, height, stride);
+  if (pixels == nullptr) return false;
+  if (!workers_) workers_ = std::make_unique<RemasterWorkers>(UsableCores());
+  const double counter = std::min(clock_.CounterAt(shownAt), kRemasterLastCounter);
+  const auto start = std::chrono::steady_clock::now();
+  workers_->Render(*scene_, counter, RemasterViewFor(width, height, widescreen_), pixels, stride);
+  times_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  window.ShowPicture();
+  return true;
+}
+
+}  // namespace cloudplane
