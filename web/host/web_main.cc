@@ -4,7 +4,10 @@
 // goes on, and resolves to the program's exit code. cloudplane_screen_crc()
 // is the CRC-32 of the screen shown last (of this run or, once it ended, of
 // the last one); the page calls it only when its screenCrc is read, which it
-// may do while a run is suspended.
+// may do while a run is suspended. cloudplane_remaster_picture(width,
+// height, shownAtMs) is the remastered view's picture for that moment, RGBA
+// bytes in the module's memory (0 before the first frame of a run), which
+// the page asks for at each animation frame while that view is on.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include "machine/virtual_pc.h"
 #include "web/host/screen_crc.h"
 #include "web/host/web_feed.h"
+#include "web/host/web_remaster.h"
 
 namespace {
 
@@ -26,6 +30,7 @@ cloudplane::VideoMemory& ShownScreen() {
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE int cloudplane_run() {
+  cloudplane::PageRemaster().Reset();
   const auto pc = std::make_unique<cloudplane::VirtualPc>();
   cloudplane::WebFeed feed(*pc, ShownScreen());
   pc->AddObserver(&feed);
@@ -35,3 +40,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int cloudplane_run() {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t cloudplane_screen_crc() { return cloudplane::ScreenCrc(ShownScreen()); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* cloudplane_remaster_picture(int width, int height,
+                                                                                 double shownAtMs) {
+  return cloudplane::PageRemaster().Picture(width, height, shownAtMs);
+}

@@ -8,6 +8,13 @@
 // function keys and Ctrl, Alt and Meta combinations to the browser; and runs
 // the program, again on request. window.cloudplane is its read-only state;
 // its screenCrc is computed by the program only when it is read.
+//
+// The remastered view (the "Remastered view" button, F2, or ?view=remaster
+// in the address) lays a second canvas over the screen, at the box's size in
+// device pixels up to 1280x960, and puts a new picture of the flight on it
+// at every animation frame, for the moment the frame will be shown; the
+// program, its pace and its end stay as they are. F2 never reaches the
+// program.
 
 var CloudplanePage = (function () {
   'use strict';
@@ -26,6 +33,10 @@ var CloudplanePage = (function () {
   const stage = document.getElementById('stage');
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(kScreenWidth, kScreenHeight);
+  const remasterCanvas = document.getElementById('remaster');
+  const remasterContext = remasterCanvas.getContext('2d', { alpha: false });
+  const viewButton = document.getElementById('view');
+  const kMaxRemasterWidth = 1280;
 
   function NextFrame() {
     return new Promise((resolve) => requestAnimationFrame(resolve));
@@ -33,7 +44,10 @@ var CloudplanePage = (function () {
 
   const keys = [];
   let running = false;
+  let graphics = false; // the program has shown a frame of this run
   let state = {};
+  let view = new URLSearchParams(location.search).get('view') === 'remaster' ? 'remaster' : 'classic';
+  let picturesShown = 0;
 
   // screenCrc is null until asked for after each new frame.
   function ResetState() {
@@ -88,7 +102,67 @@ var CloudplanePage = (function () {
     return (entry[0] << 8) | character;
   }
 
+  // The remastered view's picture size: the box in device pixels, 4:3, at
+  // most kMaxRemasterWidth wide.
+  function RemasterSize() {
+    const box = canvas.getBoundingClientRect();
+    const width = Math.max(4, Math.min(kMaxRemasterWidth, Math.round(box.width * (window.devicePixelRatio || 1))));
+    return [width, Math.max(3, Math.round((width * 3) / 4))];
+  }
+
+  // One picture per animation frame while the view is on and the program in
+  // graphics, for the moment the frame is shown (a frame period after it
+  // starts); the period is measured from the frames themselves.
+  let painting = false;
+  let lastFrame = null;
+  let framePeriod = 1000 / 60;
+  function Paint(time) {
+    if (!running || view !== 'remaster') {
+      painting = false;
+      lastFrame = null;
+      return;
+    }
+    requestAnimationFrame(Paint);
+    if (lastFrame !== null && time > lastFrame) framePeriod += (Math.min(time - lastFrame, 100) - framePeriod) / 8;
+    lastFrame = time;
+    if (!graphics) return;
+    const [width, height] = RemasterSize();
+    const pixels = Module._cloudplane_remaster_picture(width, height, time + framePeriod);
+    if (!pixels) return;
+    if (remasterCanvas.width !== width || remasterCanvas.height !== height) {
+      remasterCanvas.width = width;
+      remasterCanvas.height = height;
+    }
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+    remasterContext.putImageData(new ImageData(bytes, width, height), 0, 0);
+    remasterCanvas.hidden = false;
+    picturesShown += 1;
+  }
+  function StartPainting() {
+    if (painting || !running || view !== 'remaster') return;
+    painting = true;
+    requestAnimationFrame(Paint);
+  }
+
+  function SetView(next) {
+    view = next;
+    viewButton.textContent = view === 'remaster' ? 'Exact view' : 'Remastered view';
+    viewButton.setAttribute('aria-pressed', String(view === 'remaster'));
+    if (view === 'classic') remasterCanvas.hidden = true;
+    StartPainting();
+  }
+  viewButton.addEventListener('click', () => {
+    SetView(view === 'remaster' ? 'classic' : 'remaster');
+    (running ? canvas : again).focus();
+  });
+
   window.addEventListener('keydown', (event) => {
+    // F2 is the page's own: it switches the view and never reaches the program.
+    if (event.code === 'F2' && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      event.preventDefault();
+      if (!event.repeat) SetView(view === 'remaster' ? 'classic' : 'remaster');
+      return;
+    }
     if (!running || event.target instanceof HTMLButtonElement || BrowserKey(event)) return;
     const keystroke = Keystroke(event);
     if (keystroke === null) return;
@@ -127,6 +201,9 @@ var CloudplanePage = (function () {
     keys.length = 0;
     ResetState();
     running = true;
+    graphics = false;
+    picturesShown = 0;
+    StartPainting();
     canvas.focus();
     let exitCode;
     try {
@@ -147,13 +224,17 @@ var CloudplanePage = (function () {
       get framesShown() { return state.framesShown; },
       get screenCrc() { return ScreenCrc(); },
       get exitCode() { return state.exitCode; },
+      get view() { return view; },
+      get picturesShown() { return picturesShown; },
     }),
   });
+  SetView(view);
   canvas.focus();
   Module.onRuntimeInitialized = Run;
 
   return {
     showGraphics(pixels) {
+      graphics = true;
       consoleLine.classList.add('hidden');
       image.data.set(pixels);
       context.putImageData(image, 0, 0);
@@ -161,6 +242,7 @@ var CloudplanePage = (function () {
     showText(text) {
       consoleLine.textContent = text;
       consoleLine.classList.remove('hidden');
+      remasterCanvas.hidden = true;
       context.fillStyle = '#000';
       context.fillRect(0, 0, kScreenWidth, kScreenHeight);
     },
