@@ -4,10 +4,11 @@
 // goes on, and resolves to the program's exit code. cloudplane_screen_crc()
 // is the CRC-32 of the screen shown last (of this run or, once it ended, of
 // the last one); the page calls it only when its screenCrc is read, which it
-// may do while a run is suspended. cloudplane_remaster_picture(width,
-// height, shownAtMs) is the remastered view's picture for that moment, RGBA
-// bytes in the module's memory (0 before the first frame of a run), which
-// the page asks for at each animation frame while that view is on.
+// may do while a run is suspended. cloudplane_remaster_picture(width, rows,
+// height, shownAtMs) is the top `rows` rows of the remastered view's
+// width x height picture for that moment, RGBA bytes in the module's memory
+// (0 before the first frame of a run), which the page asks for at each
+// animation frame while that view is on.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -41,7 +42,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int cloudplane_run() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t cloudplane_screen_crc() { return cloudplane::ScreenCrc(ShownScreen()); }
 
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* cloudplane_remaster_picture(int width, int height,
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* cloudplane_remaster_picture(int width, int rows, int height,
                                                                                  double shownAtMs) {
-  return cloudplane::PageRemaster().Picture(width, height, shownAtMs);
+  return cloudplane::PageRemaster().Picture(width, rows, height, shownAtMs);
 }

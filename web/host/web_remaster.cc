@@ -32,15 +32,15 @@ void WebRemaster::SetDac(const DacTable& dac) {
 
 void WebRemaster::FrameShown(std::int32_t counter, double dueMs) { clock_.FrameShown(counter, dueMs / 1e3); }
 
-const std::uint32_t* WebRemaster::Picture(int width, int height, double shownAtMs) {
-  if (!dac_ || !clock_.Started() || width < 1 || height < 1) return nullptr;
+const std::uint32_t* WebRemaster::Picture(int width, int rows, int height, double shownAtMs) {
+  if (!dac_ || !clock_.Started() || width < 1 || rows < 1 || height < 1) return nullptr;
   if (!scene_) scene_ = BuildRemasterScene(kMapSeed, *dac_);
-  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(rows);
   if (pixels_.size() != count) pixels_.assign(count, 0);
   const double counter = std::min(clock_.CounterAt(shownAtMs / 1e3), kRemasterLastCounter);
   const double start = cloudplane_remaster_now_ms();
-  RenderRemaster(*scene_, counter, RemasterViewFor(width, height, false), pixels_.data(),
-                 static_cast<std::size_t>(width), 0, height);
+  const RemasterView view{width, rows, false, RemasterRect{0, 0, width, height}};
+  RenderRemaster(*scene_, counter, view, pixels_.data(), static_cast<std::size_t>(width), 0, rows);
   XrgbToRgba(pixels_.data(), count);
   times_.Add((cloudplane_remaster_now_ms() - start) / 1e3);
   return pixels_.data();

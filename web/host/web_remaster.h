@@ -7,9 +7,12 @@
 // page then asks for a picture with cloudplane_remaster_picture (web_main.cc)
 // for the moment it will be shown. Picture() builds the scene the first time
 // (on the program's thread, between two of its calls: BuildRemasterScene
-// keeps its noise state), renders the 4:3 picture on this thread with the
-// WebAssembly SIMD kernel and turns it into RGBA bytes for a canvas's image
-// data. It returns nullptr until the program has shown its first frame.
+// keeps its noise state), renders the top `rows` rows of the width x height
+// 4:3 picture (the band lies in its top 96/200; below it the picture is
+// black, which the page leaves to the screen under it) on this thread with the
+// WebAssembly SIMD kernel, and turns them into RGBA bytes for a canvas's
+// image data. It returns nullptr until the program has shown its first
+// frame.
 // Reset() starts a new run's clock; the scene stays (the same map, the same
 // DAC).
 #pragma once
@@ -31,8 +34,8 @@ class WebRemaster {
   void SetDac(const DacTable& dac);
   void FrameShown(std::int32_t counter, double dueMs);
 
-  // width x height RGBA pixels (R in the lowest byte), or nullptr.
-  const std::uint32_t* Picture(int width, int height, double shownAtMs);
+  // width x rows RGBA pixels (R in the lowest byte), or nullptr.
+  const std::uint32_t* Picture(int width, int rows, int height, double shownAtMs);
   const RenderTimes& Times() const { return times_; }
 
  private:

@@ -10,11 +10,12 @@
 // its screenCrc is computed by the program only when it is read.
 //
 // The remastered view (the "Remastered view" button, F2, or ?view=remaster
-// in the address) lays a second canvas over the screen, at the box's size in
-// device pixels up to 1280x960, and puts a new picture of the flight on it
-// at every animation frame, for the moment the frame will be shown; the
-// program, its pace and its end stay as they are. F2 never reaches the
-// program.
+// in the address) lays a second canvas over the screen for a picture at the
+// box's size in device pixels, up to 1280x960, and puts a new one on it at
+// every animation frame, for the moment the frame will be shown; the
+// program, its pace and its end stay as they are. The canvas holds only the
+// picture's top rows, where the band is (96 of the screen's 200); below
+// them the screen under it is black. F2 never reaches the program.
 
 var CloudplanePage = (function () {
   'use strict';
@@ -37,6 +38,7 @@ var CloudplanePage = (function () {
   const remasterContext = remasterCanvas.getContext('2d', { alpha: false });
   const viewButton = document.getElementById('view');
   const kMaxRemasterWidth = 1280;
+  const kBandRows = 96;
 
   function NextFrame() {
     return new Promise((resolve) => requestAnimationFrame(resolve));
@@ -103,11 +105,12 @@ var CloudplanePage = (function () {
   }
 
   // The remastered view's picture size: the box in device pixels, 4:3, at
-  // most kMaxRemasterWidth wide.
+  // most kMaxRemasterWidth wide; and the rows that hold the band.
   function RemasterSize() {
     const box = canvas.getBoundingClientRect();
     const width = Math.max(4, Math.min(kMaxRemasterWidth, Math.round(box.width * (window.devicePixelRatio || 1))));
-    return [width, Math.max(3, Math.round((width * 3) / 4))];
+    const height = Math.max(3, Math.round((width * 3) / 4));
+    return [width, Math.ceil((height * kBandRows) / kScreenHeight), height];
   }
 
   // One picture per animation frame while the view is on and the program in
@@ -126,15 +129,16 @@ var CloudplanePage = (function () {
     if (lastFrame !== null && time > lastFrame) framePeriod += (Math.min(time - lastFrame, 100) - framePeriod) / 8;
     lastFrame = time;
     if (!graphics) return;
-    const [width, height] = RemasterSize();
-    const pixels = Module._cloudplane_remaster_picture(width, height, time + framePeriod);
+    const [width, rows, height] = RemasterSize();
+    const pixels = Module._cloudplane_remaster_picture(width, rows, height, time + framePeriod);
     if (!pixels) return;
-    if (remasterCanvas.width !== width || remasterCanvas.height !== height) {
+    if (remasterCanvas.width !== width || remasterCanvas.height !== rows) {
       remasterCanvas.width = width;
-      remasterCanvas.height = height;
+      remasterCanvas.height = rows;
+      remasterCanvas.style.height = `${(rows / height) * 100}%`;
     }
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-    remasterContext.putImageData(new ImageData(bytes, width, height), 0, 0);
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * rows * 4);
+    remasterContext.putImageData(new ImageData(bytes, width, rows), 0, 0);
     remasterCanvas.hidden = false;
     picturesShown += 1;
   }
