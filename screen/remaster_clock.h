@@ -10,9 +10,9 @@
 // refresh that will show it. T never goes back, and runs at most kLead frames
 // past the newest frame shown: when the emulation stalls the view waits
 // rather than running ahead of the program. Unpaced (fps 0) T is the newest
-// frame's counter. T passes 1551, and the view's run ends
-// (RemasterRunEnded), at the moment the program's final refresh is due: the
-// same end as the exact view's.
+// frame's counter. T reaches 1551 when the exact view shows its last frame
+// and runs on past it (RemasterRunEnded) over that frame's period, at whose
+// end the program's final refresh ends the run: both views end together.
 //
 //   RemasterClock clock(kVgaRefreshHz);
 //   clock.FrameShown(-1499, due);           // from the emulation side
