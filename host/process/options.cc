@@ -8,6 +8,7 @@
 
 #include "driver/demo.h"
 #include "host/process/exit_codes.h"
+#include "host/process/option_list.h"
 #include "machine/virtual_pc.h"
 
 namespace cloudplane {
@@ -72,8 +73,10 @@ std::string ParseViewOptions(const std::string& viewText, const std::string& siz
 }
 
 RecordFormat RecordFormatOf(const std::string& path) {
-  if (path == "-" || EndsWith(path, ".rgb")) return RecordFormat::kRaw;
-  if (EndsWith(path, ".gif")) return RecordFormat::kGif;
+  if (path == "-") return RecordFormat::kRaw;
+  for (const RecordSuffix& name : kRecordSuffixes) {
+    if (EndsWith(path, name.suffix)) return name.format;
+  }
   return RecordFormat::kNone;
 }
 
@@ -128,6 +131,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   std::string sizeText;
   app.add_option("--size", sizeText, "Remastered screenshots' size, 320x240 to 7680x5760 (default 1920x1440)")
       ->type_name("WxH");
+  // Hidden: the options as data, for the shell completions built from it.
+  bool listOptions = false;
+  app.add_flag("--list-options", listOptions)->group("");
 
   std::string problem;
   try {
@@ -139,6 +145,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& e) {
     problem = e.what();
   }
+  if (problem.empty() && listOptions) return {kExitOk, ListOptions(app), {}};
   if (problem.empty() && !fpsText.empty()) {
     problem = ParseFps(fpsText, options.fps);
     if (!problem.empty()) problem = "--fps: " + problem;

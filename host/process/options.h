@@ -2,6 +2,7 @@
 // code after it has printed help, the version, or one line naming a bad
 // option with a hint to --help (exit 2). ParseCommandLine does the same
 // without printing: it hands back the result and the text for each stream.
+// The hidden --list-options prints the options as data (option_list.h).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,13 @@ struct ScreenshotRequest {
 // What --record writes, told by the file name: FILE.gif, FILE.rgb, or "-"
 // for raw video on standard output.
 enum class RecordFormat : std::uint8_t { kNone, kGif, kRaw };
+
+// The endings --record knows, and what each writes ("-" is raw video too).
+struct RecordSuffix {
+  const char* suffix;
+  RecordFormat format;
+};
+inline constexpr RecordSuffix kRecordSuffixes[] = {{".gif", RecordFormat::kGif}, {".rgb", RecordFormat::kRaw}};
 
 struct Options {
   bool headless = false;
