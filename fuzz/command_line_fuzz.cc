@@ -4,7 +4,10 @@
 // The parser must not throw and must end in one of three ways: options that
 // keep their own rules (a scale of 1-16, a rate above 0 up to 1e6 or none,
 // screenshots of frames of the run into .png files, recordings into .gif,
-// .rgb or -, a map export into .png), exit 0 with the help or the version on
+// .rgb or -, a map export into .png; a widescreen band, a picture size in
+// 320x240 ... 7680x5760 or a frame counter with decimals only in the
+// remastered view, a screenshot there written at the frame ceil(T), and no
+// recording of it), exit 0 with the help or the version on
 // standard output, or exit 2 with one line on standard error that starts
 // "cloudplane: " and ends with the hint to --help. The same arguments parse
 // the same way twice.
@@ -29,9 +32,22 @@ void CheckOptions(const Options& options) {
   if (!options.fpsGiven) {
     FUZZ_CHECK(options.headless ? !options.fps : options.fps == kVgaRefreshHz, "the default rate is wrong");
   }
+  const bool remaster = options.view == ViewKind::kRemaster;
+  FUZZ_CHECK(remaster || !options.widescreen, "widescreen in the exact view");
+  FUZZ_CHECK(options.pictureWidth >= kMinPictureWidth && options.pictureWidth <= kMaxPictureWidth &&
+                 options.pictureHeight >= kMinPictureHeight && options.pictureHeight <= kMaxPictureHeight,
+             "picture size %dx%d", options.pictureWidth, options.pictureHeight);
+  FUZZ_CHECK(remaster || (options.pictureWidth == kDefaultShotWidth && options.pictureHeight == kDefaultShotHeight),
+             "a picture size in the exact view");
+  FUZZ_CHECK(!remaster || options.record.empty(), "a recording of the remastered view");
   for (const ScreenshotRequest& shot : options.screenshots) {
     FUZZ_CHECK(shot.frameCounter >= kFirstFrame && shot.frameCounter <= kLastFrame, "screenshot of frame %d",
                shot.frameCounter);
+    if (remaster) {
+      FUZZ_CHECK(shot.moment >= kFirstFrame && shot.moment <= kLastFrame && shot.frameCounter - 1 < shot.moment &&
+                     shot.moment <= shot.frameCounter,
+                 "screenshot at %g written at frame %d", shot.moment, shot.frameCounter);
+    }
     FUZZ_CHECK(shot.path.ends_with(".png"), "screenshot into '%s'", shot.path.c_str());
   }
   FUZZ_CHECK(options.record.empty() || options.record == "-" || options.record.ends_with(".gif") ||
@@ -46,10 +62,12 @@ bool SameOptions(const Options& a, const Options& b) {
   for (std::size_t i = 0; i < a.screenshots.size(); ++i) {
     if (a.screenshots[i].frameCounter != b.screenshots[i].frameCounter) return false;
     if (a.screenshots[i].path != b.screenshots[i].path) return false;
+    if (a.screenshots[i].moment != b.screenshots[i].moment) return false;
   }
   return a.headless == b.headless && a.fps == b.fps && a.fpsGiven == b.fpsGiven && a.freeMemory == b.freeMemory &&
          a.stats == b.stats && a.scale == b.scale && a.fullscreen == b.fullscreen && a.record == b.record &&
-         a.exportMap == b.exportMap;
+         a.exportMap == b.exportMap && a.view == b.view && a.widescreen == b.widescreen &&
+         a.pictureWidth == b.pictureWidth && a.pictureHeight == b.pictureHeight;
 }
 
 void CheckExit(int code, const CommandLine& parsed, bool argumentHasLineBreak) {

@@ -85,6 +85,9 @@ SEEDS = {
         "help": arguments("--help"),
         "version": arguments("--version"),
         "bad-option": arguments("--bogus"),
+        "remaster": arguments("--headless", "--view", "remaster", "--widescreen", "--size", "640x360",
+                              "--screenshot", "250.25:a.png", "--screenshot=-1499:b.png"),
+        "remaster-window": arguments("--view=remaster", "--size=7680x5760", "--fps", "140"),
     },
 }
 
