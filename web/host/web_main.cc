@@ -4,14 +4,15 @@
 // goes on, and resolves to the program's exit code. cloudplane_screen_crc()
 // is the CRC-32 of the screen shown last (of this run or, once it ended, of
 // the last one); the page calls it only when its screenCrc is read, which it
-// may do while a run is suspended. cloudplane_remaster_picture(width, rows,
-// height, shownAtMs) is the top `rows` rows of the remastered view's
-// width x height picture for that moment, RGBA bytes in the module's memory
-// (0 before the first frame of a run), which the page asks for at each
-// animation frame while that view is on.
+// may do while a run is suspended. For the remastered view, whose pictures
+// the page's worker draws (remaster_worker.cc), cloudplane_remaster_dac() is
+// the DAC's 768 bytes once the run has shown a frame (else 0) and
+// cloudplane_remaster_counter(shownAtMs) the frame counter T for that moment
+// (NaN before the first frame).
 #include <emscripten.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "driver/demo.h"
@@ -42,7 +43,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int cloudplane_run() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t cloudplane_screen_crc() { return cloudplane::ScreenCrc(ShownScreen()); }
 
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* cloudplane_remaster_picture(int width, int rows, int height,
-                                                                                 double shownAtMs) {
-  return cloudplane::PageRemaster().Picture(width, rows, height, shownAtMs);
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* cloudplane_remaster_dac() {
+  const cloudplane::DacTable* dac = cloudplane::PageRemaster().Dac();
+  return dac != nullptr ? &(*dac)[0].red : nullptr;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE double cloudplane_remaster_counter(double shownAtMs) {
+  return cloudplane::PageRemaster().CounterAt(shownAtMs).value_or(std::numeric_limits<double>::quiet_NaN());
 }

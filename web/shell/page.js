@@ -12,8 +12,8 @@
 // The remastered view (the "Remastered view" button, F2, or ?view=remaster
 // in the address) lays a second canvas over the screen for a picture at the
 // box's size in device pixels, up to 1280x960, and puts a new one on it at
-// every animation frame, for the moment the frame will be shown; the
-// program, its pace and its end stay as they are. The canvas holds only the
+// every animation frame, drawn by a worker for the moment it will be shown;
+// the program, its pace and its end stay as they are. The canvas holds only the
 // picture's top rows, where the band is (96 of the screen's 200); below
 // them the screen under it is black. F2 never reaches the program.
 
@@ -113,37 +113,92 @@ var CloudplanePage = (function () {
     return [width, Math.ceil((height * kBandRows) / kScreenHeight), height];
   }
 
-  // One picture per animation frame while the view is on and the program in
-  // graphics, for the moment the frame is shown (a frame period after it
-  // starts); the period is measured from the frames themselves.
+  // (Objects here spell out their properties, never the shorthand `{ width }`
+  // in a literal or a pattern: emcc's minifier renames the variable of a
+  // shorthand property but not its key.)
+  //
+  // The pictures are drawn by a worker (cloudplane-remaster.js, started the
+  // first time the view is shown) while this thread runs the program. At
+  // each animation frame the page puts the oldest picture that came back on
+  // the canvas and asks for another, keeping two in the worker's hands so
+  // that it draws one after the other; each is for the moment it will be
+  // shown, kLatencyFrames frames on (a second one asked for in the same
+  // frame, at the start, a frame later; the frame period is measured from
+  // the frames themselves). The buffers go back and forth.
+  const kInFlight = 2;
+  const kLatencyFrames = kInFlight + 1;
   let painting = false;
   let lastFrame = null;
   let framePeriod = 1000 / 60;
+  let worker = null;
+  let workerReady = false;
+  let inFlight = 0;
+  let dacSent = false;
+  const arrived = []; // pictures not yet shown, oldest first
+  const spares = []; // buffers to draw the next ones into
+  let renderMs = 0;
+
+  function StartWorker() {
+    if (worker) return;
+    worker = new Worker('cloudplane-remaster.js');
+    worker.onmessage = (event) => {
+      const message = event.data;
+      if (message.ready) {
+        workerReady = true;
+        return;
+      }
+      inFlight -= 1;
+      if (!message.drawn || !painting) return;
+      renderMs += message.ms;
+      arrived.push(message);
+      if (arrived.length > kInFlight) spares.push(arrived.shift().buffer);
+    };
+  }
+
+  function Show(picture) {
+    if (remasterCanvas.width !== picture.width || remasterCanvas.height !== picture.rows) {
+      remasterCanvas.width = picture.width;
+      remasterCanvas.height = picture.rows;
+      remasterCanvas.style.height = `${(picture.rows / picture.height) * 100}%`;
+    }
+    const pixels = new Uint8ClampedArray(picture.buffer);
+    remasterContext.putImageData(new ImageData(pixels, picture.width, picture.rows), 0, 0);
+    remasterCanvas.hidden = false;
+    picturesShown += 1;
+    spares.push(picture.buffer);
+  }
+
   function Paint(time) {
     if (!running || view !== 'remaster') {
       painting = false;
       lastFrame = null;
+      arrived.length = 0;
       return;
     }
     requestAnimationFrame(Paint);
     if (lastFrame !== null && time > lastFrame) framePeriod += (Math.min(time - lastFrame, 100) - framePeriod) / 8;
     lastFrame = time;
-    if (!graphics) return;
-    const [width, rows, height] = RemasterSize();
-    const pixels = Module._cloudplane_remaster_picture(width, rows, height, time + framePeriod);
-    if (!pixels) return;
-    if (remasterCanvas.width !== width || remasterCanvas.height !== rows) {
-      remasterCanvas.width = width;
-      remasterCanvas.height = rows;
-      remasterCanvas.style.height = `${(rows / height) * 100}%`;
+    if (!graphics || !workerReady) return;
+    if (!dacSent) {
+      const dac = Module._cloudplane_remaster_dac();
+      if (!dac) return;
+      worker.postMessage({ dac: HEAPU8.slice(dac, dac + 768) });
+      dacSent = true;
     }
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * rows * 4);
-    remasterContext.putImageData(new ImageData(bytes, width, rows), 0, 0);
-    remasterCanvas.hidden = false;
-    picturesShown += 1;
+    if (arrived.length > 0) Show(arrived.shift());
+    const [width, rows, height] = RemasterSize();
+    for (let ahead = kLatencyFrames; inFlight < kInFlight; ++ahead) {
+      const counter = Module._cloudplane_remaster_counter(time + ahead * framePeriod);
+      if (Number.isNaN(counter)) return;
+      const buffer = spares.pop();
+      worker.postMessage({ width: width, rows: rows, height: height, counter: counter, buffer: buffer },
+        buffer ? [buffer] : []);
+      inFlight += 1;
+    }
   }
   function StartPainting() {
     if (painting || !running || view !== 'remaster') return;
+    StartWorker();
     painting = true;
     requestAnimationFrame(Paint);
   }
@@ -206,7 +261,9 @@ var CloudplanePage = (function () {
     ResetState();
     running = true;
     graphics = false;
+    dacSent = false;
     picturesShown = 0;
+    renderMs = 0;
     StartPainting();
     canvas.focus();
     let exitCode;
@@ -230,6 +287,7 @@ var CloudplanePage = (function () {
       get exitCode() { return state.exitCode; },
       get view() { return view; },
       get picturesShown() { return picturesShown; },
+      get renderMs() { return renderMs; },
     }),
   });
   SetView(view);

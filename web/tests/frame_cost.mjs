@@ -13,9 +13,10 @@
 // Then the remastered view at 1280x960 (?view=remaster in a 1600x1300
 // viewport, whose 4:3 box is 1600x1200, capped to that size; the page draws
 // the band's 461 rows of it, the rest being black): pictures shown
-// a second over the same span, the main thread's busy time a picture, and of
-// it the program's render (cloudplane_remaster_picture: the picture and its
-// conversion to RGBA) and putImageData, each timed with performance.now().
+// a second over the same span, the main thread's busy time a picture and of
+// it putImageData (timed with performance.now()), and the worker's time to
+// draw a picture (the page's renderMs: the picture and its conversion to
+// RGBA), which runs beside the main thread.
 // Headless chromium gives 60 animation frames a second, so 60 pictures a
 // second is the most it can show; the busy time says how much room is left.
 import { chromium } from 'playwright-core';
@@ -77,7 +78,6 @@ const kRemasterViewport = { viewport: { width: 1600, height: 1300 }, deviceScale
 async function MeasureRemaster(browser, address) {
   const page = await browser.newPage(kRemasterViewport);
   await page.addInitScript(() => {
-    window.renderMs = 0;
     window.putMs = 0;
     const put = CanvasRenderingContext2D.prototype.putImageData;
     CanvasRenderingContext2D.prototype.putImageData = function (...args) {
@@ -90,24 +90,14 @@ async function MeasureRemaster(browser, address) {
   await session.send('Performance.enable');
   await page.goto(`${address}?view=remaster`);
   await page.waitForFunction(() => window.cloudplane.picturesShown >= 1, null, { timeout: 30000 });
-  // The program's export as the page calls it, once the runtime has set it.
-  await page.evaluate(() => {
-    const picture = Module._cloudplane_remaster_picture;
-    Module._cloudplane_remaster_picture = function (...args) {
-      const start = performance.now();
-      const result = picture.apply(this, args);
-      window.renderMs += performance.now() - start;
-      return result;
-    };
-  });
   await page.waitForFunction(() => window.cloudplane.picturesShown >= 60, null, { timeout: 30000 });
   const size = await page.evaluate(() => [document.getElementById('remaster').width,
     document.getElementById('remaster').height]);
   const Sample = async () => {
     const { metrics } = await session.send('Performance.getMetrics');
     const busy = metrics.find((m) => m.name === 'TaskDuration').value;
-    const seen = await page.evaluate(() => ({ pictures: window.cloudplane.picturesShown, renderMs: window.renderMs,
-      putMs: window.putMs }));
+    const seen = await page.evaluate(() => ({ pictures: window.cloudplane.picturesShown,
+      renderMs: window.cloudplane.renderMs, putMs: window.putMs }));
     return { busyMs: busy * 1000, wallMs: Date.now(), ...seen };
   };
   const first = await Sample();
@@ -137,8 +127,8 @@ try {
   const remaster = await MeasureRemaster(browser, address);
   console.log(`remastered ${remaster.size[0]}x${(remaster.size[0] * 3) / 4}`.padEnd(20) +
     ` (its band, ${remaster.size.join('x')}) ${remaster.pictures} pictures at ` +
-    `${remaster.rate.toFixed(1)}/s: main thread ${remaster.busy.toFixed(2)} ms/picture, of which the render ` +
-    `${remaster.render.toFixed(2)} ms and putImageData ${remaster.put.toFixed(2)} ms`);
+    `${remaster.rate.toFixed(1)}/s: main thread ${remaster.busy.toFixed(2)} ms/picture, of which putImageData ` +
+    `${remaster.put.toFixed(2)} ms; the worker's render ${remaster.render.toFixed(2)} ms/picture`);
 } finally {
   await browser.close();
   StopServer(child);
