@@ -12,7 +12,7 @@ bool OpenCaptures(const Options& options, int threads, Captures& captures, std::
   if (!options.screenshots.empty() && options.view == ViewKind::kRemaster) {
     auto screenshots = std::make_unique<RemasterScreenshots>();
     const RemasterView view = RemasterViewFor(options.pictureWidth, options.pictureHeight, options.widescreen);
-    if (!screenshots->Open(options.screenshots, view, threads, error)) return false;
+    if (!screenshots->Open(options.screenshots, view, options.seed, threads, error)) return false;
     captures.all.push_back(std::move(screenshots));
   } else if (!options.screenshots.empty()) {
     auto screenshots = std::make_unique<Screenshots>();
@@ -30,7 +30,7 @@ bool OpenCaptures(const Options& options, int threads, Captures& captures, std::
   }
   if (!options.exportMap.empty()) {
     auto mapExport = std::make_unique<MapExport>();
-    if (!mapExport->Open(options.exportMap, error)) {
+    if (!mapExport->Open(options.exportMap, options.seed, error)) {
       captures = Captures{};
       return false;
     }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/capture/atomic_file.h"
-#include "screen/frame_tracker.h"
 #include "host/capture/recorder.h"
+#include "screen/frame_tracker.h"
 
 namespace cloudplane {
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "host/capture/png_image.h"
-#include "map/build.h"
 #include "screen/remaster_view.h"
 
 namespace cloudplane {
@@ -18,9 +17,10 @@ std::string MomentText(double moment) {
 
 }  // namespace
 
-bool RemasterScreenshots::Open(const std::vector<ScreenshotRequest>& requests, const RemasterView& view, int threads,
-                               std::string& error) {
+bool RemasterScreenshots::Open(const std::vector<ScreenshotRequest>& requests, const RemasterView& view,
+                               std::uint32_t seed, int threads, std::string& error) {
   view_ = view;
+  seed_ = seed;
   threads_ = threads;
   for (const ScreenshotRequest& request : requests) {
     Pending pending{request, AtomicFile()};
@@ -32,7 +32,7 @@ bool RemasterScreenshots::Open(const std::vector<ScreenshotRequest>& requests, c
 
 void RemasterScreenshots::OnRefresh(const VirtualPc& pc, bool videoWritten) {
   if (!tracker_.Refresh(pc, videoWritten)) return;
-  if (!scene_) scene_ = BuildRemasterScene(kMapSeed, pc.Dac());
+  if (!scene_) scene_ = BuildRemasterScene(seed_, pc.Dac());
   for (Pending& pending : pending_) {
     if (pending.request.frameCounter == tracker_.FrameCounter() && pending.file.is_open()) Write(pending);
   }

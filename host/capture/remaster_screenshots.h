@@ -2,8 +2,8 @@
 // RGB PNG files.
 //
 // A Capture (capture.h). Open() creates every file's temporary before the
-// run. At the first frame shown it builds the scene (the program has built
-// its map and loaded the DAC by then); at the refresh that shows frame
+// run. At the first frame shown it builds the scene from the map's seed and
+// the DAC (the program has built its map and loaded the DAC by then); at the refresh that shows frame
 // ceil(T) it renders the picture at the frame counter T, in the view given
 // (its size and whether it is widescreen), on `threads` threads, and writes
 // it. Finish() drops the files whose moment the run never reached; after a
@@ -29,7 +29,8 @@ namespace cloudplane {
 
 class RemasterScreenshots final : public Capture {
  public:
-  bool Open(const std::vector<ScreenshotRequest>& requests, const RemasterView& view, int threads, std::string& error);
+  bool Open(const std::vector<ScreenshotRequest>& requests, const RemasterView& view, std::uint32_t seed, int threads,
+            std::string& error);
   void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
   void Finish(bool completed) override;
   const RenderTimes* PictureTimes() const override { return &times_; }
@@ -43,6 +44,7 @@ class RemasterScreenshots final : public Capture {
 
   std::vector<Pending> pending_;
   RemasterView view_{};
+  std::uint32_t seed_ = 0;
   int threads_ = 1;
   FrameTracker tracker_;
   std::optional<RemasterScene> scene_;

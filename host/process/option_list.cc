@@ -1,6 +1,5 @@
 #include "host/process/option_list.h"
 
-#include <CLI/CLI.hpp>
 #include <string_view>
 
 #include "host/process/options.h"
@@ -35,18 +34,13 @@ std::string CandidatesOf(const std::string& option) {
 
 }  // namespace
 
-std::string ListOptions(const CLI::App& app) {
+std::string ListOptions(const OptionTable& table) {
   std::string list;
-  for (const CLI::Option* option : app.get_options()) {
-    if (option->get_group().empty()) continue;  // hidden
-    std::string names;
-    for (const std::string& name : option->get_snames()) names += (names.empty() ? "-" : ",-") + name;
-    for (const std::string& name : option->get_lnames()) names += (names.empty() ? "--" : ",--") + name;
-    const bool takesValue = option->get_type_size() != 0;
-    const std::string longName = "--" + option->get_single_name();
-    list += names + '\t' + (takesValue ? option->get_type_name() : std::string()) + '\t' +
-            (option->get_items_expected_max() > 1 ? "many" : "once") + '\t' +
-            (takesValue ? CandidatesOf(longName) : std::string()) + '\t' + option->get_description() + '\n';
+  for (const OptionTable::Listed& option : table.Listing()) {
+    const std::string longName = option.names.substr(option.names.rfind(',') + 1);
+    list += option.names + '\t' + option.shape + '\t' +
+            (option.repeat == OptionTable::Repeat::kMany ? "many" : "once") + '\t' +
+            (option.shape.empty() ? std::string() : CandidatesOf(longName)) + '\t' + option.help + '\n';
   }
   return list;
 }

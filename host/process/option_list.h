@@ -17,12 +17,10 @@
 
 #include <string>
 
-namespace CLI {
-class App;
-}
+#include "host/process/option_table.h"
 
 namespace cloudplane {
 
-std::string ListOptions(const CLI::App& app);
+std::string ListOptions(const OptionTable& table);
 
 }  // namespace cloudplane

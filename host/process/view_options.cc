@@ -1,33 +1,14 @@
 #include "host/process/view_options.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "driver/demo.h"
+#include "host/process/option_values.h"
 
 namespace cloudplane {
-namespace {
-
-// A whole number that fills all of `text`, in [low, high].
-bool ReadWholeIn(std::string_view text, int low, int high, int& value) {
-  int read = 0;
-  const char* end = text.data() + text.size();
-  const auto [last, error] = std::from_chars(text.data(), end, read);
-  if (error != std::errc() || last != end || read < low || read > high) return false;
-  value = read;
-  return true;
-}
-
-}  // namespace
 
 bool ReadView(std::string_view text, ViewKind& view) {
-  if (text == "classic") {
-    view = ViewKind::kClassic;
-  } else if (text == "remaster") {
-    view = ViewKind::kRemaster;
-  } else {
-    return false;
-  }
+  int choice = 0;
+  if (!ReadChoice(text, {"classic", "remaster"}, choice)) return false;
+  view = choice == 0 ? ViewKind::kClassic : ViewKind::kRemaster;
   return true;
 }
 
@@ -36,8 +17,8 @@ bool ReadSize(std::string_view text, int& width, int& height) {
   if (x == std::string_view::npos) return false;
   int w = 0;
   int h = 0;
-  if (!ReadWholeIn(text.substr(0, x), kMinPictureWidth, kMaxPictureWidth, w) ||
-      !ReadWholeIn(text.substr(x + 1), kMinPictureHeight, kMaxPictureHeight, h)) {
+  if (!ReadWhole(text.substr(0, x), kMinPictureWidth, kMaxPictureWidth, w) ||
+      !ReadWhole(text.substr(x + 1), kMinPictureHeight, kMaxPictureHeight, h)) {
     return false;
   }
   width = w;
@@ -46,15 +27,13 @@ bool ReadSize(std::string_view text, int& width, int& height) {
 }
 
 bool ReadMoment(std::string_view text, double& counter) {
-  // Plain decimals only: no exponent, no "inf" or "nan", no hexadecimal.
-  if (text.empty() || text.find_first_not_of("+-.0123456789") != std::string_view::npos) return false;
-  double read = 0;
-  const char* end = text.data() + text.size();
-  const auto [last, error] = std::from_chars(text.data(), end, read, std::chars_format::fixed);
-  if (error != std::errc() || last != end || !std::isfinite(read) || read < kFirstFrame || read > kLastFrame) {
+  const bool negative = text.starts_with('-');
+  double magnitude = 0;
+  if (!ReadDecimal(negative ? text.substr(1) : text, 0, negative ? -double{kFirstFrame} : double{kLastFrame},
+                   magnitude)) {
     return false;
   }
-  counter = read;
+  counter = negative ? -magnitude : magnitude;
   return true;
 }
 

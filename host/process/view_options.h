@@ -29,7 +29,8 @@ bool ReadView(std::string_view text, ViewKind& view);
 // "WxH" with W in 320 ... 7680 and H in 240 ... 5760.
 bool ReadSize(std::string_view text, int& width, int& height);
 
-// A decimal frame counter from -1499 to 1551 ("250.25", "-1499", "1551").
+// A frame counter from -1499 to 1551, with or without decimals ("250.25",
+// "-1499", "1551"): digits with at most one point, after an optional '-'.
 bool ReadMoment(std::string_view text, double& counter);
 
 }  // namespace cloudplane

@@ -8,7 +8,7 @@
 
 namespace cloudplane {
 
-bool RemasterPainter::Paint(Window& window, double shownAt) {
+bool RemasterPainter::Paint(Window& window, double shownAt, bool paused) {
   int width = 0;
   int height = 0;
   window.DrawableSize(width, height);
@@ -17,9 +17,9 @@ bool RemasterPainter::Paint(Window& window, double shownAt) {
   std::uint32_t* pixels = window.LockPicture(width, height, stride);
   if (pixels == nullptr) return false;
   if (!workers_) workers_ = std::make_unique<RemasterWorkers>(UsableCores());
-  const double counter = std::min(clock_.CounterAt(shownAt), kRemasterLastCounter);
+  if (!paused) counter_ = std::min(clock_.CounterAt(shownAt), kRemasterLastCounter);
   const auto start = std::chrono::steady_clock::now();
-  workers_->Render(*scene_, counter, RemasterViewFor(width, height, widescreen_), pixels, stride);
+  workers_->Render(*scene_, counter_, RemasterViewFor(width, height, widescreen_), pixels, stride);
   times_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   window.ShowPicture();
   return true;

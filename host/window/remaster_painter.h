@@ -5,8 +5,9 @@
 // It follows the frames the program shows (FrameShown, with the moment each
 // was due) on a RemasterClock, so a picture is for a continuous frame counter
 // T that advances at the emulated rate; T stops at 1551, where the run ends.
-// Paint() renders the picture for the moment `shownAt` straight into the
-// window's picture (Window::LockPicture) on all usable cores, then shows it;
+// Paint() renders the picture for the moment `shownAt` (or, while the flight
+// is paused, for the moment of the last picture) straight into the window's
+// picture (Window::LockPicture) on all usable cores, then shows it;
 // Times() holds each picture's render time. The worker threads start with
 // the first picture, so a run that never shows the view never starts them.
 //
@@ -39,13 +40,14 @@ class RemasterPainter {
   bool Ready() const { return scene_ != nullptr && clock_.Started(); }
 
   // False when the window could not give a picture of the drawable's size.
-  bool Paint(Window& window, double shownAt);
+  bool Paint(Window& window, double shownAt, bool paused = false);
 
   const RenderTimes& Times() const { return times_; }
 
  private:
   bool widescreen_;
   RemasterClock clock_;
+  double counter_ = kRemasterFirstCounter;
   std::shared_ptr<const RemasterScene> scene_;
   std::unique_ptr<RemasterWorkers> workers_;
   RenderTimes times_;

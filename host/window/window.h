@@ -4,7 +4,11 @@
 // Window from the thread that opened it: it waits for events, shows the
 // window once the program is in graphics, draws the newest screen (or, in
 // the remastered view, a picture of the drawable's own size that the host
-// renders into the window's memory) and toggles fullscreen. Wake() is the one call allowed from any thread; it
+// renders into the window's memory) and toggles fullscreen. The window opens
+// at the largest scale up to the one asked for that fits the display's usable
+// area with room for a title bar, centred there, with the icon it is given;
+// the mouse pointer is hidden while it is fullscreen. Wake() is the one call
+// allowed from any thread; it
 // ends a WaitEvents() early, so the window thread can sleep until there is
 // news. The SDL implementation lives in the window module (sdl/), loaded
 // only by a run that opens a window; OpenWindow (window_module.h) loads it.
@@ -22,6 +26,8 @@ enum class HostKey : std::uint8_t {
   kNone,
   kToggleFullscreen,  // Alt+Enter, F11
   kToggleView,        // F2: the exact screen or the remastered view
+  kScreenshot,        // F12
+  kPause,             // Pause: the flight holds until the next key
 };
 
 struct WindowEvent {
@@ -38,8 +44,12 @@ struct WindowEvent {
 };
 
 struct WindowSettings {
-  int scale = 3;  // the window's size as a multiple of 320x240
+  int scale = 3;  // the window's size as a multiple of 320x240, at most
   bool fullscreen = false;
+  // The window's icon: iconSide x iconSide pixels of 0xAARRGGBB, row by
+  // row; the module copies them. None when null.
+  const std::uint32_t* icon = nullptr;
+  int iconSide = 0;
 };
 
 class Window {
@@ -54,6 +64,8 @@ class Window {
   // Any thread: ends the current or the next WaitEvents().
   virtual void Wake() = 0;
 
+  // The scale the window opened at: the one asked for, or less to fit.
+  virtual int Scale() const = 0;
   virtual void Show() = 0;
   virtual bool Shown() const = 0;
   virtual void ToggleFullscreen() = 0;

@@ -1,21 +1,29 @@
 #include "host/window/window_host.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "host/capture/atomic_file.h"
+#include "host/capture/screenshots.h"
 #include "host/process/errors.h"
 #include "host/process/exit_codes.h"
 #include "host/process/signals.h"
 #include "host/process/steady_clock.h"
 #include "host/session.h"
 #include "host/window/remaster_painter.h"
+#include "host/window/window_icon.h"
 #include "host/window/window_mailbox.h"
 #include "host/window/window_module.h"
 #include "machine/virtual_pc.h"
-#include "map/build.h"
 #include "screen/frame_tracker.h"
 #include "screen/remaster_view.h"
 #include "screen/screen_pixels.h"
@@ -31,23 +39,25 @@ double Seconds(std::chrono::nanoseconds time) { return std::chrono::duration<dou
 
 // The emulation thread's side: paces the refreshes in mode 13h, hands each
 // newly drawn screen to the window with its frame and the moment it was due,
-// builds the remastered view's scene when the window asks for it, and
-// queues the keys it was given.
+// builds the remastered view's scene when the window asks for it, takes the
+// screenshots F12 asks for, holds the flight while it is paused and queues
+// the keys it was given.
 class WindowFeed final : public PcObserver {
  public:
-  WindowFeed(VirtualPc& pc, WindowMailbox& mailbox, std::optional<double> fps)
-      : pc_(pc), mailbox_(mailbox), canvas_(kScreenPixels) {
-    if (fps) pacer_.emplace(*fps, clock_);
+  WindowFeed(VirtualPc& pc, WindowMailbox& mailbox, const Options& options)
+      : pc_(pc), mailbox_(mailbox), canvas_(kScreenPixels), screenshotDir_(options.screenshotDir), seed_(options.seed) {
+    if (options.fps) pacer_.emplace(*options.fps, clock_);
   }
 
   void OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) override {
+    const bool newFrame = tracker_.Refresh(pc_, videoWritten);
     if (pc_.Mode() == kModeGraphics) {
       if (pacer_) pacer_->Wait();
       // In graphics the program has built its map and loaded the DAC.
       if (mailbox_.SceneRequested()) {
-        mailbox_.PublishScene(std::make_shared<const RemasterScene>(BuildRemasterScene(kMapSeed, pc_.Dac())));
+        mailbox_.PublishScene(std::make_shared<const RemasterScene>(BuildRemasterScene(seed_, pc_.Dac())));
       }
-      if (tracker_.Refresh(pc_, videoWritten)) {
+      if (newFrame) {
         const double due = Seconds(pacer_ ? pacer_->LastDue() : clock_.Now());
         mailbox_.PublishFrame({tracker_.FrameCounter(), due});
         ScreenToXrgb(pc_.Video(), pc_.Dac(), canvas_.data());
@@ -58,17 +68,42 @@ class WindowFeed final : public PcObserver {
         shown_ = true;
       }
     }
+    TakeScreenshot();
+    // Paused, the program waits inside this refresh, as it would in the
+    // BIOS; after a pause of more than a moment the pacer starts afresh.
+    while (mailbox_.HoldWhilePaused(std::chrono::milliseconds(50)) && StopSignal() == 0) TakeScreenshot();
     for (const std::uint16_t key : mailbox_.TakeKeys()) pc_.QueueKey(key);
   }
 
+  // Whether a screenshot asked for with F12 could not be written.
+  bool ScreenshotFailed() const { return screenshotFailed_; }
+
  private:
+  void TakeScreenshot() {
+    if (!mailbox_.TakeScreenshotRequest()) return;
+    if (pc_.Mode() != kModeGraphics || tracker_.FramesShown() == 0) return;
+    const std::string name = "cloudplane-" + std::to_string(tracker_.FrameCounter()) + ".png";
+    const std::string path = screenshotDir_.empty() ? name : screenshotDir_ + "/" + name;
+    AtomicFile file;
+    std::string error;
+    if (file.Open(path, error) && WriteScreenPng(pc_, file, error)) {
+      PrintError("frame " + std::to_string(tracker_.FrameCounter()) + " written to " + path);
+    } else {
+      PrintError(error);
+      screenshotFailed_ = true;
+    }
+  }
+
   VirtualPc& pc_;
   WindowMailbox& mailbox_;
   WindowMailbox::Picture canvas_;
   SteadyClock clock_;
   std::optional<Pacer> pacer_;
   FrameTracker tracker_;
+  std::string screenshotDir_;
+  std::uint32_t seed_;
   bool shown_ = false;
+  bool screenshotFailed_ = false;
 };
 
 // The window thread's side: events in, pictures out, until the run ends. In
@@ -104,7 +139,9 @@ class WindowLoop {
         if (now >= nextPresent_) {
           // Presents wait for vsync, so this picture is shown a display
           // period from now.
-          painter_.Paint(window_, std::chrono::duration<double>(now.time_since_epoch()).count() + period_);
+          // Paused, the picture stays at its moment while the flight holds.
+          painter_.Paint(window_, std::chrono::duration<double>(now.time_since_epoch()).count() + period_,
+                         mailbox_.Paused());
           nextPresent_ = now + minInterval_;
         }
         continue;
@@ -138,6 +175,7 @@ class WindowLoop {
   void Handle(const WindowEvent& event) {
     switch (event.kind) {
       case WindowEvent::Kind::kClose:
+        mailbox_.SetPaused(false);
         if (!closeRequested_) mailbox_.PostKey(kEscapeKeystroke);
         closeRequested_ = true;
         break;
@@ -145,7 +183,12 @@ class WindowLoop {
         redraw_ = true;
         break;
       case WindowEvent::Kind::kKeystroke:
-        mailbox_.PostKey(event.keystroke);
+        // As on a PC, the key that ends a pause is not queued.
+        if (mailbox_.Paused()) {
+          mailbox_.SetPaused(false);
+        } else {
+          mailbox_.PostKey(event.keystroke);
+        }
         break;
       case WindowEvent::Kind::kHostKey:
         if (!event.repeat) HandleHostKey(event.hostKey);
@@ -155,10 +198,22 @@ class WindowLoop {
   }
 
   void HandleHostKey(HostKey key) {
-    if (key == HostKey::kToggleFullscreen) window_.ToggleFullscreen();
-    if (key == HostKey::kToggleView) {
-      remaster_ = !remaster_;
-      if (remaster_ && !painter_.HasScene()) mailbox_.RequestScene();
+    switch (key) {
+      case HostKey::kToggleFullscreen:
+        window_.ToggleFullscreen();
+        break;
+      case HostKey::kToggleView:
+        remaster_ = !remaster_;
+        if (remaster_ && !painter_.HasScene()) mailbox_.RequestScene();
+        break;
+      case HostKey::kScreenshot:
+        mailbox_.RequestScreenshot();
+        break;
+      case HostKey::kPause:
+        mailbox_.SetPaused(!mailbox_.Paused());
+        break;
+      case HostKey::kNone:
+        break;
     }
   }
 
@@ -176,20 +231,47 @@ class WindowLoop {
   bool remaster_;
 };
 
+// F12 writes into --screenshot-dir: say at once when it can't.
+bool CheckScreenshotDir(const std::string& dir) {
+  if (dir.empty()) return true;
+  struct stat status {};
+  const bool found = stat(dir.c_str(), &status) == 0;
+  const int problem = !found                                  ? errno
+                      : !S_ISDIR(status.st_mode)              ? ENOTDIR
+                      : access(dir.c_str(), W_OK | X_OK) != 0 ? errno
+                                                              : 0;
+  if (problem == 0) return true;
+  PrintError(CannotWrite(dir, std::strerror(problem)));
+  return false;
+}
+
+std::string WindowSize(int scale) {
+  return "--scale " + std::to_string(scale) + " (" + std::to_string(scale * kScreenWidth) + "x" +
+         std::to_string(scale * kScreenWidth * 3 / 4) + ")";
+}
+
 }  // namespace
 
 int RunWindow(const Options& options) {
   InstallStopSignals();
+  if (!CheckScreenshotDir(options.screenshotDir)) return kExitFailure;
+  // Before the emulation thread starts: the icon's map build sets NoiseSeed.
+  const std::vector<std::uint32_t> icon = WindowIcon(options.seed);
   std::string error;
-  std::unique_ptr<Window> window = OpenWindow(WindowSettings{options.scale, options.fullscreen}, error);
+  std::unique_ptr<Window> window =
+      OpenWindow(WindowSettings{options.scale, options.fullscreen, icon.data(), kWindowIconSide}, error);
   if (!window) {
     PrintError("cannot open a window: " + error + "; try --headless");
     return kExitFailure;
   }
+  if (options.scaleGiven && window->Scale() < options.scale) {
+    PrintError(WindowSize(options.scale) + " does not fit the screen; the window opens at " +
+               WindowSize(window->Scale()));
+  }
   WindowMailbox mailbox([&window] { window->Wake(); });
 
   VirtualPc pc(options.freeMemory);
-  WindowFeed feed(pc, mailbox, options.fps);
+  WindowFeed feed(pc, mailbox, options);
   RemasterPainter painter(options.widescreen, options.fps);
   const bool remaster = options.view == ViewKind::kRemaster;
   std::thread emulation([&] { mailbox.Finish(RunSession(options, pc, {&feed})); });
@@ -197,7 +279,8 @@ int RunWindow(const Options& options) {
   emulation.join();
   window.reset();  // the window closes with the text mode back
   if (options.stats && (remaster || painter.Times().Count() > 0)) PrintPictureTimes("shown", painter.Times());
-  return *mailbox.Finished();
+  const int exitCode = *mailbox.Finished();
+  return exitCode == kExitOk && feed.ScreenshotFailed() ? kExitFailure : exitCode;
 }
 
 }  // namespace cloudplane

@@ -3,7 +3,9 @@
 // The emulation side publishes each new picture (the newest replaces one not
 // yet taken) with the frame it shows and when that frame was due, asks once
 // for the window to be shown and finally reports the exit code; the window
-// side takes the newest picture and frame and posts keystrokes. For the
+// side takes the newest picture and frame, posts keystrokes, asks for
+// screenshots (F12) and pauses and resumes the flight (Pause). The emulation
+// side holds the flight while it is paused (HoldWhilePaused). For the
 // remastered view the window side asks for the scene, which the emulation
 // side builds at its next refresh in graphics (on its own thread, where the
 // map may be built again) and hands over.
@@ -11,6 +13,8 @@
 // window side has something new to look at, so it can sleep until then.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +48,11 @@ class WindowMailbox {
   void RequestShow();
   std::vector<std::uint16_t> TakeKeys();
   void Finish(int exitCode);
+  bool TakeScreenshotRequest();
+  // While paused: waits until the flight resumes, a screenshot is asked
+  // for or `timeout` passes, and tells whether it is still paused. Not
+  // paused: returns false at once.
+  bool HoldWhilePaused(std::chrono::milliseconds timeout);
 
   // Window side. TakePicture swaps in the newest picture when there is one not
   // taken yet.
@@ -54,6 +63,9 @@ class WindowMailbox {
   Scene TakeScene();
   bool TakeShowRequest();
   void PostKey(std::uint16_t keystroke);
+  void RequestScreenshot();
+  void SetPaused(bool paused);
+  bool Paused() const;
   std::optional<int> Finished() const;
 
  private:
@@ -63,12 +75,15 @@ class WindowMailbox {
 
   std::function<void()> wake_;
   mutable std::mutex mutex_;
+  std::condition_variable holdChanged_;  // a resume or a screenshot asked for
   Picture pending_;
   bool pictureWaiting_ = false;
   std::optional<Frame> frame_;
   bool sceneRequested_ = false;
   Scene scene_;
   bool showRequested_ = false;
+  bool screenshotRequested_ = false;
+  bool paused_ = false;
   std::vector<std::uint16_t> keys_;
   std::optional<int> exitCode_;
 };
