@@ -26,6 +26,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/error_report.h"
 #include "tests/support/process.h"
+#include "tests/support/rgb_png.h"
 #include "tests/support/stats_line.h"
 #include "tests/support/x_window.h"
 #include "tests/support/xvfb.h"
@@ -236,11 +237,13 @@ TEST_F(WindowTest, ShowsTheScreenAt4By3AndEndsOnAKey) {
 // The remastered view as the user sees it in a wide window: a band of many
 // colours across the 4:3 picture (the plane's colours lie along the
 // palette's one ramp, so the band has some 600, against the exact view's
-// 126), black bars at its sides and black below the band. F2 switches to the exact screen and
-// back, with or without a modifier, and never ends the run; another key does.
+// 126), black bars at its sides and black below the band. F12 writes that
+// picture at the window's size. F2 switches to the exact screen and back,
+// with or without a modifier, and never ends the run; another key does.
 TEST_F(WindowTest, RemasteredViewAndItsToggleKey) {
+  testing::TempDir shots;
   ChildProcess child;
-  Start(child, {"--view", "remaster", "--stats"});
+  Start(child, {"--view", "remaster", "--stats", "--screenshot-dir", shots.path()});
   const auto window = WaitForWindow(child);
   ASSERT_TRUE(window) << child.Wait(1).err;
   const std::string id = std::to_string(window->id);
@@ -281,6 +284,16 @@ TEST_F(WindowTest, RemasteredViewAndItsToggleKey) {
   EXPECT_GT(checkRemastered(*remastered), 400u);
 
   ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", id}).exitCode, 0);
+  ASSERT_EQ(Tool({"xdotool", "key", "F12"}).exitCode, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<std::string> written = shots.Names();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_TRUE(written[0].starts_with("cloudplane-") && written[0].ends_with(".png")) << written[0];
+  const auto shot = testing::ReadRgbPng(shots / written[0]);
+  ASSERT_TRUE(shot) << "F12 writes an RGB PNG in the remastered view";
+  EXPECT_EQ(shot->width, 1200);
+  EXPECT_EQ(shot->height, 720);
+
   ASSERT_EQ(Tool({"xdotool", "key", "F2"}).exitCode, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const auto exact = Screenshot("exact-after-f2");
@@ -311,6 +324,7 @@ TEST_F(WindowTest, RemasteredViewAndItsToggleKey) {
   EXPECT_GT(frames, 0) << result.err;
   EXPECT_LT(frames, kFrameCount / 2) << result.err;
   int pictures = 0;
+  EXPECT_NE(result.err.find("cloudplane: remastered picture at T "), std::string::npos) << result.err;
   const auto line = result.err.find(" remastered pictures shown, rendered in ");
   ASSERT_NE(line, std::string::npos) << result.err;
   pictures = std::stoi(result.err.substr(result.err.rfind('\n', line) + 1));

@@ -8,8 +8,10 @@
 // Paint() renders the picture for the moment `shownAt` (or, while the flight
 // is paused, for the moment of the last picture) straight into the window's
 // picture (Window::LockPicture) on all usable cores, then shows it;
-// Times() holds each picture's render time. The worker threads start with
-// the first picture, so a run that never shows the view never starts them.
+// Times() holds each picture's render time. WriteScreenshot() writes the
+// picture of the last moment shown, at the drawable's size, as an RGB PNG
+// (F12 in this view). The worker threads start with the first picture, so a
+// run that never shows the view never starts them.
 //
 //   RemasterPainter painter(widescreen, fps);
 //   painter.SetScene(scene);
@@ -20,6 +22,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "host/window/window.h"
 #include "remaster/remaster_scene.h"
@@ -41,6 +45,10 @@ class RemasterPainter {
 
   // False when the window could not give a picture of the drawable's size.
   bool Paint(Window& window, double shownAt, bool paused = false);
+
+  // The moment of the last picture painted.
+  double Counter() const { return counter_; }
+  bool WriteScreenshot(Window& window, const std::string& path, std::string& error);
 
   const RenderTimes& Times() const { return times_; }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -112,18 +113,22 @@ class WindowFeed final : public PcObserver {
 // display refresh once the scene has come.
 class WindowLoop {
  public:
-  WindowLoop(Window& window, WindowMailbox& mailbox, RemasterPainter& painter, bool remaster)
+  WindowLoop(Window& window, WindowMailbox& mailbox, RemasterPainter& painter, const Options& options)
       : window_(window),
         mailbox_(mailbox),
         painter_(painter),
+        screenshotDir_(options.screenshotDir),
         picture_(kScreenPixels),
         period_(1.0 / window.DisplayHz()),
         // A little under the display's period, so a present that waited for
         // vsync never makes the next one miss its own.
         minInterval_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(0.9 * period_))),
-        remaster_(remaster) {
+        remaster_(options.view == ViewKind::kRemaster) {
     if (remaster_) mailbox_.RequestScene();
   }
+
+  // Whether a remastered screenshot asked for with F12 could not be written.
+  bool ScreenshotFailed() const { return screenshotFailed_; }
 
   void Run() {
     while (!mailbox_.Finished()) {
@@ -207,7 +212,11 @@ class WindowLoop {
         if (remaster_ && !painter_.HasScene()) mailbox_.RequestScene();
         break;
       case HostKey::kScreenshot:
-        mailbox_.RequestScreenshot();
+        if (Painting()) {
+          WriteRemasteredScreenshot();
+        } else {
+          mailbox_.RequestScreenshot();
+        }
         break;
       case HostKey::kPause:
         mailbox_.SetPaused(!mailbox_.Paused());
@@ -217,9 +226,27 @@ class WindowLoop {
     }
   }
 
+  // F12 in the remastered view: the picture shown, as
+  // cloudplane-T.png with T to two decimals, beside the exact view's files.
+  void WriteRemasteredScreenshot() {
+    char moment[32];
+    std::snprintf(moment, sizeof moment, "%.2f", painter_.Counter());
+    const std::string name = std::string("cloudplane-") + moment + ".png";
+    const std::string path = screenshotDir_.empty() ? name : screenshotDir_ + "/" + name;
+    std::string error;
+    if (painter_.WriteScreenshot(window_, path, error)) {
+      PrintError(std::string("remastered picture at T ") + moment + " written to " + path);
+    } else {
+      PrintError(error);
+      screenshotFailed_ = true;
+    }
+  }
+
   Window& window_;
   WindowMailbox& mailbox_;
   RemasterPainter& painter_;
+  std::string screenshotDir_;
+  bool screenshotFailed_ = false;
   std::array<WindowEvent, 64> events_{};
   WindowMailbox::Picture picture_;
   double period_;
@@ -275,12 +302,14 @@ int RunWindow(const Options& options) {
   RemasterPainter painter(options.widescreen, options.fps);
   const bool remaster = options.view == ViewKind::kRemaster;
   std::thread emulation([&] { mailbox.Finish(RunSession(options, pc, {&feed})); });
-  WindowLoop(*window, mailbox, painter, remaster).Run();
+  WindowLoop loop(*window, mailbox, painter, options);
+  loop.Run();
   emulation.join();
   window.reset();  // the window closes with the text mode back
   if (options.stats && (remaster || painter.Times().Count() > 0)) PrintPictureTimes("shown", painter.Times());
   const int exitCode = *mailbox.Finished();
-  return exitCode == kExitOk && feed.ScreenshotFailed() ? kExitFailure : exitCode;
+  const bool screenshotFailed = feed.ScreenshotFailed() || loop.ScreenshotFailed();
+  return exitCode == kExitOk && screenshotFailed ? kExitFailure : exitCode;
 }
 
 }  // namespace cloudplane
