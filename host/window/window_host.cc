@@ -141,12 +141,14 @@ class WindowLoop {
       if (Painting()) {
         // The newest screen is kept for a switch back to the exact view.
         if (mailbox_.TakePicture(picture_)) havePicture_ = true;
-        if (now >= nextPresent_) {
+        if (now >= nextPresent_ && !Holding()) {
           // Presents wait for vsync, so this picture is shown a display
-          // period from now.
-          // Paused, the picture stays at its moment while the flight holds.
-          painter_.Paint(window_, std::chrono::duration<double>(now.time_since_epoch()).count() + period_,
-                         mailbox_.Paused());
+          // period from now. Paused, the picture stays at its moment while
+          // the flight holds, drawn again only when the window needs it.
+          const bool paused = mailbox_.Paused();
+          painter_.Paint(window_, std::chrono::duration<double>(now.time_since_epoch()).count() + period_, paused);
+          heldPicture_ = paused;
+          redraw_ = false;
           nextPresent_ = now + minInterval_;
         }
         continue;
@@ -168,11 +170,13 @@ class WindowLoop {
   using Clock = std::chrono::steady_clock;
 
   bool Painting() const { return remaster_ && painter_.Ready() && window_.Shown(); }
+  // Paused, with the held picture on the window as it should be.
+  bool Holding() const { return heldPicture_ && !redraw_ && mailbox_.Paused(); }
 
   // Sleep until an event, or until the next picture is due: always in the
   // remastered view, and in the exact view when one is already waiting.
   int WaitMilliseconds() const {
-    if (!Painting() && !mailbox_.PictureWaiting()) return -1;
+    if ((!Painting() || Holding()) && !mailbox_.PictureWaiting()) return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextPresent_ - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
   }
@@ -256,6 +260,7 @@ class WindowLoop {
   bool redraw_ = false;
   bool closeRequested_ = false;
   bool remaster_;
+  bool heldPicture_ = false;
 };
 
 // F12 writes into --screenshot-dir: say at once when it can't.
