@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 
 #include "map/build.h"
 #include "map/noise.h"
@@ -22,7 +22,9 @@ TEST(RemasterViewTest, SceneFromTheProgramsMapAndTheNoiseStateKept) {
   const RemasterScene scene = BuildRemasterScene(kMapSeed, dac);
   EXPECT_EQ(NoiseSeed, programState);
   for (int row = 0; row < RemasterScene::kTableRows; ++row) {
-    ASSERT_EQ(std::memcmp(scene.TableRow(row), expected.TableRow(row), kTableRowFloats * sizeof(float)), 0) << row;
+    const float* got = scene.TableRow(row);
+    const float* want = expected.TableRow(row);
+    ASSERT_TRUE(std::equal(got, got + kTableRowFloats, want)) << row;
   }
 }
 
