@@ -25,6 +25,7 @@
 #include "host/process/exit_codes.h"
 #include "host/process/options.h"
 #include "machine/virtual_pc.h"
+#include "screen/presentation.h"
 
 namespace cloudplane::fuzz {
 namespace {
@@ -53,12 +54,13 @@ void CheckOptions(const Options& options) {
   }
   const bool remaster = options.view == ViewKind::kRemaster;
   FUZZ_CHECK(remaster || !options.widescreen, "widescreen in the exact view");
-  FUZZ_CHECK(options.pictureWidth >= kMinPictureWidth && options.pictureWidth <= kMaxPictureWidth &&
-                 options.pictureHeight >= kMinPictureHeight && options.pictureHeight <= kMaxPictureHeight,
+  FUZZ_CHECK(options.pictureWidth >= kMinPresentedWidth && options.pictureWidth <= kMaxPresentedWidth &&
+                 options.pictureHeight >= kMinPresentedHeight && options.pictureHeight <= kMaxPresentedHeight,
              "picture size %dx%d", options.pictureWidth, options.pictureHeight);
   FUZZ_CHECK(remaster || (options.pictureWidth == kDefaultShotWidth && options.pictureHeight == kDefaultShotHeight),
              "a picture size in the exact view");
-  FUZZ_CHECK(!remaster || options.record.empty(), "a recording of the remastered view");
+  FUZZ_CHECK(!remaster || (options.recordFormat != RecordFormat::kGif && options.recordFormat != RecordFormat::kRaw),
+             "a GIF or raw recording of the remastered view");
   for (const ScreenshotRequest& shot : options.screenshots) {
     FUZZ_CHECK(shot.frameCounter >= kFirstFrame && shot.frameCounter <= kLastFrame, "screenshot of frame %d",
                shot.frameCounter);

@@ -2,39 +2,53 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace cloudplane {
 namespace {
 
-// libpng's first error message, kept for the error line.
-struct PngProblem {
+// Where libpng's coder writes an RGB picture, and what went wrong: libpng's
+// first message, or the file's own line when a write failed.
+struct RgbPngSink {
+  AtomicFile* file;
+  std::string* error;
   char message[256];
 };
 
 [[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
-  auto* problem = static_cast<PngProblem*>(png_get_error_ptr(png));
-  std::snprintf(problem->message, sizeof problem->message, "%s", message);
+  auto* sink = static_cast<RgbPngSink*>(png_get_error_ptr(png));
+  if (sink->message[0] == 0) std::snprintf(sink->message, sizeof sink->message, "%s", message);
   std::longjmp(png_jmpbuf(png), 1);  // NOLINT(cert-err52-cpp): libpng's only way out of an error
 }
 
 void OnPngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 
-// The rows through libpng's writer; false after an error. Only plain data
-// lives in this frame, so the long jump out of libpng skips no destructor.
-bool WriteRgbRows(std::FILE* stream, int width, int height, const std::uint32_t* xrgb, std::size_t strideWords,
-                  PngProblem& problem) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &problem, OnPngError, OnPngWarning);
+// Each piece the coder makes goes through the file's own write loop.
+void OnPngWrite(png_structp png, png_bytep bytes, png_size_t size) {
+  auto* sink = static_cast<RgbPngSink*>(png_get_io_ptr(png));
+  if (!sink->file->Write(bytes, size, *sink->error)) {
+    sink->message[0] = 1;  // the file's line, in `error`, tells it
+    png_error(png, "write failed");
+  }
+}
+
+void OnPngFlush(png_structp /*png*/) {}
+
+// The rows through libpng's writer, one at a time, so no second copy of a
+// large picture is held; false after an error. Only plain data lives in this
+// frame, so the long jump out of libpng skips no destructor.
+bool WriteRgbRows(RgbPngSink& sink, int width, int height, const std::uint32_t* xrgb, std::size_t strideWords) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, stream);
+  png_set_write_fn(png, &sink, OnPngWrite, OnPngFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   // The fast settings: zlib's default level with every filter makes the
@@ -66,14 +80,19 @@ bool WriteIndexedPng(AtomicFile& file, int width, int height, const std::uint8_t
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = static_cast<png_uint_32>(palette.size());
-  const bool written =
-      png_image_write_to_stdio(&image, file.stream(), 0, pixels, static_cast<png_int_32>(stride), palette.data()) != 0;
-  if (!written) {
-    // A failed write says more through errno than through libpng's message.
-    const int writeErrno = errno;
-    const bool streamFailed = std::ferror(file.stream()) != 0;
-    error = CannotWrite(file.path(), streamFailed ? std::strerror(writeErrno) : image.message);
+  // Coded in memory, into room for the largest PNG the image can make, then
+  // written through the file's own write loop.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  std::vector<std::uint8_t> png(size);
+  const bool coded = png_image_write_to_memory(&image, png.data(), &size, 0, pixels, static_cast<png_int_32>(stride),
+                                               palette.data()) != 0;
+  if (!coded) {
+    error = CannotWrite(file.path(), image.message);
     png_image_free(&image);
+    file.Abandon();
+    return false;
+  }
+  if (!file.Write(png.data(), size, error)) {
     file.Abandon();
     return false;
   }
@@ -82,15 +101,11 @@ bool WriteIndexedPng(AtomicFile& file, int width, int height, const std::uint8_t
 
 bool WriteRgbPng(AtomicFile& file, int width, int height, const std::uint32_t* xrgb, std::size_t strideWords,
                  std::string& error) {
-  PngProblem problem{};
-  errno = 0;
-  const bool written = WriteRgbRows(file.stream(), width, height, xrgb, strideWords, problem);
-  if (!written || std::ferror(file.stream()) != 0) {
-    const int writeErrno = errno;
-    const bool streamFailed = std::ferror(file.stream()) != 0;
-    error = CannotWrite(file.path(), streamFailed && writeErrno != 0 ? std::strerror(writeErrno)
-                                     : problem.message[0] != 0       ? problem.message
-                                                                     : "the PNG coder failed");
+  error.clear();
+  RgbPngSink sink{&file, &error, {}};
+  if (!WriteRgbRows(sink, width, height, xrgb, strideWords)) {
+    // A failed write has put its line in `error` (or none, for a stop signal).
+    if (sink.message[0] != 1) error = CannotWrite(file.path(), sink.message[0] != 0 ? sink.message : "out of memory");
     file.Abandon();
     return false;
   }

@@ -12,20 +12,6 @@ bool ReadView(std::string_view text, ViewKind& view) {
   return true;
 }
 
-bool ReadSize(std::string_view text, int& width, int& height) {
-  const auto x = text.find('x');
-  if (x == std::string_view::npos) return false;
-  int w = 0;
-  int h = 0;
-  if (!ReadWhole(text.substr(0, x), kMinPictureWidth, kMaxPictureWidth, w) ||
-      !ReadWhole(text.substr(x + 1), kMinPictureHeight, kMaxPictureHeight, h)) {
-    return false;
-  }
-  width = w;
-  height = h;
-  return true;
-}
-
 bool ReadMoment(std::string_view text, double& counter) {
   const bool negative = text.starts_with('-');
   double magnitude = 0;
