@@ -26,8 +26,8 @@ constexpr int kFrames = 8;
 
 TEST(RemasterRecorderTest, EachPictureIsTheViewAtItsMoment) {
   struct Case {
-    const char* name;
-    bool widescreen;
+    const char* name = nullptr;
+    bool widescreen = false;
     std::optional<double> outputFps;
   };
   const Case kCases[] = {
