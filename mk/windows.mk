@@ -1,19 +1,24 @@
-# The Windows cross build: Debian's mingw-w64 through the CMake toolchain in
-# cmake/, with SDL2, libpng and giflib built static from Debian's source
-# packages by scripts/windows/libraries.sh and cached in build/windows/libs.
+# The Windows build: cloudplane.exe, cross-compiled with Debian's mingw-w64
+# through the CMake toolchain in cmake/, with SDL2, libpng and giflib built
+# static from Debian's source packages by scripts/windows/libraries.sh and
+# cached in build/windows/libs; tested under Wine.
 #
-#   make windows                the libraries (once), then
-#                               build/windows/cloudplane_smoke.exe, a check
-#                               of the compiler and libraries
+#   make windows                the libraries (once), the icon tool
+#                               (natively), then build/windows/cloudplane.exe
+#   make dist-windows           build/cloudplane-VERSION-windows-x86_64.zip:
+#                               the .exe, README.txt and LICENSE.txt
+#   make test-windows           the Wine tests (skipped, with a message,
+#                               without wine)
 #   make windows-libs-refresh   ask the archive again and rebuild the
 #                               libraries it serves in newer versions
 #
 # WINDOWS_JOBS sets how many compilers run at once (default: every core).
 WINDOWS := $(BUILD)/windows
 WINDOWS_LIBS := $(WINDOWS)/libs
+WINDOWS_EXE := $(WINDOWS)/cloudplane.exe
 WINDOWS_JOBS ?= $(shell nproc)
 
-.PHONY: windows windows-libs windows-libs-refresh
+.PHONY: windows windows-libs windows-libs-refresh dist-windows test-windows
 
 windows-libs: deps-windows
 	@JOBS=$(WINDOWS_JOBS) sh scripts/windows/libraries.sh $(WINDOWS_LIBS)
@@ -21,8 +26,11 @@ windows-libs: deps-windows
 windows-libs-refresh: deps-windows
 	@JOBS=$(WINDOWS_JOBS) sh scripts/windows/libraries.sh $(WINDOWS_LIBS) --refresh
 
-# The windows preset: the toolchain file and the libraries' prefix.
-windows: windows-libs
+# The windows preset: the toolchain file, the libraries' prefix and the
+# native icon tool.
+windows: windows-libs deps-build
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target cloudplane_map_icon
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows -j $(WINDOWS_JOBS)
-	@echo "$(WINDOWS)/cloudplane_smoke.exe: $$(stat -c %s $(WINDOWS)/cloudplane_smoke.exe) bytes"
+	@echo "$(WINDOWS_EXE): $$(stat -c %s $(WINDOWS_EXE)) bytes"

@@ -5,9 +5,19 @@
 // ahead is left for the shell. While it exists, a terminal on stdin of
 // which this is the foreground job is in non-canonical, no-echo input; the
 // destructor restores it.
+//
+// On Windows a console on stdin holds a keystroke when a key went down that
+// is not a lone Shift, Ctrl, Alt, Windows or lock key; its input events are
+// peeked, never taken, and its modes are left as they are. A pipe holds one
+// when it has bytes waiting, a redirected file when its position is short of
+// its end; NUL holds none.
 #pragma once
 
+#if !defined(_WIN32)
 #include <termios.h>
+#endif
+
+#include <cstdint>
 
 namespace cloudplane {
 
@@ -21,8 +31,14 @@ class StdinKeyboard {
   bool ByteWaiting() const;
 
  private:
+#if defined(_WIN32)
+  enum class Source : std::uint8_t { kNone, kConsole, kPipe, kFile };
+  Source source_ = Source::kNone;
+  void* input_ = nullptr;  // stdin's handle
+#else
   bool terminal_ = false;
   termios saved_{};
+#endif
 };
 
 }  // namespace cloudplane

@@ -1,0 +1,10 @@
+// IsTerminal: whether a standard descriptor (0, 1 or 2) is a terminal that
+// a person watches, a console on Windows: where a progress line redrawn
+// with \r is worth showing. /dev/null and NUL are not.
+#pragma once
+
+namespace cloudplane {
+
+bool IsTerminal(int descriptor);
+
+}  // namespace cloudplane
