@@ -34,3 +34,56 @@ windows: windows-libs deps-build
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows -j $(WINDOWS_JOBS)
 	@echo "$(WINDOWS_EXE): $$(stat -c %s $(WINDOWS_EXE)) bytes"
+
+# The zip for Windows users: the executable, and the README and the licence
+# as text files with Windows line ends.
+WINDOWS_DIST_NAME = cloudplane-$(shell sed -n 's/^project.cloudplane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-windows-x86_64
+WINDOWS_DIST := $(BUILD)/$(WINDOWS_DIST_NAME)
+dist-windows: windows
+	@rm -rf $(WINDOWS_DIST) $(WINDOWS_DIST).zip
+	@mkdir -p $(WINDOWS_DIST)
+	cp $(WINDOWS_EXE) $(WINDOWS_DIST)/
+	sed 's/$$/\r/' README.md >$(WINDOWS_DIST)/README.txt
+	sed 's/$$/\r/' LICENSE >$(WINDOWS_DIST)/LICENSE.txt
+	cd $(BUILD) && cmake -E tar cf $(WINDOWS_DIST_NAME).zip --format=zip --mtime="2000-01-01 00:00:00 UTC" $(WINDOWS_DIST_NAME)
+	@echo "$(WINDOWS_DIST).zip: $$(stat -c %s $(WINDOWS_DIST).zip) bytes"
+
+# The Wine tests run cloudplane.exe in a Wine prefix of their own, made once
+# (about 8 s) and kept in build/windows/wine; WINE names another wine.
+WINE ?= wine
+WINE_PREFIX := $(abspath $(WINDOWS))/wine
+WINE_ENV := WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+
+$(WINE_PREFIX)/system.reg:
+	@echo "windows: making the Wine prefix $(WINE_PREFIX)"
+	@$(WINE_ENV) wineboot -i >/dev/null 2>&1
+	@$(WINE_ENV) wineserver -w
+
+TEST_TARGETS += test-windows
+test-windows: deps-build deps-test deps-windows-test
+	@if command -v $(WINE) >/dev/null 2>&1; then \
+	  $(MAKE) --no-print-directory windows $(WINE_PREFIX)/system.reg && \
+	  cmake --build --preset release --target cloudplane cloudplane_wine_tests && \
+	  $(WINE_ENV) CLOUDPLANE_WINE=$(WINE) CLOUDPLANE_WINDOWS_EXE=$(abspath $(WINDOWS_EXE)) \
+	    $(RELEASE)/cloudplane_wine_tests; \
+	else \
+	  echo "test-windows: SKIPPED: $(WINE) is not installed, so cloudplane.exe was not built and run"; \
+	fi
+
+# The Windows forms are compiled only by the cross build: clang-tidy reads
+# them for mingw-w64's target with its C++ headers and the Windows
+# libraries' (nothing from the build machine's /usr/include), cppcheck
+# with its Windows library description.
+TIDY_JOBS += tidy-windows
+CPPCHECK_JOBS += cppcheck-windows
+WINDOWS_CHECK_FILES = $(wildcard host/*/*_windows.cc) host/process/windows_error.cc
+MINGW_CXX_INCLUDE = /usr/lib/gcc/x86_64-w64-mingw32/$(shell x86_64-w64-mingw32-g++-posix -dumpversion)/include/c++
+WINDOWS_CHECK_FLAGS = --target=x86_64-w64-mingw32 -std=c++20 -nostdinc -isystem $(MINGW_CXX_INCLUDE) \
+  -isystem $(MINGW_CXX_INCLUDE)/x86_64-w64-mingw32 -isystem $(MINGW_CXX_INCLUDE)/backward \
+  -isystem $(shell clang++ -print-resource-dir)/include -isystem /usr/x86_64-w64-mingw32/include \
+  -isystem $(WINDOWS_LIBS)/prefix/include -I.
+tidy-windows: deps-windows deps-static
+	$(TIDY_FILES) "$(WINDOWS_CHECK_FLAGS)" $(WINDOWS_CHECK_FILES)
+
+cppcheck-windows: deps-static
+	$(CPPCHECK) --library=windows -D_WIN32 -I. $(WINDOWS_CHECK_FILES)

@@ -101,8 +101,8 @@ bool AtomicFile::Open(const std::string& path, std::string& error) {
   }
   // A device or a pipe (NUL, \\.\pipe\NAME) can't be replaced by a rename:
   // write to it in place.
-  const HANDLE existing = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE existing = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing != INVALID_HANDLE_VALUE) {
     if (GetFileType(existing) != FILE_TYPE_DISK) {
       stream_ = StreamOn(existing);
@@ -119,8 +119,8 @@ bool AtomicFile::Open(const std::string& path, std::string& error) {
   const std::string stem = path.substr(0, nameStart) + "." + path.substr(nameStart) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = stem + UniqueSuffix();
-    const HANDLE handle = CreateFileW(WideFromUtf8(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(WideFromUtf8(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD reason = GetLastError();
       if (reason == ERROR_FILE_EXISTS) continue;

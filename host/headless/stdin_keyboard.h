@@ -24,7 +24,8 @@ namespace cloudplane {
 class StdinKeyboard {
  public:
   StdinKeyboard();
-  ~StdinKeyboard();
+  // Not trivial on POSIX systems, where it gives the terminal its modes back.
+  ~StdinKeyboard();  // NOLINT(performance-trivially-destructible)
   StdinKeyboard(const StdinKeyboard&) = delete;
   StdinKeyboard& operator=(const StdinKeyboard&) = delete;
 

@@ -26,6 +26,10 @@ bool IsModifierOrLock(WORD key) {
 }
 
 bool ConsoleKeyWaiting(HANDLE console) {
+  // The console's input handle is signalled while any event waits (a wait
+  // that takes no time is also what makes Wine's console read its
+  // terminal).
+  if (WaitForSingleObject(console, 0) != WAIT_OBJECT_0) return false;
   DWORD count = 0;
   if (GetNumberOfConsoleInputEvents(console, &count) == 0 || count == 0) return false;
   // The first events are enough: a key behind this many focus or mouse
@@ -47,7 +51,7 @@ bool ConsoleKeyWaiting(HANDLE console) {
 
 StdinKeyboard::StdinKeyboard() {
   // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime hands handles out as integers
-  const auto input = reinterpret_cast<HANDLE>(_get_osfhandle(0));
+  auto* const input = reinterpret_cast<HANDLE>(_get_osfhandle(0));
   if (input == INVALID_HANDLE_VALUE || input == nullptr) return;
   input_ = input;
   DWORD mode = 0;

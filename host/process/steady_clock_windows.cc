@@ -19,7 +19,7 @@ constexpr DWORD kHighResolutionTimer = 0x00000002;
 // system tick set to 1 ms for the rest of the process. The handle lives as
 // long as its thread; the system closes it with the process.
 HANDLE ThreadTimer() {
-  thread_local const HANDLE timer = [] {
+  thread_local HANDLE timer = [] {
     HANDLE fine = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
     if (fine != nullptr) return fine;
     timeBeginPeriod(1);
@@ -40,7 +40,7 @@ void SteadyClock::SleepUntil(std::chrono::nanoseconds when) const {
   // Relative due times are negative, in 100 ns units.
   LARGE_INTEGER due;
   due.QuadPart = -std::max<LONGLONG>(1, left.count() / 100);
-  const HANDLE timer = ThreadTimer();
+  HANDLE timer = ThreadTimer();
   if (timer == nullptr || SetWaitableTimerEx(timer, &due, 0, nullptr, nullptr, nullptr, 0) == 0 ||
       WaitForSingleObject(timer, INFINITE) != WAIT_OBJECT_0) {
     std::this_thread::sleep_for(left);

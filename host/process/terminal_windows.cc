@@ -10,7 +10,7 @@ namespace cloudplane {
 bool IsTerminal(int descriptor) {
   DWORD mode = 0;
   // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime hands handles out as integers
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  auto* const handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
   return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 

@@ -1,13 +1,13 @@
 // ChildProcess: a program running in the background while a test acts on it.
 //
-// Start() runs argv[0] (a path) with stdin from /dev/null, stdout and stderr
-// into temporary files and the environment changed by `environment`
-// ("NAME=value" sets, a bare "NAME" unsets). After OpenTerminal(), stdin is
-// a new pseudo-terminal instead, the controlling terminal of the child's own
-// session with the child its foreground job; the test keeps the other side
-// (termios reads the same through it, and HangUp() closes it). Wait()
-// collects the child like RunProcess, killing it after the timeout; the
-// destructor kills one still running.
+// Start() runs argv[0] (a path, or a name on PATH) with stdin from
+// /dev/null, stdout and stderr into temporary files and the environment
+// changed by `environment` ("NAME=value" sets, a bare "NAME" unsets). After
+// OpenTerminal(), stdin is a new pseudo-terminal instead, the controlling
+// terminal of the child's own session with the child its foreground job;
+// the test keeps the other side (termios reads the same through it, and
+// HangUp() closes it). Wait() collects the child like RunProcess, killing it
+// after the timeout; the destructor kills one still running.
 #pragma once
 
 #include <sys/types.h>
