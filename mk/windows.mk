@@ -28,9 +28,13 @@ windows-libs-refresh: deps-windows
 
 # The windows preset: the toolchain file, the libraries' prefix and the
 # native icon tool.
+# A changed toolchain file configures the build anew (CMake reads it only
+# when the cache is made).
 windows: windows-libs deps-build
 	cmake --preset release >/dev/null
 	cmake --build --preset release --target cloudplane_map_icon
+	@if [ cmake/mingw-w64-x86_64-posix.cmake -nt $(WINDOWS)/CMakeCache.txt ]; then \
+	  rm -rf $(WINDOWS)/CMakeCache.txt $(WINDOWS)/CMakeFiles; fi
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows -j $(WINDOWS_JOBS)
 	@echo "$(WINDOWS_EXE): $$(stat -c %s $(WINDOWS_EXE)) bytes"

@@ -1,7 +1,9 @@
 // AtomicFile on Windows: the temporary is created with CreateFileW
 // (CREATE_NEW) under a name of its own and renamed onto the target with
 // MoveFileExW, which replaces an existing file; names are UTF-8, handed to
-// the wide API.
+// the wide API. Until Commit() the temporary is marked for deletion when
+// its handle closes, so the system removes it however the process ends (a
+// crash, the console closed, the process killed).
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -44,6 +46,18 @@ std::string UniqueSuffix() {
     value /= 36;
   }
   return suffix;
+}
+
+// Whether the file behind an open handle goes when the handle closes.
+bool DeleteOnClose(HANDLE handle, bool remove) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+HANDLE HandleOf(std::FILE* stream) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime hands handles out as integers
+  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
 }
 
 // A stdio stream that writes through the handle and owns it; nullptr (and
@@ -119,14 +133,16 @@ bool AtomicFile::Open(const std::string& path, std::string& error) {
   const std::string stem = path.substr(0, nameStart) + "." + path.substr(nameStart) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = stem + UniqueSuffix();
-    HANDLE handle = CreateFileW(WideFromUtf8(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(WideFromUtf8(temporary).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD reason = GetLastError();
       if (reason == ERROR_FILE_EXISTS) continue;
       error = CannotWrite(path, WindowsErrorText(reason));
       return false;
     }
+    // Where the file system can't, Abandon() still removes it.
+    DeleteOnClose(handle, true);
     stream_ = StreamOn(handle);
     if (stream_ == nullptr) {
       error = CannotWrite(path, std::strerror(errno));
@@ -155,6 +171,10 @@ bool AtomicFile::Commit(std::string& error) {
   }
   bool ok = std::fflush(file) == 0 && !std::ferror(file);
   std::string reason = ok ? std::string() : std::strerror(errno);
+  if (ok && !inPlace && !DeleteOnClose(HandleOf(file), false)) {
+    ok = false;
+    reason = WindowsErrorText(GetLastError());
+  }
   if (std::fclose(file) != 0 && ok) {
     ok = false;
     reason = std::strerror(errno);

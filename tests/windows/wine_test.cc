@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <set>
 #include <string>
@@ -237,24 +238,43 @@ TEST_F(WineTest, MistakesAreOneLineAndTheirExitCode) {
 }
 
 // Ctrl+C (SIGINT reaches a Wine process as the console's Ctrl+C event)
-// ends a recording run after its frame with 130 and no file.
-TEST_F(WineTest, CtrlCEndsTheRunWith130AndNoFile) {
-  TempDir dir;
-  ChildProcess child;
-  ASSERT_TRUE(child.Start(OnWine({"--headless", "--fps", "70", "--stats", "--record", dir / "run.gif"})));
-  // The recording's temporary shows that the run has begun.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (dir.Names().empty() && child.Running() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// ends a recording run after its frame with 130 and no file. A process
+// killed outright leaves none either: Windows removes the temporary, which
+// is marked to go with its handle until it is committed.
+TEST_F(WineTest, InterruptedRunLeavesNoFile) {
+  struct Case {
+    int signal;
+    int exitCode;
+    bool signalled;
+  };
+  const Case kCases[] = {{SIGINT, 130, false}, {SIGKILL, 128 + SIGKILL, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(sigabbrev_np(c.signal));
+    TempDir dir;
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(OnWine({"--headless", "--fps", "70", "--stats", "--record", dir / "run.gif"})));
+    // The recording's temporary shows that the run has begun.
+    const auto begun = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (dir.Names().empty() && child.Running() && std::chrono::steady_clock::now() < begun) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(dir.Names().size(), 1u);
+    child.Signal(c.signal);
+    const ProcessResult result = child.Wait(30);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_EQ(result.signalled, c.signalled);
+    if (!c.signalled) {
+      EXPECT_GT(FramesShown(result.err), 1) << result.err;
+      EXPECT_LT(FramesShown(result.err), kFrameCount / 2) << result.err;
+    }
+    // The Wine server closes a killed process's handles soon after.
+    const auto closed = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!dir.Names().empty() && std::chrono::steady_clock::now() < closed) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(dir.Names().empty());
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  child.Signal(SIGINT);
-  const ProcessResult result = child.Wait(30);
-  EXPECT_EQ(result.exitCode, 130) << result.err;
-  EXPECT_FALSE(result.signalled);
-  EXPECT_GT(FramesShown(result.err), 1) << result.err;
-  EXPECT_LT(FramesShown(result.err), kFrameCount / 2) << result.err;
-  EXPECT_TRUE(dir.Names().empty());
 }
 
 // A key typed on the console ends a paced run after its frame.
