@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   try {
     std::vector<std::string> arguments = cloudplane::CommandLineArguments(argc, argv);
     std::vector<char*> pointers;
+    pointers.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
     auto parsed = cloudplane::ParseOptions(static_cast<int>(arguments.size()), pointers.data());

@@ -8,6 +8,7 @@
 // squares of the map, so the small icons keep its light and shade.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -67,7 +68,9 @@ std::vector<std::uint32_t> Averaged(const Block& map, const Palette8& palette, i
           ++cells;
         }
       }
-      const auto mean = [cells](unsigned sum) { return (sum + cells / 2) / cells; };
+      // Every square holds a cell or more while side <= 256.
+      const unsigned count = std::max(cells, 1u);
+      const auto mean = [count](unsigned sum) { return (sum + count / 2) / count; };
       pixels.push_back(0xFF000000u | mean(red) << 16 | mean(green) << 8 | mean(blue));
     }
   }

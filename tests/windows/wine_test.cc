@@ -65,7 +65,7 @@ std::vector<std::string> WithInputFrom(const std::string& file, std::vector<std:
 
 // A file in `dir` that holds one byte.
 std::string KeyFile(const TempDir& dir) {
-  const std::string path = dir / "key";
+  std::string path = dir / "key";
   std::FILE* file = std::fopen(path.c_str(), "w");
   std::fputc('x', file);
   std::fclose(file);
