@@ -64,7 +64,10 @@ StdinKeyboard::StdinKeyboard() {
   }
 }
 
-StdinKeyboard::~StdinKeyboard() = default;
+StdinKeyboard::~StdinKeyboard() {
+  // The key that ended the run is the program's, not the shell's.
+  if (source_ == Source::kConsole) FlushConsoleInputBuffer(input_);
+}
 
 bool StdinKeyboard::ByteWaiting() const {
   switch (source_) {

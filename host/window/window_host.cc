@@ -1,19 +1,25 @@
 #include "host/window/window_host.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "host/capture/atomic_file.h"
+#include "host/capture/screenshots.h"
 #include "host/process/errors.h"
 #include "host/process/exit_codes.h"
+#include "host/process/folder_check.h"
 #include "host/process/signals.h"
 #include "host/process/steady_clock.h"
 #include "host/session.h"
+#include "host/window/window_icon.h"
 #include "host/window/window_mailbox.h"
 #include "host/window/window_module.h"
 #include "machine/virtual_pc.h"
+#include "screen/frame_tracker.h"
 #include "screen/screen_pixels.h"
 
 namespace cloudplane {
@@ -24,15 +30,17 @@ namespace {
 constexpr std::uint16_t kEscapeKeystroke = 0x011B;
 
 // The emulation thread's side: paces the refreshes in mode 13h, hands each
-// newly drawn screen to the window and queues the keys it was given.
+// newly drawn screen to the window, takes the screenshots F12 asks for,
+// holds the flight while it is paused and queues the keys it was given.
 class WindowFeed final : public PcObserver {
  public:
-  WindowFeed(VirtualPc& pc, WindowMailbox& mailbox, std::optional<double> fps)
-      : pc_(pc), mailbox_(mailbox), canvas_(kScreenPixels) {
-    if (fps) pacer_.emplace(*fps, clock_);
+  WindowFeed(VirtualPc& pc, WindowMailbox& mailbox, const Options& options)
+      : pc_(pc), mailbox_(mailbox), canvas_(kScreenPixels), screenshotDir_(options.screenshotDir) {
+    if (options.fps) pacer_.emplace(*options.fps, clock_);
   }
 
   void OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) override {
+    tracker_.Refresh(pc_, videoWritten);
     if (pc_.Mode() == kModeGraphics) {
       if (pacer_) pacer_->Wait();
       if (videoWritten) {
@@ -44,16 +52,41 @@ class WindowFeed final : public PcObserver {
         shown_ = true;
       }
     }
+    TakeScreenshot();
+    // Paused, the program waits inside this refresh, as it would in the
+    // BIOS; after a pause of more than a moment the pacer starts afresh.
+    while (mailbox_.HoldWhilePaused(std::chrono::milliseconds(50)) && StopSignal() == 0) TakeScreenshot();
     for (const std::uint16_t key : mailbox_.TakeKeys()) pc_.QueueKey(key);
   }
 
+  // Whether a screenshot asked for with F12 could not be written.
+  bool ScreenshotFailed() const { return screenshotFailed_; }
+
  private:
+  void TakeScreenshot() {
+    if (!mailbox_.TakeScreenshotRequest()) return;
+    if (pc_.Mode() != kModeGraphics || tracker_.FramesShown() == 0) return;
+    const std::string name = "cloudplane-" + std::to_string(tracker_.FrameCounter()) + ".png";
+    const std::string path = screenshotDir_.empty() ? name : screenshotDir_ + "/" + name;
+    AtomicFile file;
+    std::string error;
+    if (file.Open(path, error) && WriteScreenPng(pc_, file, error)) {
+      PrintError("frame " + std::to_string(tracker_.FrameCounter()) + " written to " + path);
+    } else {
+      PrintError(error);
+      screenshotFailed_ = true;
+    }
+  }
+
   VirtualPc& pc_;
   WindowMailbox& mailbox_;
   WindowMailbox::Picture canvas_;
   SteadyClock clock_;
   std::optional<Pacer> pacer_;
+  FrameTracker tracker_;
+  std::string screenshotDir_;
   bool shown_ = false;
+  bool screenshotFailed_ = false;
 };
 
 // The window thread's side: events in, pictures out, until the run ends.
@@ -100,6 +133,7 @@ class WindowLoop {
   void Handle(const WindowEvent& event) {
     switch (event.kind) {
       case WindowEvent::Kind::kClose:
+        mailbox_.SetPaused(false);
         if (!closeRequested_) mailbox_.PostKey(kEscapeKeystroke);
         closeRequested_ = true;
         break;
@@ -107,11 +141,32 @@ class WindowLoop {
         redraw_ = true;
         break;
       case WindowEvent::Kind::kKeystroke:
-        mailbox_.PostKey(event.keystroke);
+        // As on a PC, the key that ends a pause is not queued.
+        if (mailbox_.Paused()) {
+          mailbox_.SetPaused(false);
+        } else {
+          mailbox_.PostKey(event.keystroke);
+        }
         break;
       case WindowEvent::Kind::kHostKey:
-        if (event.hostKey == HostKey::kToggleFullscreen && !event.repeat) window_.ToggleFullscreen();
+        if (!event.repeat) HandleHostKey(event.hostKey);
         redraw_ = true;
+        break;
+    }
+  }
+
+  void HandleHostKey(HostKey key) {
+    switch (key) {
+      case HostKey::kToggleFullscreen:
+        window_.ToggleFullscreen();
+        break;
+      case HostKey::kScreenshot:
+        mailbox_.RequestScreenshot();
+        break;
+      case HostKey::kPause:
+        mailbox_.SetPaused(!mailbox_.Paused());
+        break;
+      case HostKey::kNone:
         break;
     }
   }
@@ -127,25 +182,48 @@ class WindowLoop {
   bool closeRequested_ = false;
 };
 
+// F12 writes into --screenshot-dir: say at once when it can't.
+bool CheckScreenshotDir(const std::string& dir) {
+  if (dir.empty()) return true;
+  const std::string problem = FolderProblem(dir);
+  if (problem.empty()) return true;
+  PrintError(CannotWrite(dir, problem));
+  return false;
+}
+
+std::string WindowSize(int scale) {
+  return "--scale " + std::to_string(scale) + " (" + std::to_string(scale * kScreenWidth) + "x" +
+         std::to_string(scale * kScreenWidth * 3 / 4) + ")";
+}
+
 }  // namespace
 
 int RunWindow(const Options& options) {
   InstallStopSignals();
+  if (!CheckScreenshotDir(options.screenshotDir)) return kExitFailure;
+  // Before the emulation thread starts: the icon's map build sets NoiseSeed.
+  const std::vector<std::uint32_t> icon = WindowIcon(options.seed);
   std::string error;
-  std::unique_ptr<Window> window = OpenWindow(WindowSettings{options.scale, options.fullscreen}, error);
+  std::unique_ptr<Window> window =
+      OpenWindow(WindowSettings{options.scale, options.fullscreen, icon.data(), kWindowIconSide}, error);
   if (!window) {
     PrintError("cannot open a window: " + error + "; try --headless");
     return kExitFailure;
   }
+  if (options.scaleGiven && window->Scale() < options.scale) {
+    PrintError(WindowSize(options.scale) + " does not fit the screen; the window opens at " +
+               WindowSize(window->Scale()));
+  }
   WindowMailbox mailbox([&window] { window->Wake(); });
 
   VirtualPc pc(options.freeMemory);
-  WindowFeed feed(pc, mailbox, options.fps);
+  WindowFeed feed(pc, mailbox, options);
   std::thread emulation([&] { mailbox.Finish(RunSession(options, pc, {&feed})); });
   WindowLoop(*window, mailbox).Run();
   emulation.join();
   window.reset();  // the window closes with the text mode back
-  return *mailbox.Finished();
+  const int exitCode = *mailbox.Finished();
+  return exitCode == kExitOk && feed.ScreenshotFailed() ? kExitFailure : exitCode;
 }
 
 }  // namespace cloudplane

@@ -29,6 +29,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/error_report.h"
 #include "tests/support/process.h"
+#include "tests/support/stats_line.h"
 #include "tests/support/window_picture.h"
 #include "tests/support/x_window.h"
 #include "tests/support/xvfb.h"
@@ -70,13 +71,6 @@ std::string KeyFile(const TempDir& dir) {
   std::fputc('x', file);
   std::fclose(file);
   return path;
-}
-
-// The frame count of the --stats line that ends stderr, or -1.
-int FramesShown(const std::string& err) {
-  static const std::regex kStats("(\\d+) frames shown in [0-9.]+ s, [0-9.]+ frames per second\r?\n$");
-  std::smatch match;
-  return std::regex_search(err, match, kStats) ? std::stoi(match[1]) : -1;
 }
 
 // The X server of the whole run.
@@ -137,8 +131,8 @@ TEST_F(WineTest, HeadlessRunShowsEveryFrameUnlessAByteWaits) {
     const std::vector<std::string> argv = OnWine({"--headless", "--stats"});
     const ProcessResult result = RunProcess(c.input.empty() ? argv : WithInputFrom(c.input, argv));
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(FramesShown(result.err), c.frames) << result.err;
-    EXPECT_TRUE(result.err.starts_with("Generating map...\r\n")) << result.err;
+    EXPECT_EQ(testing::StatsFrames(result.err), c.frames) << result.err;
+    EXPECT_TRUE(result.err.starts_with("Generating map...\n")) << result.err;
     EXPECT_EQ(result.out, "");
   }
 }
@@ -219,16 +213,16 @@ TEST_F(WineTest, MistakesAreOneLineAndTheirExitCode) {
     const char* mentions;
   };
   const Case kCases[] = {
-      {{"--bogus"}, 2, "--bogus"},
-      {{"--free-memory", "abc"}, 2, "abc"},
-      {{"--screenshot", "1552:a.png"}, 2, "frame 1552 is outside"},
-      {{"--screenshot", "0:/no/such/folder/a.png"}, 1, "cannot write /no/such/folder/a.png: "},
+      {{"--headless", "--bogus"}, 2, "--bogus"},
+      {{"--headless", "--free-memory", "abc"}, 2, "abc"},
+      {{"--headless", "--screenshot", "1552:a.png"}, 2, "not '1552:a.png'"},
+      {{"--headless", "--screenshot", "0:/no/such/folder/a.png"}, 1, "cannot write /no/such/folder/a.png: "},
+      // A value that looks like a Windows-style option (/NAME) is a value.
+      {{"--screenshot-dir", "/cloudplane-no-such-folder"}, 1, "cannot write /cloudplane-no-such-folder: "},
   };
   for (const Case& c : kCases) {
-    std::vector<std::string> args{"--headless"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    SCOPED_TRACE(args.back());
-    const ProcessResult result = RunProcess(OnWine(args));
+    SCOPED_TRACE(c.args.back());
+    const ProcessResult result = RunProcess(OnWine(c.args));
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(result.err.starts_with("cloudplane: ")) << result.err;
@@ -265,8 +259,8 @@ TEST_F(WineTest, InterruptedRunLeavesNoFile) {
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_EQ(result.signalled, c.signalled);
     if (!c.signalled) {
-      EXPECT_GT(FramesShown(result.err), 1) << result.err;
-      EXPECT_LT(FramesShown(result.err), kFrameCount / 2) << result.err;
+      EXPECT_GT(testing::StatsFrames(result.err), 1) << result.err;
+      EXPECT_LT(testing::StatsFrames(result.err), kFrameCount / 2) << result.err;
     }
     // The Wine server closes a killed process's handles soon after.
     const auto closed = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -288,8 +282,8 @@ TEST_F(WineTest, KeyOnTheConsoleEndsTheRun) {
   ASSERT_EQ(write(terminal, "x", 1), 1);
   const ProcessResult result = child.Wait(30);
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_GT(FramesShown(result.err), 1) << result.err;
-  EXPECT_LT(FramesShown(result.err), kFrameCount / 2) << result.err;
+  EXPECT_GT(testing::StatsFrames(result.err), 1) << result.err;
+  EXPECT_LT(testing::StatsFrames(result.err), kFrameCount / 2) << result.err;
 }
 
 // A headless recording draws its progress line when stderr is a console
@@ -405,8 +399,8 @@ TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
   const ProcessResult result = child.Wait(30);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "");
-  EXPECT_GT(FramesShown(result.err), 0) << result.err;
-  EXPECT_LT(FramesShown(result.err), kFrameCount / 2) << result.err;
+  EXPECT_GT(testing::StatsFrames(result.err), 0) << result.err;
+  EXPECT_LT(testing::StatsFrames(result.err), kFrameCount / 2) << result.err;
 }
 
 // One file that needs only the DLLs every Windows has, carrying the icon

@@ -34,6 +34,7 @@ class SdlWindow final : public Window {
     SDL_PushEvent(&event);
   }
 
+  int Scale() const override { return view_->Scale(); }
   void Show() override { view_->Show(); }
   bool Shown() const override { return view_->Shown(); }
   void ToggleFullscreen() override { view_->ToggleFullscreen(); }
@@ -74,11 +75,10 @@ class SdlWindow final : public Window {
 }  // namespace
 }  // namespace cloudplane
 
-CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v1(const cloudplane::WindowSettings* settings,
+CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v2(const cloudplane::WindowSettings* settings,
                                                                       char* error, std::size_t errorSize) {
   std::string reason;
-  std::unique_ptr<cloudplane::WindowView> view =
-      cloudplane::WindowView::Open(settings->scale, settings->fullscreen, reason);
+  std::unique_ptr<cloudplane::WindowView> view = cloudplane::WindowView::Open(*settings, reason);
   if (!view) {
     std::snprintf(error, errorSize, "%s", reason.c_str());
     return nullptr;
