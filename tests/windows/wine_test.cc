@@ -318,8 +318,8 @@ TEST_F(WineTest, ProgressLineOnAConsole) {
 }
 
 // The window on Wine's X11 driver: the program's exact frames at 4:3 in the
-// window, then letterboxed in black on the whole 5:4 screen after F11; a
-// key ends the run with 0.
+// window, then letterboxed in black on the whole 5:4 screen after F11, back
+// in the window after Alt+Enter; a key ends the run with 0.
 TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
   const std::string display = Setting("DISPLAY");
   ASSERT_FALSE(display.empty()) << "no X server for the window";
@@ -394,6 +394,18 @@ TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
     EXPECT_EQ(outsidePalette, 0);
     EXPECT_TRUE(testing::MatchingFrame(screen)) << "the plane area shows no frame of the program";
   }
+
+  // Alt+Enter toggles back to the window, and neither key reached the program.
+  ASSERT_EQ(tool({"xdotool", "key", "alt+Return"}), 0);
+  std::optional<testing::XWindowInfo> windowed;
+  for (int attempt = 0; attempt < 100 && !(windowed && windowed->width == 960); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    windowed = testing::FindWindow(display, "cloudplane");
+  }
+  ASSERT_TRUE(windowed);
+  EXPECT_EQ(windowed->width, 960);
+  EXPECT_EQ(windowed->height, 720);
+  EXPECT_TRUE(child.Running());
 
   ASSERT_EQ(tool({"xdotool", "key", "a"}), 0);
   const ProcessResult result = child.Wait(30);
