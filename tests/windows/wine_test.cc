@@ -138,8 +138,9 @@ TEST_F(WineTest, HeadlessRunShowsEveryFrameUnlessAByteWaits) {
 }
 
 // Screenshots (one under a name outside ASCII, one replacing a file that is
-// there), the map and the GIF recording: byte for byte the native build's,
-// with no temporary left behind.
+// there, one named with a drive and backslashes), the map and the GIF
+// recording: byte for byte the native build's, with no temporary left
+// behind.
 TEST_F(WineTest, FilesAreTheNativeBuildsToTheByte) {
   const std::vector<std::string> kArgs = {"--headless",
                                           "--screenshot",
@@ -160,6 +161,11 @@ TEST_F(WineTest, FilesAreTheNativeBuildsToTheByte) {
     nativeArgv.push_back(native.Expand(arg));
     windowsArgs.push_back(windows.Expand(arg));
   }
+  // One named the Windows way, drive and backslashes (Wine's Z: is /).
+  std::string backslashed = "Z:" + windows.path() + "/back.png";
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  nativeArgv.insert(nativeArgv.end(), {"--screenshot", native.Expand("0:DIR/back.png")});
+  windowsArgs.insert(windowsArgs.end(), {"--screenshot", "0:" + backslashed});
   std::FILE* old = std::fopen((windows / "last.png").c_str(), "w");
   std::fputs("an older file", old);
   std::fclose(old);
@@ -171,7 +177,7 @@ TEST_F(WineTest, FilesAreTheNativeBuildsToTheByte) {
   EXPECT_EQ(windowsRun.err, nativeRun.err);
   EXPECT_EQ(windowsRun.out, "");
   const std::vector<std::string> names = native.Names();
-  ASSERT_EQ(names.size(), 5u);
+  ASSERT_EQ(names.size(), 6u);
   EXPECT_EQ(windows.Names(), names);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
