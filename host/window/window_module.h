@@ -5,8 +5,8 @@
 // never load any of it. Returns nullptr with a one-line reason in `error`
 // when the module, a library behind it or the display can't be had. On
 // Windows the window is linked into the executable (SDL2 is static there and
-// the window system is Windows' own), and OpenWindow calls its entry
-// directly.
+// the window system is Windows' own), and LoadModuleEntry finds its entry
+// among the modules linked in.
 #pragma once
 
 #include <cstddef>
