@@ -325,12 +325,14 @@ TEST_F(WineTest, ProgressLineOnAConsole) {
 
 // The window on Wine's X11 driver: the program's exact frames at 4:3 in the
 // window, then letterboxed in black on the whole 5:4 screen after F11, back
-// in the window after Alt+Enter; a key ends the run with 0.
+// in the window after Alt+Enter; F12 writes a screenshot; a key ends the run
+// with 0.
 TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
   const std::string display = Setting("DISPLAY");
   ASSERT_FALSE(display.empty()) << "no X server for the window";
+  TempDir shots;
   ChildProcess child;
-  ASSERT_TRUE(child.Start(OnWine({"--stats"})));
+  ASSERT_TRUE(child.Start(OnWine({"--stats", "--screenshot-dir", shots.path()})));
   std::optional<testing::XWindowInfo> window;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!window && child.Running() && std::chrono::steady_clock::now() < deadline) {
@@ -412,6 +414,22 @@ TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
   EXPECT_EQ(windowed->width, 960);
   EXPECT_EQ(windowed->height, 720);
   EXPECT_TRUE(child.Running());
+
+  // F12 writes the screen shown into --screenshot-dir.
+  ASSERT_EQ(tool({"xdotool", "key", "F12"}), 0);
+  for (int attempt = 0; attempt < 100 && shots.Names().empty(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(shots.Names().size(), 1u);
+  // cloudplane-FRAME.png: the native build's screenshot of that frame.
+  const std::string shot = shots.Names().front();
+  ASSERT_TRUE(shot.starts_with("cloudplane-") && shot.ends_with(".png")) << shot;
+  const std::string frame = shot.substr(11, shot.size() - 15);
+  const ProcessResult native =
+      RunProcess({CloudplaneBinary(), "--headless", "--screenshot", frame + ":" + (shots / "native.png")});
+  ASSERT_EQ(native.exitCode, 0) << native.err;
+  EXPECT_TRUE(testing::ReadFile(shots / shot) == testing::ReadFile(shots / "native.png"))
+      << shot << " differs from the native build's screenshot of frame " << frame;
 
   ASSERT_EQ(tool({"xdotool", "key", "a"}), 0);
   const ProcessResult result = child.Wait(30);
