@@ -113,9 +113,10 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
     PrintError(error);
     return kExitFailure;
   }
-  // A headless recording shows its progress on a terminal.
+  // A recording, headless or in the window, shows its progress on a
+  // terminal.
   std::optional<ProgressBar> progress;
-  if (captures.recorder != nullptr && options.headless && IsTerminal(2)) {
+  if (captures.recorder != nullptr && IsTerminal(2)) {
     progress.emplace(stderr, kFrameCount);
     captures.recorder->SetProgress([&progress](int written) { progress->Update(written); });
   }

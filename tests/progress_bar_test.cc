@@ -36,37 +36,46 @@ TEST(ProgressTest, Line) {
   for (const Case& c : kCases) EXPECT_EQ(FormatProgress(c.done, kFrameCount, c.elapsed), c.line);
 }
 
-// On a terminal, a headless recording redraws its progress line in place
-// and ends it with the whole run done.
+// On a terminal, a headless recording of any kind redraws its progress
+// line in place and ends it with the whole run done.
 TEST(ProgressTest, DrawnOnATerminalOnly) {
-  TempDir dir;
-  int terminal = -1;
-  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const std::string binary = CloudplaneBinary();
-    const std::string path = dir / "run.gif";
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    execl(binary.c_str(), binary.c_str(), "--headless", "--record", path.c_str(), nullptr);
-    _exit(127);
+  // The GIF's own recorder, and the one of every recording made of pictures.
+  const std::vector<std::vector<std::string>> kRecordings = {{"run.gif"}, {"run.mp4", "--size", "320x240"}};
+  for (const std::vector<std::string>& recording : kRecordings) {
+    SCOPED_TRACE(recording.front());
+    TempDir dir;
+    std::vector<std::string> argv = {CloudplaneBinary(), "--headless", "--record", dir / recording.front()};
+    argv.insert(argv.end(), recording.begin() + 1, recording.end());
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDOUT_FILENO);
+      std::vector<char*> pointers;
+      pointers.reserve(argv.size() + 1);
+      for (std::string& arg : argv) pointers.push_back(arg.data());
+      pointers.push_back(nullptr);
+      execv(pointers[0], pointers.data());
+      _exit(127);
+    }
+    std::string seen;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(terminal, buffer, sizeof buffer);
+      if (n <= 0) break;  // EIO once the child has gone
+      seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(seen.find("\r[####################]  3051/3051 100%"), std::string::npos) << seen;
+    EXPECT_EQ(seen.back(), '\n');
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{recording.front()});
   }
-  std::string seen;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(terminal, buffer, sizeof buffer);
-    if (n <= 0) break;  // EIO once the child has gone
-    seen.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(terminal);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_NE(seen.find("\r[####################]  3051/3051 100%"), std::string::npos) << seen;
-  EXPECT_EQ(seen.back(), '\n');
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"run.gif"});
 }
 
 }  // namespace

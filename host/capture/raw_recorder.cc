@@ -4,7 +4,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "screen/dac_colours.h"
+#include "screen/screen_pixels.h"
 
 namespace cloudplane {
 
@@ -19,15 +19,8 @@ bool RawRecorder::Open(const std::string& path, std::string& error) {
 
 void RawRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
   if (!tracker_.Refresh(pc, videoWritten) || writeFailed_) return;
-  const Palette8 palette = ExpandDac(pc.Dac());
-  std::uint8_t* out = frame_.data();
-  for (int i = 0; i < kScreenPixels; ++i) {
-    const Rgb8 colour = palette[pc.Video()[static_cast<std::size_t>(i)]];
-    *out++ = colour.red;
-    *out++ = colour.green;
-    *out++ = colour.blue;
-  }
-  if (std::fwrite(frame_.data(), 1, frame_.size(), file_.stream()) != frame_.size()) {
+  ScreenToRgb24(pc.Video(), pc.Dac(), frame_.data());
+  if (std::fwrite(frame_.data(), 1, kRawFrameBytes, file_.stream()) != kRawFrameBytes) {
     Fail(CannotWrite(file_.path(), std::strerror(errno)));
     writeFailed_ = true;
     return;

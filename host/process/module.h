@@ -12,7 +12,7 @@
 // On Windows there are no module files: the libraries are static and the
 // modules that the build has are linked into the executable, which lists
 // them in LinkedModules() (host/linked_modules_windows.cc). LoadModuleEntry
-// finds the entry there, or says "this build has no FILE".
+// finds the entry there, or says "the Windows build has no FILE".
 #pragma once
 
 #include <span>

@@ -8,7 +8,7 @@ void* LoadModuleEntry(const std::string& file, const char* entry, std::string& e
   for (const LinkedModule& module : LinkedModules()) {
     if (file == module.file && std::strcmp(entry, module.entry) == 0) return module.address;
   }
-  error = "this build has no " + file;
+  error = "the Windows build has no " + file;
   return nullptr;
 }
 
