@@ -1,5 +1,6 @@
 // cloudplane: the demo on an emulated VGA PC, in a window or headless.
 #include <exception>
+#include <new>
 #include <string>
 #include <variant>
 #include <vector>
@@ -24,8 +25,11 @@ int main(int argc, char** argv) {
     if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
     const cloudplane::Options& options = std::get<cloudplane::Options>(parsed);
     return options.headless ? cloudplane::RunHeadless(options) : cloudplane::RunWindow(options);
+  } catch (const std::bad_alloc&) {
+    // One line and a failure code, not an abort.
+    cloudplane::PrintError("out of memory");
+    return cloudplane::kExitFailure;
   } catch (const std::exception& error) {
-    // Out of memory or threads: one line and a failure code, not an abort.
     cloudplane::PrintError(error.what());
     return cloudplane::kExitFailure;
   }

@@ -20,11 +20,14 @@ namespace cloudplane {
 namespace {
 
 // Console text to stderr (the terminal is the text screen), the program's
-// standard output to stdout. The text screen's line ends (CR LF) reach a
-// terminal as they are; a file or a pipe gets plain newlines.
+// standard output to stdout, unless the video goes there: a pipeline that
+// takes it must never receive text as pictures. The text screen's line ends
+// (CR LF) reach a terminal as they are; a file or a pipe gets plain
+// newlines.
 class ConsoleEcho final : public PcObserver {
  public:
-  explicit ConsoleEcho(bool plainNewlines) : plainNewlines_(plainNewlines) {}
+  ConsoleEcho(bool plainNewlines, bool videoOnStdout)
+      : plainNewlines_(plainNewlines), output_(videoOnStdout ? stderr : stdout) {}
   void OnConsole(std::string_view text) override {
     std::string line(text);
     if (plainNewlines_) {
@@ -34,12 +37,13 @@ class ConsoleEcho final : public PcObserver {
     std::fflush(stderr);
   }
   void OnStandardOutput(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), output_);
+    std::fflush(output_);
   }
 
  private:
   bool plainNewlines_;
+  std::FILE* output_;
 };
 
 // A stop signal (Ctrl+C, SIGTERM, SIGHUP) as a key: the program ends after
@@ -121,7 +125,7 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
     captures.recorder->SetProgress([&progress](int written) { progress->Update(written); });
   }
 
-  ConsoleEcho console(!IsTerminal(2));
+  ConsoleEcho console(!IsTerminal(2), options.recordFormat != RecordFormat::kNone && options.record == "-");
   StopSignalKey stopKey(pc);
   Stats stats;
   pc.AddObserver(&console);
@@ -134,15 +138,18 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
 
   // A run that failed (203) or was stopped by a signal leaves no file; after
   // the run-time error report nothing was shown, and the report is the one
-  // line that says why.
+  // line that says why (no statistics either).
   const bool completed = exitCode == kExitOk && StopSignal() == 0;
   for (const auto& capture : captures.all) capture->Finish(completed);
   if (progress) progress->Finish(captures.recorder->FramesWritten());
-  if (options.stats) stats.Print();
+  if (options.stats && exitCode != kRuntimeErrorExit) stats.Print();
+  // One line: when several captures fail at once (memory ran out, say) the
+  // first tells it.
   for (const auto& capture : captures.all) {
     if (capture->Error().empty()) continue;
     PrintError(capture->Error());
     if (exitCode == kExitOk) exitCode = kExitFailure;
+    break;
   }
   if (StopSignal() != 0 && exitCode == kExitOk) exitCode = StopExitCode();
   return exitCode;

@@ -25,6 +25,7 @@
 #include "map/noise.h"
 #include "tests/support/built_map.h"
 #include "tests/support/capture_support.h"
+#include "tests/support/limits.h"
 #include "tests/support/process.h"
 
 namespace cloudplane {
@@ -222,6 +223,26 @@ TEST(CaptureFailureTest, StandardOutputThatFails) {
     image.version = PNG_IMAGE_VERSION;
     EXPECT_NE(png_image_begin_read_from_file(&image, (dir / "five.png").c_str()), 0) << image.message;
     png_image_free(&image);
+  }
+}
+
+// A file size limit (ulimit -f) is a full disk by another name: every writer
+// stops with one line and leaves nothing, rather than being killed by
+// SIGXFSZ.
+TEST(CaptureFailureTest, FileSizeLimit) {
+  for (const Writer& writer : kWriters) {
+    TempDir dir;
+    const std::string path = std::string(writer.prefix) + "DIR/out" + writer.extension;
+    SCOPED_TRACE(path);
+    // Even a palette is larger than 500 bytes; one frame (a key typed ahead).
+    const auto result = RunProcess(
+        testing::Limited({"--fsize=500"}, {CloudplaneBinary(), "--headless", writer.option, dir.Expand(path)}), "x");
+    EXPECT_FALSE(result.signalled) << "killed by signal " << result.exitCode - 128;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.ends_with("cloudplane: cannot write " + (dir / "out") + writer.extension + ": " +
+                                     std::strerror(EFBIG) + "\n"))
+        << result.err;
+    EXPECT_TRUE(dir.Names().empty());
   }
 }
 

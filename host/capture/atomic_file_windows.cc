@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "host/capture/atomic_file.h"
+#include "host/process/descriptor_writer.h"
 #include "host/process/utf16.h"
 #include "host/process/windows_error.h"
 
@@ -55,23 +56,18 @@ bool DeleteOnClose(HANDLE handle, bool remove) {
   return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-HANDLE HandleOf(std::FILE* stream) {
+HANDLE HandleOf(int fd) {
   // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime hands handles out as integers
-  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
-// A stdio stream that writes through the handle and owns it; nullptr (and
-// the handle closed) when the C runtime can't give one.
-std::FILE* StreamOn(HANDLE handle) {
+// A C runtime descriptor that writes through the handle and owns it; -1
+// (and the handle closed) when the runtime can't give one.
+int DescriptorOf(HANDLE handle) {
   // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime takes handles as integers
   const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(handle);
-    return nullptr;
-  }
-  std::FILE* stream = _fdopen(fd, "wb");
-  if (stream == nullptr) _close(fd);
-  return stream;
+  if (fd < 0) CloseHandle(handle);
+  return fd;
 }
 
 }  // namespace
@@ -85,17 +81,28 @@ AtomicFile::~AtomicFile() { Abandon(); }
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : path_(std::move(other.path_)),
+      kind_(std::exchange(other.kind_, Kind::kNone)),
+      fd_(std::exchange(other.fd_, -1)),
+      directory_(std::exchange(other.directory_, -1)),
+      name_(std::move(other.name_)),
+      target_(std::exchange(other.target_, -1)),
+      temporaryDirectory_(std::exchange(other.temporaryDirectory_, -1)),
       temporary_(std::move(other.temporary_)),
-      stream_(std::exchange(other.stream_, nullptr)),
-      inPlace_(std::exchange(other.inPlace_, false)) {}
+      slot_(std::exchange(other.slot_, -1)) {}
 
 AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
   if (this != &other) {
     Abandon();
     path_ = std::move(other.path_);
+    kind_ = std::exchange(other.kind_, Kind::kNone);
+    fd_ = std::exchange(other.fd_, -1);
+    // Unused here (the POSIX form's directory descriptors), moved all the same.
+    directory_ = std::exchange(other.directory_, -1);
+    name_ = std::move(other.name_);
+    target_ = std::exchange(other.target_, -1);
+    temporaryDirectory_ = std::exchange(other.temporaryDirectory_, -1);
     temporary_ = std::move(other.temporary_);
-    stream_ = std::exchange(other.stream_, nullptr);
-    inPlace_ = std::exchange(other.inPlace_, false);
+    slot_ = std::exchange(other.slot_, -1);
   }
   return *this;
 }
@@ -104,7 +111,8 @@ bool AtomicFile::Open(const std::string& path, std::string& error) {
   Abandon();
   path_ = path;
   if (path == "-") {
-    stream_ = stdout;
+    fd_ = 1;
+    kind_ = Kind::kStandardOutput;
     return true;
   }
   const std::wstring target = WideFromUtf8(path);
@@ -119,12 +127,12 @@ bool AtomicFile::Open(const std::string& path, std::string& error) {
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing != INVALID_HANDLE_VALUE) {
     if (GetFileType(existing) != FILE_TYPE_DISK) {
-      stream_ = StreamOn(existing);
-      if (stream_ == nullptr) {
+      fd_ = DescriptorOf(existing);
+      if (fd_ < 0) {
         error = CannotWrite(path, std::strerror(errno));
         return false;
       }
-      inPlace_ = true;
+      kind_ = Kind::kInPlace;
       return true;
     }
     CloseHandle(existing);
@@ -143,46 +151,78 @@ bool AtomicFile::Open(const std::string& path, std::string& error) {
     }
     // Where the file system can't, Abandon() still removes it.
     DeleteOnClose(handle, true);
-    stream_ = StreamOn(handle);
-    if (stream_ == nullptr) {
+    fd_ = DescriptorOf(handle);
+    if (fd_ < 0) {
       error = CannotWrite(path, std::strerror(errno));
       DeleteFileW(WideFromUtf8(temporary).c_str());
       return false;
     }
     temporary_ = std::move(temporary);
+    kind_ = Kind::kRename;
     return true;
   }
   error = CannotWrite(path, "no free name for its temporary file");
   return false;
 }
 
-bool AtomicFile::Commit(std::string& error) {
-  if (stream_ == nullptr) {
+bool AtomicFile::Write(const void* bytes, std::size_t size, std::string& error) {
+  if (fd_ < 0) {
     error = CannotWrite(path_, "not open");
     return false;
   }
-  std::FILE* file = std::exchange(stream_, nullptr);
-  const bool inPlace = std::exchange(inPlace_, false);
-  const std::string temporary = std::exchange(temporary_, std::string());
-  if (temporary.empty() && !inPlace) {  // standard output
-    const bool ok = std::fflush(file) == 0 && !std::ferror(file);
-    if (!ok) error = CannotWrite(path_, std::strerror(errno));
-    return ok;
+  const int reason = WriteReason(bytes, size);
+  if (reason == 0) return true;
+  if (reason == EINTR) {
+    error.clear();
+  } else {
+    error = CannotWrite(path_, std::strerror(reason));
   }
-  bool ok = std::fflush(file) == 0 && !std::ferror(file);
-  std::string reason = ok ? std::string() : std::strerror(errno);
-  if (ok && !inPlace && !DeleteOnClose(HandleOf(file), false)) {
-    ok = false;
-    reason = WindowsErrorText(GetLastError());
+  return false;
+}
+
+// Not const: writing changes the file, as the header says for every system.
+int AtomicFile::WriteReason(const void* bytes, std::size_t size) {  // NOLINT(readability-make-member-function-const)
+  if (fd_ < 0) return EBADF;
+  int reason = 0;
+  switch (WriteAll(fd_, bytes, size, reason)) {
+    case WriteResult::kWritten:
+      return 0;
+    case WriteResult::kStopped:
+      return EINTR;
+    case WriteResult::kFailed:
+      break;
   }
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    reason = std::strerror(errno);
+  return reason != 0 ? reason : EIO;
+}
+
+std::int64_t AtomicFile::Seek(std::int64_t offset, int whence) {  // NOLINT(readability-make-member-function-const)
+  if (fd_ < 0) return -EBADF;
+  const std::int64_t position = _lseeki64(fd_, offset, whence);
+  return position >= 0 ? position : -static_cast<std::int64_t>(errno);
+}
+
+bool AtomicFile::Commit(std::string& error) {
+  if (kind_ == Kind::kNone) {
+    error = CannotWrite(path_, "not open");
+    return false;
   }
-  if (ok && !inPlace) {
+  bool ok = true;
+  std::string reason;
+  if (kind_ == Kind::kInPlace) {
+    ok = _close(std::exchange(fd_, -1)) == 0;
+    if (!ok) reason = std::strerror(errno);
+  } else if (kind_ == Kind::kRename) {
+    if (!DeleteOnClose(HandleOf(fd_), false)) {
+      ok = false;
+      reason = WindowsErrorText(GetLastError());
+    }
+    if (_close(std::exchange(fd_, -1)) != 0 && ok) {
+      ok = false;
+      reason = std::strerror(errno);
+    }
     const std::wstring target = WideFromUtf8(path_);
-    if (MoveFileExW(WideFromUtf8(temporary).c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    if (ok && MoveFileExW(WideFromUtf8(temporary_).c_str(), target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
       const DWORD code = GetLastError();
       ok = false;
       reason = WindowsErrorText(code);
@@ -192,20 +232,29 @@ bool AtomicFile::Commit(std::string& error) {
         reason += " (is it open in another program?)";
       }
     }
+    if (ok) temporary_.clear();
   }
   if (!ok) {
-    if (!inPlace) DeleteFileW(WideFromUtf8(temporary).c_str());
     error = CannotWrite(path_, reason);
+    Abandon();
+    return false;
   }
-  return ok;
+  Abandon();
+  return true;
 }
 
 void AtomicFile::Abandon() {
-  if (stream_ != nullptr && (inPlace_ || !temporary_.empty())) std::fclose(stream_);
-  inPlace_ = false;
-  stream_ = nullptr;
-  if (!temporary_.empty()) DeleteFileW(WideFromUtf8(temporary_).c_str());
-  temporary_.clear();
+  // A temporary still marked goes as its handle closes; one that isn't (a
+  // file system that can't mark it, or a failed rename) is removed here.
+  const std::string temporary = std::exchange(temporary_, std::string());
+  CloseAll();
+  if (!temporary.empty()) DeleteFileW(WideFromUtf8(temporary).c_str());
+}
+
+void AtomicFile::CloseAll() {
+  if (fd_ >= 0 && kind_ != Kind::kStandardOutput) _close(fd_);
+  fd_ = -1;
+  kind_ = Kind::kNone;
 }
 
 }  // namespace cloudplane

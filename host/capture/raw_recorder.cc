@@ -1,8 +1,6 @@
 #include "host/capture/raw_recorder.h"
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #include "screen/screen_pixels.h"
 
@@ -20,8 +18,10 @@ bool RawRecorder::Open(const std::string& path, std::string& error) {
 void RawRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
   if (!tracker_.Refresh(pc, videoWritten) || writeFailed_) return;
   ScreenToRgb24(pc.Video(), pc.Dac(), frame_.data());
-  if (std::fwrite(frame_.data(), 1, kRawFrameBytes, file_.stream()) != kRawFrameBytes) {
-    Fail(CannotWrite(file_.path(), std::strerror(errno)));
+  std::string error;
+  if (!file_.Write(frame_.data(), kRawFrameBytes, error)) {
+    // No error: a stop signal cut the write short, and the run ends.
+    if (!error.empty()) Fail(error);
     writeFailed_ = true;
     return;
   }

@@ -4,8 +4,10 @@
 // closed stdin or /dev/null hold none. From a pipe or a file the byte stays
 // unread, so what follows the run can read it. While it exists, a terminal
 // on stdin of which this is the foreground job is in non-canonical, no-echo
-// input; the destructor reads what was typed there (the key that ended the
-// run is the program's, not the shell's) and restores the terminal.
+// input (host/process/terminal_modes.h, which also puts it back whatever
+// signal ends the run); the destructor reads what was typed there (the key
+// that ended the run is the program's, not the shell's) and restores the
+// terminal.
 //
 // On Windows a console on stdin holds a keystroke when a key went down that
 // is not a lone Shift, Ctrl, Alt, Windows or lock key; its input events are
@@ -14,10 +16,6 @@
 // waiting, a redirected file when its position is short of its end; NUL
 // holds none.
 #pragma once
-
-#if !defined(_WIN32)
-#include <termios.h>
-#endif
 
 #include <cstdint>
 
@@ -39,7 +37,6 @@ class StdinKeyboard {
   void* input_ = nullptr;  // stdin's handle
 #else
   bool terminal_ = false;
-  termios saved_{};
 #endif
 };
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "host/capture/atomic_file.h"
 #include "host/capture/screenshots.h"
@@ -14,6 +14,7 @@
 #include "host/process/folder_check.h"
 #include "host/process/signals.h"
 #include "host/process/steady_clock.h"
+#include "host/process/thread.h"
 #include "host/session.h"
 #include "host/window/window_icon.h"
 #include "host/window/window_mailbox.h"
@@ -182,6 +183,15 @@ class WindowLoop {
   bool closeRequested_ = false;
 };
 
+// The display went away under the window: nothing more can be shown, and
+// the window system's library won't let the process go on. Leave nothing
+// behind and say why.
+[[noreturn]] void LoseDisplay(const char* reason) {
+  CleanUpForExit();
+  PrintError(reason);
+  _exit(kExitFailure);
+}
+
 // F12 writes into --screenshot-dir: say at once when it can't.
 bool CheckScreenshotDir(const std::string& dir) {
   if (dir.empty()) return true;
@@ -204,8 +214,9 @@ int RunWindow(const Options& options) {
   // Before the emulation thread starts: the icon's map build sets NoiseSeed.
   const std::vector<std::uint32_t> icon = WindowIcon(options.seed);
   std::string error;
-  std::unique_ptr<Window> window =
-      OpenWindow(WindowSettings{options.scale, options.fullscreen, icon.data(), kWindowIconSide}, error);
+  WindowSettings settings{options.scale, options.fullscreen, icon.data(), kWindowIconSide};
+  settings.lostDisplay = LoseDisplay;
+  std::unique_ptr<Window> window = OpenWindow(settings, error);
   if (!window) {
     PrintError("cannot open a window: " + error + "; try --headless");
     return kExitFailure;
@@ -216,11 +227,27 @@ int RunWindow(const Options& options) {
   }
   WindowMailbox mailbox([&window] { window->Wake(); });
 
-  VirtualPc pc(options.freeMemory);
-  WindowFeed feed(pc, mailbox, options);
-  std::thread emulation([&] { mailbox.Finish(RunSession(options, pc, {&feed})); });
+  // On the heap: its video memory is too big for a small stack.
+  const auto pc = std::make_unique<VirtualPc>(options.freeMemory);
+  WindowFeed feed(*pc, mailbox, options);
+  Thread emulation;
+  const auto run = [&] {
+    // The window waits for an exit code, whatever ends the run; the thread
+    // keeps what was thrown for the line that tells it.
+    try {
+      mailbox.Finish(RunSession(options, *pc, {&feed}));
+    } catch (...) {
+      mailbox.Finish(kExitFailure);
+      throw;
+    }
+  };
+  if (!emulation.Start(run, kThreadStackBytes, error)) {
+    PrintError(error);
+    return kExitFailure;
+  }
   WindowLoop(*window, mailbox).Run();
-  emulation.join();
+  const std::string failure = emulation.Join();
+  if (!failure.empty()) PrintError(failure);
   window.reset();  // the window closes with the text mode back
   const int exitCode = *mailbox.Finished();
   return exitCode == kExitOk && feed.ScreenshotFailed() ? kExitFailure : exitCode;

@@ -76,7 +76,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::option
   close(errPipe[1]);
   if (input) {
     close(inPipe[0]);
-    // Small inputs fit in the pipe; the child never reads them.
+    // Small inputs fit in the pipe; the child never reads them. A child
+    // that is already gone must not take the test down with SIGPIPE (the
+    // child gets its default action back in ExecChild).
+    std::signal(SIGPIPE, SIG_IGN);
     const ssize_t written = write(inPipe[1], input->data(), input->size());
     (void)written;
     close(inPipe[1]);

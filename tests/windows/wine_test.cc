@@ -417,10 +417,15 @@ TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
 
   // F12 writes the screen shown into --screenshot-dir.
   ASSERT_EQ(tool({"xdotool", "key", "F12"}), 0);
-  for (int attempt = 0; attempt < 100 && shots.Names().empty(); ++attempt) {
+  // The file, once its temporary has been renamed onto it.
+  const auto written = [&shots] {
+    const std::vector<std::string> names = shots.Names();
+    return names.size() == 1 && names.front().starts_with("cloudplane-");
+  };
+  for (int attempt = 0; attempt < 100 && !written(); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ASSERT_EQ(shots.Names().size(), 1u);
+  ASSERT_TRUE(written());
   // cloudplane-FRAME.png: the native build's screenshot of that frame.
   const std::string shot = shots.Names().front();
   ASSERT_TRUE(shot.starts_with("cloudplane-") && shot.ends_with(".png")) << shot;

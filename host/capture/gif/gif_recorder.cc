@@ -1,8 +1,10 @@
 #include "host/capture/gif/gif_recorder.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace cloudplane {
 namespace {
@@ -14,15 +16,27 @@ constexpr int kMaxSlots = 32;
 
 }  // namespace
 
-GifRecorder::GifRecorder(int threads, GifTiming timing, Rate refreshRate) : timing_(timing), refreshRate_(refreshRate) {
-  const int workers = threads > 1 ? threads : 0;
+GifRecorder::GifRecorder(int threads, GifTiming timing, Rate refreshRate)
+    : timing_(timing), refreshRate_(refreshRate), workers_(static_cast<std::size_t>(threads > 1 ? threads : 0)) {
+  const int workers = static_cast<int>(workers_.size());
   ring_.resize(static_cast<std::size_t>(std::clamp(workers * kSlotsPerWorker + 3, 4, kMaxSlots)));
-  for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
 }
 
 GifRecorder::~GifRecorder() { StopWorkers(); }
 
-bool GifRecorder::Open(const std::string& path, std::string& error) { return file_.Open(path, error); }
+bool GifRecorder::Open(const std::string& path, std::string& error) {
+  // The workers first, so that a system that refuses them sees no file.
+  for (Thread& worker : workers_) {
+    if (!worker.Start([this] { Work(); }, kThreadStackBytes, error)) {
+      // The workers that did start are waiting for screens: end them.
+      StopWorkers();
+      return false;
+    }
+  }
+  if (file_.Open(path, error)) return true;
+  StopWorkers();
+  return false;
+}
 
 int GifRecorder::DelayOf(int frame, int next) const {
   if (timing_ == GifTiming::kEveryFrame) return kGifMinimumDelay;
@@ -37,7 +51,12 @@ void GifRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
     // One colour table for the whole recording: the DAC as the first frame
     // shows it (the program loads its palette once, before drawing).
     colours_ = GifColoursFor(ExpandDac(pc.Dac()));
-    Write(GifHeader(colours_));
+    try {
+      Write(GifHeader(colours_));
+    } catch (const std::bad_alloc&) {
+      const std::lock_guard lock(mutex_);
+      NoteCodingError("out of memory");
+    }
   }
   if (timing_ == GifTiming::kEveryFrame || frame % 2 == 0) {
     Keep(pc.Video().data(), frame);
@@ -95,7 +114,23 @@ void GifRecorder::EncodeImage(int kept, GifImage& image) {
   const std::size_t slots = ring_.size();
   const IndexedScreen& current = ring_[static_cast<std::size_t>(kept) % slots].screen;
   const IndexedScreen* previous = kept == 0 ? nullptr : &ring_[static_cast<std::size_t>(kept - 1) % slots].screen;
-  image = CodeGifImage(colours_, previous, current);
+  // Nothing may leave a worker: the image is marked coded whatever happens,
+  // or the program would wait for it for good.
+  try {
+    image = CodeGifImage(colours_, previous, current);
+  } catch (const std::bad_alloc&) {
+    image = GifImage{};
+    const std::lock_guard lock(mutex_);
+    NoteCodingError("out of memory");
+  } catch (const std::exception& e) {
+    image = GifImage{};
+    const std::lock_guard lock(mutex_);
+    NoteCodingError(e.what());
+  }
+}
+
+void GifRecorder::NoteCodingError(const char* what) {
+  if (codingError_[0] == '\0') std::snprintf(codingError_.data(), codingError_.size(), "%s", what);
 }
 
 void GifRecorder::WriteInOrder(std::unique_lock<std::mutex>& lock, int until) {
@@ -124,10 +159,9 @@ void GifRecorder::WriteInOrder(std::unique_lock<std::mutex>& lock, int until) {
 }
 
 void GifRecorder::Write(const std::string& bytes) {
-  if (!writeError_.empty() || bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_.stream()) != bytes.size()) {
-    writeError_ = CannotWrite(file_.path(), std::strerror(errno));
-  }
+  if (writeFailed_ || bytes.empty()) return;
+  // No error: a stop signal cut the write short, and the run ends.
+  writeFailed_ = !file_.Write(bytes.data(), bytes.size(), writeError_);
 }
 
 int GifRecorder::FramesWritten() const { return tracker_.FramesShown(); }
@@ -147,11 +181,15 @@ void GifRecorder::Finish(bool completed) {
     WriteInOrder(lock, produced_);
   }
   StopWorkers();
-  if (produced_ == 0) writeError_ = CannotWrite(file_.path(), "no frame was drawn");
+  if (produced_ == 0) {
+    writeError_ = CannotWrite(file_.path(), "no frame was drawn");
+    writeFailed_ = true;
+  }
   Write(std::string(1, kGifTrailer));
+  const std::string failure = writeError_.empty() ? std::string(codingError_.data()) : writeError_;
   std::string error;
-  if (!writeError_.empty()) {
-    Fail(writeError_);
+  if (writeFailed_ || !failure.empty()) {
+    if (!failure.empty()) Fail(failure);
     file_.Abandon();
   } else if (!file_.Commit(error)) {
     Fail(error);
@@ -164,8 +202,10 @@ void GifRecorder::StopWorkers() {
     stopping_ = true;
   }
   workReady_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
-  workers_.clear();
+  for (Thread& worker : workers_) {
+    const std::string failure = worker.Join();
+    if (!failure.empty()) NoteCodingError(failure.c_str());
+  }
 }
 
 }  // namespace cloudplane

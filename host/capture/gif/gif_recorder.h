@@ -10,10 +10,13 @@
 // order by the thread that runs the program, each once the next kept screen
 // (and so its delay) is known, so the file is the same byte for byte
 // whatever the number of threads. With `threads` <= 1 every screen is coded
-// on the program's thread. The ring's size bounds memory: the program waits
-// when the coding falls behind.
+// on the program's thread. The workers start in Open(), which fails with
+// "cannot start threads: ..." and leaves nothing when the system won't give
+// them all. The ring's size bounds memory: the program waits when the coding
+// falls behind.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -25,6 +28,7 @@
 #include "host/capture/gif/gif_frames.h"
 #include "host/capture/recorder.h"
 #include "host/capture/recording_rate.h"
+#include "host/process/thread.h"
 #include "screen/frame_tracker.h"
 
 namespace cloudplane {
@@ -63,6 +67,7 @@ class GifRecorder final : public Recorder {
   // lock held; writes with it released.
   void WriteInOrder(std::unique_lock<std::mutex>& lock, int until);
   void Write(const std::string& bytes);
+  void NoteCodingError(const char* what);
   void StopWorkers();
 
   GifTiming timing_;
@@ -73,7 +78,7 @@ class GifRecorder final : public Recorder {
   IndexedScreen last_{};  // the latest frame not kept, kept at the end
   bool lastPending_ = false;
   std::vector<Slot> ring_;
-  std::vector<std::thread> workers_;
+  std::vector<Thread> workers_;
 
   mutable std::mutex mutex_;
   std::condition_variable workReady_;  // a screen to code, or stopping
@@ -83,7 +88,11 @@ class GifRecorder final : public Recorder {
   int written_ = 0;
   int endFrame_ = -1;  // the frames of the run, once it has ended
   bool stopping_ = false;
-  std::string writeError_;  // the first; only the program's thread writes
+  // The first coding error, under the lock; kept without allocating, since
+  // running out of memory is one.
+  std::array<char, 200> codingError_{};
+  std::string writeError_;    // the first; only the program's thread writes
+  bool writeFailed_ = false;  // also when a stop signal cut a write short
 };
 
 }  // namespace cloudplane

@@ -1,8 +1,5 @@
 #include "host/capture/pictures/byte_sink.h"
 
-#include <cerrno>
-#include <cstdio>
-
 #include "host/capture/atomic_file.h"
 
 namespace cloudplane {
@@ -10,18 +7,14 @@ namespace {
 
 int WriteFile(void* context, const std::uint8_t* bytes, std::size_t size) {
   auto* sink = static_cast<FileSink*>(context);
-  if (sink->failure != 0) return sink->failure;
-  if (size > 0 && std::fwrite(bytes, 1, size, sink->file->stream()) != size) sink->failure = errno != 0 ? errno : EIO;
+  if (sink->failure == 0 && size > 0) sink->failure = sink->file->WriteReason(bytes, size);
   return sink->failure;
 }
 
 std::int64_t SeekFile(void* context, std::int64_t offset, int whence) {
   auto* sink = static_cast<FileSink*>(context);
   if (sink->failure != 0) return -sink->failure;
-  std::FILE* stream = sink->file->stream();
-  if (std::fseek(stream, static_cast<long>(offset), whence) != 0) return -(errno != 0 ? errno : EIO);
-  const long position = std::ftell(stream);
-  return position >= 0 ? position : -(errno != 0 ? errno : EIO);
+  return sink->file->Seek(offset, whence);
 }
 
 }  // namespace

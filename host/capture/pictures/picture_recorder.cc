@@ -62,7 +62,8 @@ void PictureRecorder::Finish(bool completed) {
     return;
   }
   const std::int64_t end = outputRate_ ? pictures_ : tracker_.FramesShown();
-  if (!writer_->Commit(end, error)) Fail(error);
+  // No line when a stop signal cut a write short: the run ends for that.
+  if (!writer_->Commit(end, error) && !error.empty()) Fail(error);
 }
 
 }  // namespace cloudplane

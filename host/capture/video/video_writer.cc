@@ -1,6 +1,7 @@
 #include "host/capture/video/video_writer.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 #include "host/process/module.h"
@@ -64,9 +65,10 @@ bool VideoWriter::Commit(std::int64_t endTick, std::string& error) {
   Close();
   std::string reason;
   if (error_.empty() && !file_.Commit(reason)) error_ = reason;
-  if (!error_.empty()) {
+  if (!error_.empty() || sink_.failure != 0) {
     file_.Abandon();
-    error = error_;
+    // A stop signal that cut a write short (EINTR) leaves no line.
+    error = sink_.failure == EINTR ? std::string() : error_;
     return false;
   }
   return true;

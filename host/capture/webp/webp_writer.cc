@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 #include "host/process/module.h"
@@ -201,9 +202,10 @@ bool WebpWriter::Commit(std::int64_t endTick, std::string& error) {
   ReleaseFrames();
   std::string reason;
   if (error_.empty() && !file_.Commit(reason)) error_ = reason;
-  if (!error_.empty()) {
+  if (!error_.empty() || sink_.failure != 0) {
     file_.Abandon();
-    error = error_;
+    // A stop signal that cut a write short (EINTR) leaves no line.
+    error = sink_.failure == EINTR ? std::string() : error_;
     return false;
   }
   return true;

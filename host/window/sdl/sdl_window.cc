@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/window/sdl/sdl_keys.h"
 #include "host/window/sdl/window_view.h"
+#include "host/window/sdl/x_display.h"
 #include "host/window/window.h"
 #include "host/window/window_module.h"
 
@@ -75,13 +77,18 @@ class SdlWindow final : public Window {
 }  // namespace
 }  // namespace cloudplane
 
-CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v2(const cloudplane::WindowSettings* settings,
+CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v3(const cloudplane::WindowSettings* settings,
                                                                       char* error, std::size_t errorSize) {
   std::string reason;
   std::unique_ptr<cloudplane::WindowView> view = cloudplane::WindowView::Open(*settings, reason);
   if (!view) {
     std::snprintf(error, errorSize, "%s", reason.c_str());
     return nullptr;
+  }
+  // Xlib would end the process itself when the display goes away.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (settings->lostDisplay != nullptr && driver != nullptr && std::string_view(driver) == "x11") {
+    cloudplane::WatchXConnection(settings->lostDisplay);
   }
   // An event of its own wakes the window thread when the emulation has news.
   const Uint32 wakeEvent = SDL_RegisterEvents(1);
