@@ -276,7 +276,7 @@ bool AtomicFile::Write(const void* bytes, std::size_t size, std::string& error) 
   return false;
 }
 
-// Not const: writing changes the file.
+// Not const: it changes the file this object stands for.
 int AtomicFile::WriteReason(const void* bytes, std::size_t size) {  // NOLINT(readability-make-member-function-const)
   if (fd_ < 0) return EBADF;
   int reason = 0;
