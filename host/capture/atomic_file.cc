@@ -276,7 +276,7 @@ bool AtomicFile::Write(const void* bytes, std::size_t size, std::string& error) 
   return false;
 }
 
-// Not const: it writes the file, though only through its descriptor.
+// Not const: it changes the file this object stands for.
 int AtomicFile::WriteReason(const void* bytes, std::size_t size) {  // NOLINT(readability-make-member-function-const)
   if (fd_ < 0) return EBADF;
   int reason = 0;
@@ -291,7 +291,6 @@ int AtomicFile::WriteReason(const void* bytes, std::size_t size) {  // NOLINT(re
   return reason != 0 ? reason : EIO;
 }
 
-// Not const: it moves the file's write position.
 std::int64_t AtomicFile::Seek(std::int64_t offset, int whence) {  // NOLINT(readability-make-member-function-const)
   if (fd_ < 0) return -EBADF;
   const off_t position = lseek(fd_, static_cast<off_t>(offset), whence);
