@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "display/present.h"
 #include "driver/demo.h"
 #include "host/capture/png_image.h"
 #include "host/window/window_icon.h"
