@@ -267,9 +267,10 @@ TEST_F(WindowTest, RemasteredViewAndItsToggleKey) {
   ASSERT_TRUE(exact);
   const std::vector<std::uint32_t> screen = SampleScreen(*exact, left, top, kPictureWidth, kPictureHeight);
   int outsidePalette = 0;
-  for (int y = 0; y < kPresentedRows; ++y) {
-    for (int x = kPictureLeft; x < kPictureLeft + kFrameWidth; ++x) {
-      outsidePalette += palette.contains(screen[static_cast<std::size_t>(y * kScreenWidth + x)]) ? 0 : 1;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (InPlane(x, y))
+        outsidePalette += palette.contains(screen[static_cast<std::size_t>(y * kScreenWidth + x)]) ? 0 : 1;
     }
   }
   EXPECT_EQ(outsidePalette, 0) << "F2 shows the exact screen";
