@@ -1,7 +1,5 @@
 #include "host/session.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -15,6 +13,7 @@
 #include "host/process/errors.h"
 #include "host/process/exit_codes.h"
 #include "host/process/signals.h"
+#include "host/process/terminal.h"
 #include "screen/frame_tracker.h"
 
 namespace cloudplane {
@@ -108,6 +107,12 @@ class Stats final : public PcObserver {
 
 }  // namespace
 
+void PrintPictureTimes(const char* what, const RenderTimes& times) {
+  std::fprintf(stderr, "%d remastered %s %s, rendered in %.2f ms on average, %.2f ms at worst\n", times.Count(),
+               times.Count() == 1 ? "picture" : "pictures", what, times.MeanSeconds() * 1e3,
+               times.WorstSeconds() * 1e3);
+}
+
 int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers) {
   std::string error;
   Captures captures;
@@ -121,12 +126,12 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   // A recording, headless or in the window, shows its progress on a
   // terminal.
   std::optional<ProgressBar> progress;
-  if (captures.recorder != nullptr && isatty(STDERR_FILENO)) {
+  if (captures.recorder != nullptr && IsTerminal(2)) {
     progress.emplace(stderr, kFrameCount);
     captures.recorder->SetProgress([&progress](int written) { progress->Update(written); });
   }
 
-  ConsoleEcho console(!isatty(STDERR_FILENO), options.recordFormat != RecordFormat::kNone && options.record == "-");
+  ConsoleEcho console(!IsTerminal(2), options.recordFormat != RecordFormat::kNone && options.record == "-");
   StopSignalKey stopKey(pc);
   Stats stats;
   pc.AddObserver(&console);
@@ -143,7 +148,18 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   const bool completed = exitCode == kExitOk && StopSignal() == 0;
   for (const auto& capture : captures.all) capture->Finish(completed);
   if (progress) progress->Finish(captures.recorder->FramesWritten());
-  if (options.stats && exitCode != kRuntimeErrorExit) stats.Print();
+  if (options.stats && exitCode != kRuntimeErrorExit) {
+    stats.Print();
+    RenderTimes pictures;
+    bool rendering = false;
+    for (const auto& capture : captures.all) {
+      if (const RenderTimes* times = capture->PictureTimes()) {
+        pictures.Add(*times);
+        rendering = true;
+      }
+    }
+    if (rendering) PrintPictureTimes("written", pictures);
+  }
   // One line: when several captures fail at once (memory ran out, say) the
   // first tells it.
   for (const auto& capture : captures.all) {

@@ -4,16 +4,22 @@
 // goes on, and resolves to the program's exit code. cloudplane_screen_crc()
 // is the CRC-32 of the screen shown last (of this run or, once it ended, of
 // the last one); the page calls it only when its screenCrc is read, which it
-// may do while a run is suspended.
+// may do while a run is suspended. For the remastered view, whose pictures
+// the page's worker draws (remaster_worker.cc), cloudplane_remaster_dac() is
+// the DAC's 768 bytes once the run has shown a frame (else 0) and
+// cloudplane_remaster_counter(shownAtMs) the frame counter T for that moment
+// (NaN before the first frame).
 #include <emscripten.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "driver/demo.h"
 #include "machine/virtual_pc.h"
 #include "web/host/screen_crc.h"
 #include "web/host/web_feed.h"
+#include "web/host/web_remaster.h"
 
 namespace {
 
@@ -26,6 +32,7 @@ cloudplane::VideoMemory& ShownScreen() {
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE int cloudplane_run() {
+  cloudplane::PageRemaster().Reset();
   const auto pc = std::make_unique<cloudplane::VirtualPc>();
   cloudplane::WebFeed feed(*pc, ShownScreen());
   pc->AddObserver(&feed);
@@ -35,3 +42,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int cloudplane_run() {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t cloudplane_screen_crc() { return cloudplane::ScreenCrc(ShownScreen()); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* cloudplane_remaster_dac() {
+  const cloudplane::DacTable* dac = cloudplane::PageRemaster().Dac();
+  return dac != nullptr ? &(*dac)[0].red : nullptr;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE double cloudplane_remaster_counter(double shownAtMs) {
+  return cloudplane::PageRemaster().CounterAt(shownAtMs).value_or(std::numeric_limits<double>::quiet_NaN());
+}

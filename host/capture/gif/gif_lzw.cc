@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 namespace cloudplane {
 namespace {
@@ -518,21 +520,46 @@ class Coder {
   int walkCode_ = 0;           // and its code so far
 };
 
-// This thread's table, emptied for codes of `bits`: it is large (the child
-// links of every code), so each thread keeps one and clears only what it
-// used.
-StringTable& TableFor(int bits) {
-  thread_local std::unique_ptr<StringTable> table;
-  if (!table) table = std::make_unique<StringTable>();
-  table->Reset(bits);
-  return *table;
-}
+// An empty table for codes of `bits`, lent for one frame. A table is large
+// (the child links of every code), so the tables are kept for the next
+// frames, one for each coder working at once, and cleared only as far as
+// they were used. (Not thread_local: mingw-w64's runtime can run a
+// thread_local object's destructor at a thread's end after its storage has
+// gone, which crashed the coding threads of the Windows build.)
+class LentTable {
+ public:
+  explicit LentTable(int bits) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!kept_.empty()) {
+        table_ = std::move(kept_.back());
+        kept_.pop_back();
+      }
+    }
+    if (!table_) table_ = std::make_unique<StringTable>();
+    table_->Reset(bits);
+  }
+  ~LentTable() {
+    const std::lock_guard lock(mutex_);
+    kept_.push_back(std::move(table_));
+  }
+  LentTable(const LentTable&) = delete;
+  LentTable& operator=(const LentTable&) = delete;
+
+  StringTable& operator*() const { return *table_; }
+
+ private:
+  static inline std::mutex mutex_;
+  static inline std::vector<std::unique_ptr<StringTable>> kept_;
+  std::unique_ptr<StringTable> table_;
+};
 
 }  // namespace
 
 void CodeLzw(const std::vector<std::uint8_t>& preferred, const std::vector<std::uint8_t>& alternative, int bits,
              std::string& out) {
-  StringTable& table = TableFor(bits);
+  const LentTable lent(bits);
+  StringTable& table = *lent;
   CodeWriter writer(bits, out);
   if (preferred.empty()) {
     writer.Clear(table.Next());

@@ -74,6 +74,13 @@ std::unique_ptr<WindowView> WindowView::Open(const WindowSettings& settings, std
   const LeakCheckOff libraryStartUp;
   // SIGINT and SIGTERM belong to the host (host/signals.h), not to SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Windows: sized in points and drawn in pixels, as with ALLOW_HIGHDPI
+  // elsewhere, rather than a low-resolution picture that the system blurs
+  // up on a scaled display; and main() is the program's own, not SDL's.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+#if defined(_WIN32)
+  SDL_SetMainReady();
+#endif
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, ScreenDrivers().c_str(), SDL_HINT_DEFAULT);
   // SDL would only say that no driver is available.
   error = XDisplayProblem();
@@ -147,6 +154,7 @@ void WindowView::ShowPointerUnlessFullscreen() {
 WindowView::~WindowView() {
   // cppcheck-suppress unusedVariable
   const LeakCheckOff libraryShutDown;
+  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
   if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
   if (screen_ != nullptr) SDL_DestroyTexture(screen_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -234,6 +242,43 @@ void WindowView::Draw(const std::uint32_t* screen) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, scaled ? intermediate_ : screen_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowView::DrawableSize(int& width, int& height) const {
+  width = 0;
+  height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+}
+
+std::uint32_t* WindowView::LockPicture(int width, int height, std::size_t& strideWords) {
+  // cppcheck-suppress unusedVariable
+  const LeakCheckOff driverCaches;
+  if (picture_ == nullptr || width != pictureWidth_ || height != pictureHeight_) {
+    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    pictureWidth_ = picture_ != nullptr ? width : 0;
+    pictureHeight_ = picture_ != nullptr ? height : 0;
+    if (picture_ == nullptr) return nullptr;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return nullptr;
+  pictureLocked_ = true;
+  strideWords = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
+  return static_cast<std::uint32_t*>(pixels);
+}
+
+void WindowView::ShowPicture() {
+  if (!pictureLocked_) return;
+  // cppcheck-suppress unusedVariable
+  const LeakCheckOff driverCaches;
+  SDL_UnlockTexture(picture_);
+  pictureLocked_ = false;
+  const SDL_Rect target{0, 0, pictureWidth_, pictureHeight_};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, picture_, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
 
