@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -261,10 +262,10 @@ class Coder {
     // The rest scored over the same stretch; the first of equals wins.
     const std::size_t end = std::min(preferred_.size(), farthest + kHorizon);
     int best = 0;
-    long bestBits = onMain ? MainScore(end) : -1;
+    std::int64_t bestBits = onMain ? MainScore(end) : -1;
     if (bestBits < 0) bestBits = Score(candidates[0], end, kNoBound);
     for (int i = 1; i < kept; ++i) {
-      const long bits = Score(candidates[static_cast<std::size_t>(i)], end, bestBits);
+      const std::int64_t bits = Score(candidates[static_cast<std::size_t>(i)], end, bestBits);
       if (bits < bestBits) {
         bestBits = bits;
         best = i;
@@ -358,10 +359,10 @@ class Coder {
   // The longest candidate's score (see Score) from the main line: the
   // width of each of its strings that starts before `end`; -1 near a full
   // table.
-  long MainScore(std::size_t end) {
+  std::int64_t MainScore(std::size_t end) {
     if (!ExtendMain(end)) return -1;
     int next = table_.Next() + (previous_ >= 0 ? 1 : 0);
-    long bits = 0;
+    std::int64_t bits = 0;
     for (std::size_t i = 0; i < main_.size() && main_[i].start < end; ++i) bits += table_.WidthAt(next++);
     if (walkStart_ < end) bits += table_.WidthAt(next);
     return bits;
@@ -471,10 +472,10 @@ class Coder {
   // The bits of `candidate` and of the greedy coding after it up to pixel
   // `end`, strings added to the table included; stops early once it
   // reaches `bound`.
-  long Score(const Candidate& candidate, std::size_t end, long bound) {
+  std::int64_t Score(const Candidate& candidate, std::size_t end, std::int64_t bound) {
     const int mark = table_.Next();
     if (previous_ >= 0) table_.Add(previous_, candidate.root);
-    long bits = table_.Width();
+    std::int64_t bits = table_.Width();
     std::size_t at = at_ + static_cast<std::size_t>(candidate.length);
     if (at < end && !table_.Full()) {
       table_.Add(candidate.code, preferred_[at]);
@@ -502,7 +503,7 @@ class Coder {
     std::size_t next;  // the position of its next pixel
     int switched;
   };
-  static constexpr long kNoBound = 1L << 40;
+  static constexpr std::int64_t kNoBound = std::int64_t{1} << 40;
   // The main line is set aside this far from a full table, where the
   // strings it would add could fill it.
   static constexpr int kNearFull = 2 * static_cast<int>(kHorizon) + 64;
