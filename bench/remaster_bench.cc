@@ -23,6 +23,7 @@
 #include "host/capture/atomic_file.h"
 #include "host/capture/png_image.h"
 #include "host/process/cores.h"
+#include "host/process/thread_group.h"
 #include "map/build.h"
 #include "map/noise.h"
 #include "remaster/kernels.h"
@@ -95,7 +96,12 @@ void BM_Remaster(benchmark::State& state, RemasterView view, const RemasterKerne
 }
 
 void BM_RemasterAllCores(benchmark::State& state, RemasterView view) {
-  RemasterWorkers workers(UsableCores());
+  RemasterWorkers workers;
+  std::string threadError;
+  if (!workers.Start(UsableCores(), std::make_unique<ThreadGroup>(), threadError)) {
+    state.SkipWithError(threadError.c_str());
+    return;
+  }
   std::vector<std::uint32_t> picture(static_cast<std::size_t>(view.width) * view.height);
   double counter = kFirstFrame;
   for ([[maybe_unused]] auto _ : state) {
@@ -147,7 +153,12 @@ void BM_ExactPicture(benchmark::State& state) {
 // cores, then the RGB PNG written and committed into a scratch directory.
 void BM_RemasterScreenshot(benchmark::State& state) {
   const RemasterView view = Fitted(1920, 1440, false);
-  RemasterWorkers workers(UsableCores());
+  RemasterWorkers workers;
+  std::string threadError;
+  if (!workers.Start(UsableCores(), std::make_unique<ThreadGroup>(), threadError)) {
+    state.SkipWithError(threadError.c_str());
+    return;
+  }
   std::vector<std::uint32_t> picture(static_cast<std::size_t>(view.width) * view.height);
   std::string directory = "/tmp/cloudplane-bench.XXXXXX";
   if (mkdtemp(directory.data()) == nullptr) {

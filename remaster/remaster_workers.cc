@@ -1,6 +1,7 @@
 #include "remaster/remaster_workers.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace cloudplane {
 namespace {
@@ -11,19 +12,34 @@ constexpr int kChunkRows = 8;
 
 }  // namespace
 
-RemasterWorkers::RemasterWorkers(int threads) {
+RemasterWorkers::~RemasterWorkers() { Stop(); }
+
+bool RemasterWorkers::Start(int threads, std::unique_ptr<ThreadStarter> starter, std::string& error) {
+  Stop();
+  starter_ = std::move(starter);
   const int extra = std::max(threads, 1) - 1;
-  workers_.reserve(static_cast<std::size_t>(extra));
-  for (int i = 0; i < extra; ++i) workers_.emplace_back([this] { Work(); });
+  for (int i = 0; i < extra; ++i) {
+    if (!starter_->Start([this] { Work(); }, error)) {
+      // Those that did start are waiting for a picture: end them.
+      Stop();
+      return false;
+    }
+    ++workers_;
+  }
+  return true;
 }
 
-RemasterWorkers::~RemasterWorkers() {
+void RemasterWorkers::Stop() {
+  if (!starter_) return;
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   started_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
+  starter_->JoinAll();
+  starter_.reset();
+  workers_ = 0;
+  stopping_ = false;
 }
 
 void RemasterWorkers::Render(const RemasterScene& scene, double frameCounter, const RemasterView& view,
@@ -33,25 +49,33 @@ void RemasterWorkers::Render(const RemasterScene& scene, double frameCounter, co
     const std::lock_guard lock(mutex_);
     job_ = Job{&kernel, &scene, frameCounter, view, xrgb, strideWords, chunks};
     nextChunk_.store(0, std::memory_order_relaxed);
-    busy_ = static_cast<int>(workers_.size());
+    busy_ = workers_;
+    failure_ = nullptr;
     ++generation_;
   }
   started_.notify_all();
   RunChunks();
   std::unique_lock lock(mutex_);
+  // The picture is not left while a worker still draws into it.
   finished_.wait(lock, [this] { return busy_ == 0; });
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
-// Takes chunks until none are left.
 void RemasterWorkers::RunChunks() {
   // The job stays as it is until every thread is done with it.
   const Job& job = job_;
-  for (;;) {
-    const int chunk = nextChunk_.fetch_add(1, std::memory_order_relaxed);
-    if (chunk >= job.chunks) return;
-    const int first = chunk * kChunkRows;
-    const int count = std::min(kChunkRows, job.view.height - first);
-    RenderRemasterWith(*job.kernel, *job.scene, job.frameCounter, job.view, job.xrgb, job.strideWords, first, count);
+  try {
+    for (;;) {
+      const int chunk = nextChunk_.fetch_add(1, std::memory_order_relaxed);
+      if (chunk >= job.chunks) return;
+      const int first = chunk * kChunkRows;
+      const int count = std::min(kChunkRows, job.view.height - first);
+      RenderRemasterWith(*job.kernel, *job.scene, job.frameCounter, job.view, job.xrgb, job.strideWords, first, count);
+    }
+  } catch (...) {
+    // The other threads take the chunks left; Render tells the caller.
+    const std::lock_guard lock(mutex_);
+    if (!failure_) failure_ = std::current_exception();
   }
 }
 

@@ -1,13 +1,18 @@
 // RemasterWorkers: whole remastered pictures rendered on several threads.
 //
-// Holds threads - 1 worker threads for its lifetime; Render splits the
-// picture's rows into small chunks that the workers and the calling thread
-// take in turn, and returns when the picture is complete. With one thread it
-// starts none and renders on the caller (the form a single-threaded browser
-// build uses). The picture is the same whatever the thread count. Render is
-// called from one thread at a time.
+// Start(threads, starter, error) starts threads - 1 worker threads through
+// the platform's `starter` (thread_starter.h), kept until the workers end;
+// when the platform refuses one it returns false with the reason in `error`
+// and leaves no worker running. Render splits the picture's rows into small
+// chunks that the workers and the calling thread take in turn, and returns
+// when the picture is complete. Without workers (no Start, or one thread)
+// it renders on the caller (the form a single-threaded browser build uses).
+// The picture is the same whatever the thread count. Render is called from
+// one thread at a time; what a chunk throws on a worker (std::bad_alloc) is
+// thrown again by Render on the caller once the other chunks are done.
 //
-//   RemasterWorkers workers(UsableCores());
+//   RemasterWorkers workers;
+//   if (!workers.Start(UsableCores(), std::make_unique<ThreadGroup>(), error)) ...
 //   workers.Render(scene, counter, view, pixels, width);
 #pragma once
 
@@ -15,24 +20,27 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
+#include <string>
 
 #include "remaster/kernels.h"
 #include "remaster/remaster_scene.h"
 #include "remaster/render_remaster.h"
+#include "remaster/thread_starter.h"
 
 namespace cloudplane {
 
 class RemasterWorkers {
  public:
-  explicit RemasterWorkers(int threads);
+  RemasterWorkers() = default;
   ~RemasterWorkers();
   RemasterWorkers(const RemasterWorkers&) = delete;
   RemasterWorkers& operator=(const RemasterWorkers&) = delete;
 
-  int Threads() const { return static_cast<int>(workers_.size()) + 1; }
+  bool Start(int threads, std::unique_ptr<ThreadStarter> starter, std::string& error);
+  int Threads() const { return workers_ + 1; }
 
   void Render(const RemasterScene& scene, double frameCounter, const RemasterView& view, std::uint32_t* xrgb,
               std::size_t strideWords, const RemasterKernel& kernel = ChosenRemasterKernel());
@@ -49,8 +57,12 @@ class RemasterWorkers {
   };
 
   void Work();
+  // Takes chunks until none are left, keeping what one throws.
   void RunChunks();
+  void Stop();
 
+  std::unique_ptr<ThreadStarter> starter_;
+  int workers_ = 0;
   std::mutex mutex_;
   std::condition_variable started_;
   std::condition_variable finished_;
@@ -59,7 +71,7 @@ class RemasterWorkers {
   std::atomic<int> nextChunk_ = 0;
   int busy_ = 0;
   bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  std::exception_ptr failure_;  // what a chunk of this picture threw first
 };
 
 }  // namespace cloudplane

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/process/thread_group.h"
 #include "remaster/kernels.h"
 #include "remaster/plane_geometry.h"
 #include "remaster/remaster_scene.h"
@@ -190,7 +194,9 @@ TEST(RemasterRenderTest, RowsAndThreadsSplitTheSamePicture) {
   }
 
   for (const int threads : {1, 3, 8}) {
-    RemasterWorkers workers(threads);
+    RemasterWorkers workers;
+    std::string error;
+    ASSERT_TRUE(workers.Start(threads, std::make_unique<ThreadGroup>(), error)) << error;
     EXPECT_EQ(workers.Threads(), threads);
     std::vector<std::uint32_t> picture(whole.size(), kUntouched);
     workers.Render(Scene(), -321.5, view, picture.data(), static_cast<std::size_t>(view.width));
@@ -198,6 +204,51 @@ TEST(RemasterRenderTest, RowsAndThreadsSplitTheSamePicture) {
     // A second picture on the same workers.
     workers.Render(Scene(), 1000.0, view, picture.data(), static_cast<std::size_t>(view.width));
     EXPECT_EQ(picture, RenderRemasterPicture(ChosenRemasterKernel(), Scene(), 1000.0, view)) << threads << " threads";
+  }
+}
+
+// Gives `room` threads, then refuses; counts the threads still running.
+class LimitedStarter final : public ThreadStarter {
+ public:
+  LimitedStarter(int room, std::atomic<int>& running) : room_(room), running_(running) {}
+  bool Start(std::function<void()> body, std::string& error) override {
+    if (room_-- <= 0) {
+      error = "cannot start threads: no room";
+      return false;
+    }
+    ++running_;
+    return threads_.Start(
+        [this, body = std::move(body)] {
+          body();
+          --running_;
+        },
+        error);
+  }
+  void JoinAll() override { threads_.JoinAll(); }
+
+ private:
+  int room_;
+  std::atomic<int>& running_;
+  ThreadGroup threads_;
+};
+
+// A thread refused part-way: the reason, and the workers that did start
+// are ended (not left waiting for a picture); the pictures are then drawn
+// on the caller alone.
+TEST(RemasterWorkersTest, ThreadRefusedPartWay) {
+  const RemasterView view = FittedView(64, 48, false);
+  for (const int room : {0, 1, 3}) {
+    SCOPED_TRACE(room);
+    std::atomic<int> running = 0;
+    RemasterWorkers workers;
+    std::string error;
+    EXPECT_FALSE(workers.Start(5, std::make_unique<LimitedStarter>(room, running), error));
+    EXPECT_EQ(error, "cannot start threads: no room");
+    EXPECT_EQ(running, 0);
+    EXPECT_EQ(workers.Threads(), 1);
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(view.width) * view.height);
+    workers.Render(Scene(), 0.0, view, picture.data(), static_cast<std::size_t>(view.width));
+    EXPECT_EQ(picture, RenderRemasterPicture(ChosenRemasterKernel(), Scene(), 0.0, view));
   }
 }
 

@@ -98,33 +98,51 @@ void ExpectWholeRunOrOneLine(const testing::ProcessResult& result, const TempDir
   for (const std::string& name : names) EXPECT_FALSE(name.starts_with(".")) << name;
 }
 
-// As a user of its own with room for N processes and threads: the coder's
-// workers start, or the run ends before it begins. Two processors, so two
-// workers: N = 2 lets one of them start and not the other.
+// As a user of its own with room for N processes and threads: each
+// recording's workers start (the GIF coder's, the WebP coder's, the
+// remastered view's), or the run ends before it begins, for every N until
+// there is room for them all. Two processors, so two workers of each kind:
+// N = 2 lets one of them start and not the other.
 TEST(ResourceLimitTest, ThreadsRefusedByAProcessLimit) {
   if (!testing::CanBecomeOtherUsers()) GTEST_SKIP() << "needs root, to run as a user with no other processes";
-  bool refused = false;
-  for (int limit = 1; limit <= 4; ++limit) {
-    SCOPED_TRACE("--nproc=" + std::to_string(limit));
-    TempDir dir;
-    const uid_t user = testing::FreshUserId(limit);
-    ASSERT_EQ(chown(dir.path().c_str(), user, user), 0);
-    // A leak check at the end needs a thread of its own too.
-    testing::ChildProcess child;
-    ASSERT_TRUE(child.SetInput("x"));
-    ASSERT_TRUE(child.Start(
-        testing::Limited({"--nproc=" + std::to_string(limit)},
-                         testing::AsFreshUser(user, {"/usr/bin/taskset", "-c", testing::TwoProcessors(),
-                                                     CloudplaneBinary(), "--headless", "--record", dir / "run.gif"})),
-        {"ASAN_OPTIONS=detect_leaks=0"}));
-    const auto result = child.Wait(30);
-    ExpectWholeRunOrOneLine(result, dir, {"run.gif"});
-    refused = refused || result.exitCode != 0;
-    if (limit == 4) {
-      EXPECT_EQ(result.exitCode, 0) << "room for every thread: " << result.err;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* file;
+  };
+  const Case kCases[] = {
+      {"GIF", {"--record", "DIR/run.gif"}, "run.gif"},
+      {"WebP", {"--record", "DIR/run.webp"}, "run.webp"},
+      {"remastered WebP", {"--view", "remaster", "--size", "320x240", "--record", "DIR/run.webp"}, "run.webp"},
+      {"remastered screenshot", {"--view", "remaster", "--screenshot", "-1499:DIR/shot.png"}, "shot.png"},
+  };
+  // The most any case needs: the program's thread, two of the WebP coder's,
+  // one of the remastered view's, and a leak check's at the end.
+  constexpr int kRoom = 5;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    bool refused = false;
+    for (int limit = 1; limit <= kRoom; ++limit) {
+      SCOPED_TRACE("--nproc=" + std::to_string(limit));
+      TempDir dir;
+      const uid_t user = testing::FreshUserId(limit);
+      ASSERT_EQ(chown(dir.path().c_str(), user, user), 0);
+      std::vector<std::string> argv{"/usr/bin/taskset", "-c", testing::TwoProcessors(), CloudplaneBinary(),
+                                    "--headless"};
+      for (const std::string& arg : c.args) argv.push_back(dir.Expand(arg));
+      testing::ChildProcess child;
+      ASSERT_TRUE(child.SetInput("x"));
+      ASSERT_TRUE(child.Start(testing::Limited({"--nproc=" + std::to_string(limit)}, testing::AsFreshUser(user, argv)),
+                              {"ASAN_OPTIONS=detect_leaks=0"}));
+      const auto result = child.Wait(30);
+      ExpectWholeRunOrOneLine(result, dir, {c.file});
+      refused = refused || result.exitCode != 0;
+      if (limit == kRoom) {
+        EXPECT_EQ(result.exitCode, 0) << "room for every thread: " << result.err;
+      }
     }
+    EXPECT_TRUE(refused);
   }
-  EXPECT_TRUE(refused);
 }
 
 // Under an address-space limit memory or threads run out somewhere along the

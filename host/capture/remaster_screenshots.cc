@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/capture/png_image.h"
+#include "host/process/thread_group.h"
 #include "screen/remaster_view.h"
 
 namespace cloudplane {
@@ -21,7 +22,12 @@ bool RemasterScreenshots::Open(const std::vector<ScreenshotRequest>& requests, c
                                std::uint32_t seed, int threads, std::string& error) {
   view_ = view;
   seed_ = seed;
-  threads_ = threads;
+  // The workers first, so that a system that refuses them sees no file.
+  if (!requests.empty()) {
+    workers_ = std::make_unique<RemasterWorkers>();
+    if (!workers_->Start(threads, std::make_unique<ThreadGroup>(), error)) return false;
+    picture_.resize(static_cast<std::size_t>(view_.width) * static_cast<std::size_t>(view_.height));
+  }
   for (const ScreenshotRequest& request : requests) {
     Pending pending{request, AtomicFile()};
     if (!pending.file.Open(request.path, error)) return false;
@@ -39,10 +45,6 @@ void RemasterScreenshots::OnRefresh(const VirtualPc& pc, bool videoWritten) {
 }
 
 void RemasterScreenshots::Write(Pending& pending) {
-  if (!workers_) {
-    workers_ = std::make_unique<RemasterWorkers>(threads_);
-    picture_.resize(static_cast<std::size_t>(view_.width) * static_cast<std::size_t>(view_.height));
-  }
   const auto start = std::chrono::steady_clock::now();
   workers_->Render(*scene_, pending.request.moment, view_, picture_.data(), static_cast<std::size_t>(view_.width));
   times_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -1,8 +1,9 @@
 // RemasterScreenshots: the remastered view at chosen moments of the run, as
 // RGB PNG files.
 //
-// A Capture (capture.h). Open() creates every file's temporary before the
-// run. At the first frame shown it builds the scene from the map's seed and
+// A Capture (capture.h). Open() starts the threads and creates every file's
+// temporary before the run; it fails with "cannot start threads: ..." and
+// leaves nothing when the system refuses a thread. At the first frame shown it builds the scene from the map's seed and
 // the DAC (the program has built its map and loaded the DAC by then); at the refresh that shows frame
 // ceil(T) it renders the picture at the frame counter T, in the view given
 // (its size and whether it is widescreen), on `threads` threads, and writes
@@ -45,7 +46,6 @@ class RemasterScreenshots final : public Capture {
   std::vector<Pending> pending_;
   RemasterView view_{};
   std::uint32_t seed_ = 0;
-  int threads_ = 1;
   FrameTracker tracker_;
   std::optional<RemasterScene> scene_;
   std::unique_ptr<RemasterWorkers> workers_;

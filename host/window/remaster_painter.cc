@@ -2,13 +2,35 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "host/capture/atomic_file.h"
 #include "host/capture/png_image.h"
 #include "host/process/cores.h"
+#include "host/process/errors.h"
+#include "host/process/thread_group.h"
 #include "screen/remaster_view.h"
 
 namespace cloudplane {
+
+bool RemasterPainter::Start(std::string& error) {
+  auto workers = std::make_unique<RemasterWorkers>();
+  if (!workers->Start(UsableCores(), std::make_unique<ThreadGroup>(), error)) return false;
+  workers_ = std::move(workers);
+  return true;
+}
+
+RemasterWorkers& RemasterPainter::Workers() {
+  if (!workers_) {
+    std::string error;
+    if (!Start(error)) {
+      // The view still shows, drawn on this thread alone.
+      PrintError(error + "; the remastered view is drawn on one thread");
+      workers_ = std::make_unique<RemasterWorkers>();
+    }
+  }
+  return *workers_;
+}
 
 bool RemasterPainter::Paint(Window& window, double shownAt, bool paused) {
   int width = 0;
@@ -18,10 +40,10 @@ bool RemasterPainter::Paint(Window& window, double shownAt, bool paused) {
   std::size_t stride = 0;
   std::uint32_t* pixels = window.LockPicture(width, height, stride);
   if (pixels == nullptr) return false;
-  if (!workers_) workers_ = std::make_unique<RemasterWorkers>(UsableCores());
+  RemasterWorkers& workers = Workers();
   if (!paused) counter_ = std::min(clock_.CounterAt(shownAt), kRemasterLastCounter);
   const auto start = std::chrono::steady_clock::now();
-  workers_->Render(*scene_, counter_, RemasterViewFor(width, height, widescreen_), pixels, stride);
+  workers.Render(*scene_, counter_, RemasterViewFor(width, height, widescreen_), pixels, stride);
   times_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   window.ShowPicture();
   return true;
@@ -35,9 +57,8 @@ bool RemasterPainter::WriteScreenshot(Window& window, const std::string& path, s
     error = CannotWrite(path, "no remastered picture is shown yet");
     return false;
   }
-  if (!workers_) workers_ = std::make_unique<RemasterWorkers>(UsableCores());
   std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  workers_->Render(*scene_, counter_, RemasterViewFor(width, height, widescreen_), picture.data(),
+  Workers().Render(*scene_, counter_, RemasterViewFor(width, height, widescreen_), picture.data(),
                    static_cast<std::size_t>(width));
   AtomicFile file;
   return file.Open(path, error) &&

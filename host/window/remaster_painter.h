@@ -10,10 +10,15 @@
 // picture (Window::LockPicture) on all usable cores, then shows it;
 // Times() holds each picture's render time. WriteScreenshot() writes the
 // picture of the last moment shown, at the drawable's size, as an RGB PNG
-// (F12 in this view). The worker threads start with the first picture, so a
-// run that never shows the view never starts them.
+// (F12 in this view). Start() starts the worker threads, or fails with
+// "cannot start threads: ..." when the system refuses one: a run that opens
+// in this view calls it before the run. Otherwise they start with the first
+// picture, so a run that never shows the view never starts them; refused
+// then (after F2), the painter says so once and renders on the window's
+// thread alone.
 //
 //   RemasterPainter painter(widescreen, fps);
+//   if (!painter.Start(error)) ...
 //   painter.SetScene(scene);
 //   painter.FrameShown(counter, dueSeconds);
 //   if (painter.Ready()) painter.Paint(window, now + displayPeriod);
@@ -38,6 +43,8 @@ class RemasterPainter {
   // `fps`: the emulated refresh rate, nullopt when the run is unpaced.
   RemasterPainter(bool widescreen, std::optional<double> fps) : widescreen_(widescreen), clock_(fps.value_or(0)) {}
 
+  bool Start(std::string& error);
+
   void SetScene(std::shared_ptr<const RemasterScene> scene) { scene_ = std::move(scene); }
   bool HasScene() const { return scene_ != nullptr; }
   void FrameShown(std::int32_t counter, double dueSeconds) { clock_.FrameShown(counter, dueSeconds); }
@@ -59,6 +66,8 @@ class RemasterPainter {
   std::shared_ptr<const RemasterScene> scene_;
   std::unique_ptr<RemasterWorkers> workers_;
   RenderTimes times_;
+
+  RemasterWorkers& Workers();
 };
 
 }  // namespace cloudplane

@@ -310,6 +310,11 @@ int RunWindow(const Options& options) {
   WindowFeed feed(*pc, mailbox, options);
   RemasterPainter painter(options.widescreen, options.fps);
   const bool remaster = options.view == ViewKind::kRemaster;
+  // The view's threads before the run's, so that a refusal starts nothing.
+  if (remaster && !painter.Start(error)) {
+    PrintError(error);
+    return kExitFailure;
+  }
   Thread emulation;
   const auto run = [&] {
     // The window waits for an exit code, whatever ends the run; the thread

@@ -5,6 +5,7 @@
 
 #include "driver/demo.h"
 #include "host/capture/atomic_file.h"
+#include "host/process/thread_group.h"
 #include "remaster/remaster_time.h"
 #include "screen/remaster_view.h"
 
@@ -17,6 +18,9 @@ RemasterRecorder::RemasterRecorder(const RemasterView& view, std::uint32_t seed,
 bool RemasterRecorder::Open(RecordFormat format, const std::string& path, const EncoderSettings& settings,
                             std::string& error) {
   path_ = path;
+  // The workers first, so that a system that refuses them sees no file.
+  workers_ = std::make_unique<RemasterWorkers>();
+  if (!workers_->Start(threads_, std::make_unique<ThreadGroup>(), error)) return false;
   const Rate tick = outputRate_ ? *outputRate_ : refreshRate_;
   const PictureFormat picture{view_.width, view_.height, tick.denominator, tick.numerator};
   writer_ = OpenPictureWriter(format, path, picture, settings, error);
@@ -41,7 +45,6 @@ void RemasterRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
   if (!tracker_.Refresh(pc, videoWritten)) return;
   if (!scene_) {
     scene_ = BuildRemasterScene(seed_, pc.Dac());
-    workers_ = std::make_unique<RemasterWorkers>(threads_);
     picture_.resize(static_cast<std::size_t>(view_.width) * static_cast<std::size_t>(view_.height));
   }
   const std::int64_t frame = tracker_.FramesShown() - 1;

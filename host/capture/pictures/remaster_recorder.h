@@ -11,7 +11,9 @@
 // run ends). Each picture is rendered on `threads` threads in `view` (its
 // size, widescreen or not) at the refresh that shows the frame its moment
 // falls in, from the scene of the map's `seed` and the DAC, built at the
-// first frame. A Capture and a Recorder: Finish(true) commits the file;
+// first frame; the threads start in Open(), before the file, which fails
+// with "cannot start threads: ..." and leaves nothing when the system
+// refuses one. A Capture and a Recorder: Finish(true) commits the file;
 // PictureTimes() holds the pictures' render times, for --stats.
 #pragma once
 

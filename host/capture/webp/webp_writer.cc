@@ -4,6 +4,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "host/process/module.h"
 
@@ -30,13 +32,23 @@ bool WebpWriter::Open(const std::string& path, const PictureFormat& picture, con
   }
   // dlsym hands back a function's address as a void*.
   api_ = reinterpret_cast<WebpModuleEntry>(entry)();  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
-  if (!file_.Open(path, error)) return false;
-  sink_.file = &file_;
   format_ = picture;
   previous_.assign(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), 0);
   const int workers = settings.threads > 1 ? settings.threads : 0;
   maxPending_ = static_cast<std::size_t>(std::max(2, 4 * workers));
-  for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+  // The workers first, so that a system that refuses them sees no file.
+  workers_.resize(static_cast<std::size_t>(workers));
+  for (Thread& worker : workers_) {
+    if (!worker.Start([this] { Work(); }, kThreadStackBytes, error)) {
+      StopWorkers();
+      return false;
+    }
+  }
+  if (!file_.Open(path, error)) {
+    StopWorkers();
+    return false;
+  }
+  sink_.file = &file_;
   return true;
 }
 
@@ -100,7 +112,7 @@ bool WebpWriter::Add(const std::uint32_t* xrgb, std::int64_t tick) {
     std::memcpy(previous_.data(), xrgb, previous_.size() * sizeof *xrgb);
   }
   if (workers_.empty()) {
-    EncodeFrame(frame);
+    EncodeKeepingErrors(frame);
     lock.lock();
     ++queued_;
     ++taken_;
@@ -147,7 +159,25 @@ void WebpWriter::EncodeFrame(Frame& frame) {
   std::vector<std::uint8_t>().swap(frame.unchanged);
   std::lock_guard lock(mutex_);
   frame.done = true;
-  if (!problem.empty() && error_.empty()) error_ = "cannot record " + file_.path() + ": " + problem;
+  if (!problem.empty()) NoteError("cannot record " + file_.path() + ": " + problem);
+}
+
+void WebpWriter::EncodeKeepingErrors(Frame& frame) {
+  // Nothing may leave a worker: the frame counts as done whatever happens,
+  // or the program would wait for it for good.
+  try {
+    EncodeFrame(frame);
+  } catch (const std::bad_alloc&) {
+    const std::lock_guard lock(mutex_);
+    NoteError("out of memory");
+  } catch (const std::exception& e) {
+    const std::lock_guard lock(mutex_);
+    NoteError(e.what());
+  }
+}
+
+void WebpWriter::NoteError(const std::string& problem) {
+  if (error_.empty()) error_ = problem;
 }
 
 void WebpWriter::Work() {
@@ -157,7 +187,7 @@ void WebpWriter::Work() {
     if (taken_ == queued_) return;  // stopping, nothing left
     Frame& frame = frames_[taken_++];
     lock.unlock();
-    EncodeFrame(frame);
+    EncodeKeepingErrors(frame);
     lock.lock();
     ++finished_;
     frameDone_.notify_all();
@@ -223,7 +253,13 @@ void WebpWriter::StopWorkers() {
     stopping_ = true;
   }
   workReady_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
+  for (Thread& worker : workers_) {
+    const std::string failure = worker.Join();
+    if (!failure.empty()) {
+      const std::lock_guard lock(mutex_);
+      NoteError(failure);
+    }
+  }
   workers_.clear();
 }
 

@@ -8,6 +8,8 @@
 // unchanged picture only lengthens the one before. Frames are encoded on
 // `threads` worker threads while the run goes on and assembled in order at
 // Commit(), so the file is the same byte for byte on any number of threads.
+// The workers start in Open(), before the file: when the system refuses one
+// it fails with "cannot start threads: ..." and leaves nothing.
 // Durations are real time in milliseconds: picture i lasts from its tick's
 // moment, rounded to the millisecond, to the next one's. A recording of a
 // single picture is a still WebP (libwebpmux makes it so).
@@ -18,13 +20,13 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/capture/atomic_file.h"
 #include "host/capture/pictures/byte_sink.h"
 #include "host/capture/pictures/picture_writer.h"
 #include "host/capture/webp/webp_module.h"
+#include "host/process/thread.h"
 
 namespace cloudplane {
 
@@ -64,6 +66,9 @@ class WebpWriter final : public PictureWriter {
 
   void Work();
   void EncodeFrame(Frame& frame);
+  // EncodeFrame, with what it throws kept as the recording's error.
+  void EncodeKeepingErrors(Frame& frame);
+  void NoteError(const std::string& problem);
   void StopWorkers();
   void ReleaseFrames();
   std::int64_t Milliseconds(std::int64_t tick) const;
@@ -74,7 +79,7 @@ class WebpWriter final : public PictureWriter {
   PictureFormat format_;
   std::vector<std::uint32_t> previous_;
   std::deque<Frame> frames_;  // stable addresses as it grows
-  std::vector<std::thread> workers_;
+  std::vector<Thread> workers_;
   std::size_t maxPending_ = 2;
 
   std::mutex mutex_;
