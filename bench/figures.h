@@ -40,6 +40,9 @@ inline constexpr char kFileBytesCounter[] = "file_bytes";
 inline constexpr char kGifsicleBytesCounter[] = "gifsicle_O3_bytes";
 inline constexpr char kInProcessCounter[] = "in_process_s";
 inline constexpr char kPipeCounter[] = "pipe_to_ffmpeg_s";
+inline constexpr char kVideoStopName[] = "VideoStop/";
+inline constexpr char kStopMedianCounter[] = "stop_ms_median";
+inline constexpr char kStopWorstCounter[] = "stop_ms_worst";
 
 void PrintRecordingFigures();
 

@@ -65,6 +65,15 @@ void PrintRecordingFigures() {
         "(target: no slower): %s\n",
         inProcess, pipe, Verdict(inProcess <= pipe));
   }
+  for (const char* suffix : {"mp4", "webm"}) {
+    const std::string name = std::string(kVideoStopName) + suffix;
+    if (!Seconds(name)) continue;
+    const double worst = Counter(name, kStopWorstCounter);
+    std::printf(
+        "  Stop signal during a .%s recording: ended in %.0f ms (median), %.0f ms (slowest) "
+        "(target within 100 ms): %s\n",
+        suffix, Counter(name, kStopMedianCounter), worst, Verdict(worst > 0 && worst <= 100));
+  }
 }
 
 }  // namespace cloudplane::bench

@@ -61,8 +61,11 @@ int Temporaries(const TempDir& dir) {
 // A stop signal ends a run that waits, however long it would wait, at
 // once: a paced frame of a whole second, signalled just as it begins (when
 // the first frame's screenshot appears; without the wake the run would end
-// a second later), and raw video for a reader that has stopped reading (a
-// full pipe, which would hold the run for good).
+// a second later), raw video for a reader that has stopped reading (a
+// full pipe, which would hold the run for good), and videos being encoded,
+// signalled well into the encoding (at frame 210, where the AV1 encoder
+// holds a picture for a third of a second), whose encoders are not waited
+// for (their teardown alone took half a second).
 TEST(StopSignalTest, EndsEveryWaitAtOnce) {
   struct Case {
     const char* name;
@@ -76,6 +79,8 @@ TEST(StopSignalTest, EndsEveryWaitAtOnce) {
        false,
        0.5},
       {"raw video to a reader that stalls", {"--record", "-", "--screenshot", "1000:DIR/later.png"}, true, 5},
+      {"an H.264 video", {"--record", "DIR/run.mp4", "--screenshot", "-1290:DIR/first.png"}, false, 0.3},
+      {"an AV1 video", {"--record", "DIR/run.webm", "--screenshot", "-1290:DIR/first.png"}, false, 0.3},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -59,6 +59,37 @@ TEST(ThreadTest, RunsTheBodyAndKeepsWhatItThrows) {
   }
 }
 
+// A detached thread runs on by itself: letting go of it waits for nothing,
+// whether it is still at work or has ended already.
+TEST(ThreadTest, DetachedRunsOnWithoutAWait) {
+  for (const bool endedFirst : {false, true}) {
+    SCOPED_TRACE(endedFirst ? "ended first" : "still at work");
+    auto go = std::make_shared<std::atomic<bool>>(endedFirst);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    // A thread not let go of would hold the block's end for the whole minute.
+    const auto start = std::chrono::steady_clock::now();
+    {
+      Thread thread;
+      std::string error;
+      ASSERT_TRUE(thread.Start(
+          [go, ended, start] {
+            while (!*go && std::chrono::steady_clock::now() - start < std::chrono::minutes(1)) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            *ended = true;
+          },
+          kThreadStackBytes, error))
+          << error;
+      while (endedFirst && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      thread.Detach();
+      EXPECT_FALSE(thread.Started());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    *go = true;
+    while (!*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // The stack a thread gets is the size asked for, not the process's limit:
 // a body that needs most of it runs.
 TEST(ThreadTest, StackIsTheSizeAskedFor) {

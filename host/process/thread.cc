@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -21,6 +22,9 @@ struct Thread::State {
   std::function<void()> body;
   pthread_t handle{};
   char failure[200] = {};  // written by the thread, read after the join
+  // Set by the thread at its end and by Detach(): the second to set it
+  // deletes a detached thread's state.
+  std::atomic<bool> endedOrDetached = false;
 };
 
 namespace {
@@ -36,6 +40,8 @@ extern "C" void* RunThread(void* argument) {
   } catch (...) {
     std::snprintf(state->failure, sizeof state->failure, "a thread failed");
   }
+  // Detached already: nobody else will look at the state.
+  if (state->endedOrDetached.exchange(true)) delete state;  // NOLINT(cppcoreguidelines-owning-memory)
   return nullptr;
 }
 
@@ -75,6 +81,14 @@ bool Thread::Start(std::function<void()> body, std::size_t stackBytes, std::stri
   }
   state_ = std::move(state);
   return true;
+}
+
+void Thread::Detach() {
+  if (!state_) return;
+  pthread_detach(state_->handle);
+  State* state = state_.release();
+  // Ended already: its state is this one's to delete; else the thread's.
+  if (state->endedOrDetached.exchange(true)) delete state;  // NOLINT(cppcoreguidelines-owning-memory)
 }
 
 std::string Thread::Join() {

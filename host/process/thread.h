@@ -7,7 +7,10 @@
 // REASON" in `error` and starts nothing. Join() waits for it and returns
 // what ended it: empty when body() returned, else the one-line reason of the
 // exception it threw ("out of memory" for std::bad_alloc), which goes no
-// further. A Thread still running when it is destroyed is joined.
+// further. A Thread still running when it is destroyed is joined, unless
+// Detach() has let it run on by itself: to its own end or the process's,
+// nothing waiting for it (for a thread whose work has become pointless and
+// whose end can take long, such as an abandoned encoder's teardown).
 #pragma once
 
 #include <cstddef>
@@ -33,6 +36,7 @@ class Thread {
   bool Start(std::function<void()> body, std::size_t stackBytes, std::string& error);
   bool Started() const { return state_ != nullptr; }
   std::string Join();
+  void Detach();
 
   struct State;
 

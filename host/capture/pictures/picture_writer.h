@@ -16,7 +16,9 @@
 //   // or writer->Abandon() for a run that did not complete: no file
 //
 // Add() returns false once the writer has failed (a full disk, an encoder
-// error); Commit() then fails with the one line that says why, which
+// error), or when a stop signal ended its wait for the encoder (the run
+// ends for the signal then, with no line); Commit() then fails with the one
+// line that says why, which
 // Error() also holds once Commit() or Abandon() has returned (a writer's
 // threads may still be at work before). A picture is shown from its tick
 // until the next one's, so a writer for a constant-rate format expects one

@@ -8,9 +8,16 @@
 //
 //   const VideoModuleApi* api = entry();
 //   void* video = api->open(&settings, error, sizeof error);  // nullptr: error says why
-//   api->add(video, pixels, tick, error, sizeof error);        // 0: written
+//   api->convert(video, slot, pixels, error, sizeof error);    // into the encoder's form
+//   api->add(video, slot, tick, error, sizeof error);          // 0: encoded, written
 //   api->finish(video, endTick, error, sizeof error);          // flushes, writes the trailer
 //   api->close(video);                                         // always
+//
+// The module holds `slots` converted pictures (2 to kVideoMaxSlots), so
+// that pictures can be converted on one thread while others are encoded on
+// another: convert and add may run at once on two threads for different
+// slots (a slot is converted again only once its add has returned); the
+// other calls, and add after add, one at a time.
 #pragma once
 
 #include <cstddef>
@@ -34,19 +41,24 @@ struct VideoSettings {
   std::int64_t tickDenominator = 1;
   std::int32_t quality = -1;  // CRF; -1: the codec's default here (H.264 18, AV1 30)
   std::int32_t threads = 1;
+  std::int32_t slots = 2;  // converted pictures held at once
   ByteSink output;
 };
 
+inline constexpr int kVideoMaxSlots = 8;
+
 struct VideoModuleApi {
   void* (*open)(const VideoSettings* settings, char* error, std::size_t errorSize);
-  // One picture, width x height 0x00RRGGBB words, shown from `tick` on.
-  int (*add)(void* video, const std::uint32_t* xrgb, std::int64_t tick, char* error, std::size_t errorSize);
+  // One picture, width x height 0x00RRGGBB words, into slot 0 to slots - 1.
+  int (*convert)(void* video, std::int32_t slot, const std::uint32_t* xrgb, char* error, std::size_t errorSize);
+  // The picture converted into `slot`, shown from `tick` on.
+  int (*add)(void* video, std::int32_t slot, std::int64_t tick, char* error, std::size_t errorSize);
   int (*finish)(void* video, std::int64_t endTick, char* error, std::size_t errorSize);
   void (*close)(void* video);
 };
 
 using VideoModuleEntry = const VideoModuleApi* (*)();
-inline constexpr char kVideoModuleEntry[] = "cloudplane_video_api_v1";
+inline constexpr char kVideoModuleEntry[] = "cloudplane_video_api_v2";
 inline constexpr char kVideoModule[] = "cloudplane-video.so";
 
 }  // namespace cloudplane

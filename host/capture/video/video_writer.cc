@@ -1,19 +1,162 @@
 #include "host/capture/video/video_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <new>
 
+#include "host/capture/pictures/byte_sink.h"
 #include "host/process/module.h"
+#include "host/process/signals.h"
 
 namespace cloudplane {
 namespace {
 
 constexpr std::size_t kReasonSize = 512;
+// Converted pictures held for the encoder at once: as many as fit in this
+// (at least two, at most kVideoMaxSlots), so that neither thread waits for
+// the other when one of them is held up a moment (an encoder's hundreds of
+// threads crowd the processors).
+constexpr std::size_t kSlotBytes = std::size_t{64} << 20;
+// How often a wait of the program's thread looks for a stop signal.
+constexpr auto kStopCheck = std::chrono::milliseconds(5);
 
 }  // namespace
 
-VideoWriter::~VideoWriter() { Close(); }
+struct VideoWriter::Encoding {
+  const VideoModuleApi* api = nullptr;
+  void* video = nullptr;  // the module's; closed by the thread
+  std::size_t slots = 2;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::array<std::int64_t, kVideoMaxSlots> ticks{};
+  std::size_t added = 0;  // pictures handed over
+  std::size_t taken = 0;  // pictures the module has been given
+  bool finishing = false;
+  std::int64_t endTick = 0;
+  bool done = false;       // the file is finished (or has failed), the module closed
+  bool abandoned = false;  // the writer has let go: nothing more to do
+  bool failed = false;
+  std::array<char, kReasonSize> failure{};  // the module's first reason (no allocation on the thread)
+
+  // The file, reached only through the sink and only under its lock; null
+  // once the writer has cut the module off.
+  std::mutex fileMutex;
+  AtomicFile* file = nullptr;
+  int writeFailure = 0;  // the errno of the first failed write
+};
+
+namespace {
+
+using Encoding = VideoWriter::Encoding;
+
+int WriteToFile(void* context, const std::uint8_t* bytes, std::size_t size) {
+  auto& encoding = *static_cast<Encoding*>(context);
+  const std::lock_guard lock(encoding.fileMutex);
+  if (encoding.file == nullptr) return EINTR;
+  if (encoding.writeFailure == 0 && size > 0) encoding.writeFailure = encoding.file->WriteReason(bytes, size);
+  return encoding.writeFailure;
+}
+
+std::int64_t SeekInFile(void* context, std::int64_t offset, int whence) {
+  auto& encoding = *static_cast<Encoding*>(context);
+  const std::lock_guard lock(encoding.fileMutex);
+  if (encoding.file == nullptr) return -EINTR;
+  if (encoding.writeFailure != 0) return -encoding.writeFailure;
+  return encoding.file->Seek(offset, whence);
+}
+
+// Keeps the first reason the recording failed for.
+void NoteFailure(Encoding& encoding, const char* reason) {
+  if (encoding.failed) return;
+  encoding.failed = true;
+  std::snprintf(encoding.failure.data(), encoding.failure.size(), "%s", reason[0] != '\0' ? reason : "unknown failure");
+}
+
+// Waits under `lock` until `ready()`; false when a stop signal came first.
+template <typename Ready>
+bool WaitUnlessStopped(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, Ready ready) {
+  while (!ready()) {
+    if (StopSignal() != 0) return false;
+    changed.wait_for(lock, kStopCheck);
+  }
+  return true;
+}
+
+// The thread's work: each picture to the module in turn, then the end of
+// the file, then the module closed (an abandoned recording skips to that).
+void Encode(Encoding& encoding) {
+  std::unique_lock lock(encoding.mutex);
+  std::array<char, kReasonSize> text{};
+  for (;;) {
+    encoding.changed.wait(lock,
+                          [&] { return encoding.abandoned || encoding.taken < encoding.added || encoding.finishing; });
+    if (encoding.abandoned) break;
+    if (encoding.taken < encoding.added) {
+      const std::size_t slot = encoding.taken % encoding.slots;
+      const std::int64_t tick = encoding.ticks[slot];
+      // A failed recording's pictures are only counted.
+      const bool skip = encoding.failed;
+      lock.unlock();
+      text[0] = '\0';
+      const int result =
+          skip ? 0 : encoding.api->add(encoding.video, static_cast<std::int32_t>(slot), tick, text.data(), text.size());
+      lock.lock();
+      if (result != 0) NoteFailure(encoding, text.data());
+      ++encoding.taken;
+      encoding.changed.notify_all();
+      continue;
+    }
+    // Finishing, with every picture given.
+    const std::int64_t endTick = encoding.endTick;
+    const bool skip = encoding.failed;
+    lock.unlock();
+    text[0] = '\0';
+    const int result = skip ? 0 : encoding.api->finish(encoding.video, endTick, text.data(), text.size());
+    encoding.api->close(encoding.video);
+    encoding.video = nullptr;
+    lock.lock();
+    if (result != 0) NoteFailure(encoding, text.data());
+    encoding.done = true;
+    encoding.changed.notify_all();
+    return;
+  }
+  lock.unlock();
+  encoding.api->close(encoding.video);
+  encoding.video = nullptr;
+}
+
+// Encode, with what it throws (out of memory in the module) ending the
+// recording as a failure: nothing may leave the thread, and the program may
+// be waiting for a slot or for the end.
+void EncodeKeepingFailures(Encoding& encoding) {
+  const char* reason = nullptr;
+  try {
+    Encode(encoding);
+    return;
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory";
+  } catch (const std::exception& e) {
+    reason = e.what();
+  }
+  if (encoding.video != nullptr) encoding.api->close(encoding.video);
+  encoding.video = nullptr;
+  const std::lock_guard lock(encoding.mutex);
+  NoteFailure(encoding, reason);
+  encoding.done = true;
+  encoding.changed.notify_all();
+}
+
+}  // namespace
+
+VideoWriter::~VideoWriter() { Abandon(); }
 
 bool VideoWriter::Open(VideoCodec codec, const std::string& path, const PictureFormat& picture,
                        const EncoderSettings& settings, std::string& error) {
@@ -23,10 +166,18 @@ bool VideoWriter::Open(VideoCodec codec, const std::string& path, const PictureF
     error = "cannot record video: " + reason;
     return false;
   }
+  auto encoding = std::make_shared<Encoding>();
   // dlsym hands back a function's address as a void*.
-  api_ = reinterpret_cast<VideoModuleEntry>(entry)();  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
-  if (!file_.Open(path, error)) return false;
-  sink_.file = &file_;
+  encoding->api = reinterpret_cast<VideoModuleEntry>(entry)();  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+  // The thread first, so that a system that refuses it sees no file. It
+  // waits for the module to be opened (or abandoned).
+  if (!thread_.Start([encoding] { EncodeKeepingFailures(*encoding); }, kThreadStackBytes, error)) return false;
+  encoding_ = encoding;
+  if (!file_.Open(path, error)) {
+    Abandon();
+    return false;
+  }
+  encoding->file = &file_;
   VideoSettings video;
   video.codec = codec;
   video.width = picture.width;
@@ -35,59 +186,110 @@ bool VideoWriter::Open(VideoCodec codec, const std::string& path, const PictureF
   video.tickDenominator = picture.tickDenominator;
   video.quality = settings.quality;
   video.threads = settings.threads;
-  video.output = SinkOver(sink_);
+  const std::size_t pictureBytes =
+      std::size_t{4} * static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+  encoding->slots = std::clamp<std::size_t>(kSlotBytes / std::max<std::size_t>(pictureBytes, 1), 2, kVideoMaxSlots);
+  video.slots = static_cast<std::int32_t>(encoding->slots);
+  video.output = ByteSink{encoding.get(), WriteToFile, SeekInFile};
   std::array<char, kReasonSize> text{};
-  // The module copies the settings; it keeps no pointer to them.
+  // The module copies the settings; it keeps no pointer to them. Nothing
+  // reaches the thread before the first picture, so it may be set here.
   // cppcheck-suppress danglingLifetime
-  video_ = api_->open(&video, text.data(), text.size());
+  encoding->video = encoding->api->open(&video, text.data(), text.size());
   // cppcheck-suppress danglingLifetime
-  if (video_ == nullptr) {
-    Failed(text.data());
-    error = error_;
-    file_.Abandon();
+  if (encoding->video == nullptr) {
+    error = encoding->writeFailure != 0 ? CannotWrite(path, std::strerror(encoding->writeFailure))
+                                        : "cannot record " + path + ": " + ModuleReason(text.data());
+    error_ = error;
+    Abandon();
     return false;
   }
   return true;
 }
 
 bool VideoWriter::Add(const std::uint32_t* xrgb, std::int64_t tick) {
-  if (!error_.empty()) return false;
+  if (!encoding_) return false;
+  Encoding& encoding = *encoding_;
+  std::unique_lock lock(encoding.mutex);
+  // A slot the module has done with, unless it has failed.
+  if (!WaitUnlessStopped(lock, encoding.changed,
+                         [&] { return encoding.added - encoding.taken < encoding.slots || encoding.failed; })) {
+    return false;
+  }
+  if (encoding.failed) return false;
+  const std::size_t slot = encoding.added % encoding.slots;
+  lock.unlock();
+  // Converted here, on the thread that drew the picture (where it is still
+  // in the cache); the thread leaves this slot alone until it is handed
+  // over below.
   std::array<char, kReasonSize> text{};
-  if (api_->add(video_, xrgb, tick, text.data(), text.size()) != 0) Failed(text.data());
-  return error_.empty();
+  const bool converted =
+      encoding.api->convert(encoding.video, static_cast<std::int32_t>(slot), xrgb, text.data(), text.size()) == 0;
+  lock.lock();
+  if (!converted) {
+    NoteFailure(encoding, text.data());
+    return false;
+  }
+  encoding.ticks[slot] = tick;
+  ++encoding.added;
+  encoding.changed.notify_all();
+  return true;
 }
 
 bool VideoWriter::Commit(std::int64_t endTick, std::string& error) {
-  if (error_.empty()) {
-    std::array<char, kReasonSize> text{};
-    if (api_->finish(video_, endTick, text.data(), text.size()) != 0) Failed(text.data());
+  if (!encoding_) {
+    error = error_;
+    return false;
   }
-  Close();
+  Encoding& encoding = *encoding_;
+  {
+    std::unique_lock lock(encoding.mutex);
+    encoding.finishing = true;
+    encoding.endTick = endTick;
+    encoding.changed.notify_all();
+    if (!WaitUnlessStopped(lock, encoding.changed, [&] { return encoding.done; })) {
+      // The run ends for the signal: no file and no line.
+      lock.unlock();
+      Abandon();
+      error.clear();
+      return false;
+    }
+  }
+  thread_.Join();
+  const int writeFailure = encoding.writeFailure;
+  if (writeFailure != 0) {
+    error_ = CannotWrite(file_.path(), std::strerror(writeFailure));
+  } else if (encoding.failed) {
+    error_ = "cannot record " + file_.path() + ": " + encoding.failure.data();
+  }
+  encoding_.reset();
   std::string reason;
   if (error_.empty() && !file_.Commit(reason)) error_ = reason;
-  if (!error_.empty() || sink_.failure != 0) {
+  if (!error_.empty()) {
     file_.Abandon();
     // A stop signal that cut a write short (EINTR) leaves no line.
-    error = sink_.failure == EINTR ? std::string() : error_;
+    error = writeFailure == EINTR ? std::string() : error_;
     return false;
   }
   return true;
 }
 
 void VideoWriter::Abandon() {
-  Close();
+  if (encoding_) {
+    {
+      // No write is under way once this lock is held, and none follows.
+      const std::lock_guard lock(encoding_->fileMutex);
+      encoding_->file = nullptr;
+    }
+    {
+      const std::lock_guard lock(encoding_->mutex);
+      encoding_->abandoned = true;
+    }
+    encoding_->changed.notify_all();
+    thread_.Detach();
+    encoding_.reset();
+  }
   file_.Abandon();
-}
-
-void VideoWriter::Failed(const char* reason) {
-  if (!error_.empty()) return;
-  error_ = sink_.failure != 0 ? CannotWrite(file_.path(), std::strerror(sink_.failure))
-                              : "cannot record " + file_.path() + ": " + ModuleReason(reason);
-}
-
-void VideoWriter::Close() {
-  if (video_ != nullptr) api_->close(video_);
-  video_ = nullptr;
 }
 
 }  // namespace cloudplane

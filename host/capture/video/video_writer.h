@@ -1,14 +1,25 @@
 // VideoWriter: a PictureWriter (picture_writer.h) for .mp4, .webm and .mkv
 // through the video module (video_module.h), which Open() loads on first
 // use; a run that records no video never loads it or FFmpeg.
+//
+// The encoder is fed on a thread of its own (started in Open(), before the
+// file), so the program's thread never waits in it: Add() converts the
+// picture into one of the module's two slots (here, where the picture is
+// still in the cache) and hands it over, waiting only while both are still
+// to be encoded. Every wait of the program's thread ends when a stop signal
+// comes (Add() and Commit() then return false with no line).
+// Abandon() cuts the module off from the file, removes the file and lets
+// the thread end by itself: an encoder's flush and teardown (up to half a
+// second for AV1) are never waited for, so a stop ends the run at once.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "host/capture/atomic_file.h"
-#include "host/capture/pictures/byte_sink.h"
 #include "host/capture/pictures/picture_writer.h"
 #include "host/capture/video/video_module.h"
+#include "host/process/thread.h"
 
 namespace cloudplane {
 
@@ -26,15 +37,14 @@ class VideoWriter final : public PictureWriter {
   void Abandon() override;
   const std::string& Error() const override { return error_; }
 
- private:
-  // The module's reason, or the file's own when a write failed.
-  void Failed(const char* reason);
-  void Close();
+  // What the writer and its thread share: kept alive by the thread after an
+  // abandoned writer has let go of it.
+  struct Encoding;
 
+ private:
   AtomicFile file_;
-  FileSink sink_;
-  const VideoModuleApi* api_ = nullptr;
-  void* video_ = nullptr;
+  std::shared_ptr<Encoding> encoding_;
+  Thread thread_;
   std::string error_;
 };
 

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +60,7 @@ class Video {
   explicit Video(const VideoSettings& settings) : settings_(settings), choice_(ChoiceFor(settings.codec)) {}
   ~Video() {
     sws_freeContext(scaler_);
-    av_frame_free(&frame_);
+    for (AVFrame*& frame : frames_) av_frame_free(&frame);
     av_packet_free(&packet_);
     avcodec_free_context(&codec_);
     if (format_ != nullptr) {
@@ -87,9 +88,13 @@ class Video {
     format_->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
 
     codec_ = avcodec_alloc_context3(encoder);
-    frame_ = av_frame_alloc();
+    for (int slot = 0; slot < std::clamp(settings_.slots, 1, kVideoMaxSlots); ++slot) {
+      AVFrame* frame = av_frame_alloc();
+      if (frame == nullptr) return "out of memory";
+      frames_[static_cast<std::size_t>(slot)] = frame;
+    }
     packet_ = av_packet_alloc();
-    if (codec_ == nullptr || frame_ == nullptr || packet_ == nullptr) return "out of memory";
+    if (codec_ == nullptr || packet_ == nullptr) return "out of memory";
     codec_->width = settings_.width;
     codec_->height = settings_.height;
     codec_->pix_fmt = choice_.pixels;
@@ -125,6 +130,14 @@ class Video {
         setenv("SVT_LOG", "0", 0);
         av_dict_set(&options, "crf", crf.c_str(), 0);
         av_dict_set(&options, "preset", "10", 0);
+        // SVT-AV1 ignores the thread count and takes every processor of the
+        // machine, with about 100 MB of buffers for each (1.3 GB and 587
+        // threads on 15): it is held to the run's threads, and to 8, which
+        // at 1440x1080 costs it about 5 % against 15 and keeps the process
+        // small enough to end promptly on a stop signal (the kernel frees
+        // 1.3 GB in about 100 ms, 0.9 GB in 70). The file is the same.
+        av_dict_set(&options, "svtav1-params", ("lp=" + std::to_string(std::clamp(settings_.threads, 1, 8))).c_str(),
+                    0);
         break;
       case VideoCodec::kFfv1:
         av_dict_set(&options, "level", "3", 0);
@@ -147,13 +160,16 @@ class Video {
     result = avformat_write_header(format_, nullptr);
     if (result < 0) return WriteFailure(result);
 
-    frame_->format = codec_->pix_fmt;
-    frame_->width = codec_->width;
-    frame_->height = codec_->height;
-    frame_->color_range = codec_->color_range;
-    frame_->colorspace = codec_->colorspace;
-    result = av_frame_get_buffer(frame_, 0);
-    if (result < 0) return Reason(result);
+    for (AVFrame* frame : frames_) {
+      if (frame == nullptr) break;
+      frame->format = codec_->pix_fmt;
+      frame->width = codec_->width;
+      frame->height = codec_->height;
+      frame->color_range = codec_->color_range;
+      frame->colorspace = codec_->colorspace;
+      result = av_frame_get_buffer(frame, 0);
+      if (result < 0) return Reason(result);
+    }
     if (choice_.pixels != AV_PIX_FMT_0RGB32) {
       // Area-averaged chroma from the RGB picture, BT.709 limited range.
       scaler_ =
@@ -167,21 +183,30 @@ class Video {
     return {};
   }
 
-  std::string Add(const std::uint32_t* xrgb, std::int64_t tick) {
-    int result = av_frame_make_writable(frame_);
+  // Touches only frames_[slot] and the scaler, so it may run beside Add()
+  // of another slot.
+  std::string Convert(int slot, const std::uint32_t* xrgb) {
+    AVFrame* frame = frames_[static_cast<std::size_t>(slot)];
+    // Exclusively this slot's again (a copy if the encoder still holds it).
+    const int result = av_frame_make_writable(frame);
     if (result < 0) return Reason(result);
     const int stride = settings_.width * 4;
     if (scaler_ != nullptr) {
       const auto* source = reinterpret_cast<const std::uint8_t*>(xrgb);
-      sws_scale(scaler_, &source, &stride, 0, settings_.height, frame_->data, frame_->linesize);
+      sws_scale(scaler_, &source, &stride, 0, settings_.height, frame->data, frame->linesize);
     } else {
-      av_image_copy_plane(frame_->data[0], frame_->linesize[0], reinterpret_cast<const std::uint8_t*>(xrgb), stride,
+      av_image_copy_plane(frame->data[0], frame->linesize[0], reinterpret_cast<const std::uint8_t*>(xrgb), stride,
                           stride, settings_.height);
     }
-    frame_->pts = tick;
-    frame_->pkt_duration = 1;
+    return {};
+  }
+
+  std::string Add(int slot, std::int64_t tick) {
+    AVFrame* frame = frames_[static_cast<std::size_t>(slot)];
+    frame->pts = tick;
+    frame->pkt_duration = 1;
     lastTick_ = tick;
-    result = avcodec_send_frame(codec_, frame_);
+    const int result = avcodec_send_frame(codec_, frame);
     if (result < 0) return "the " + std::string(choice_.encoder) + " encoder failed: " + Reason(result);
     return Drain();
   }
@@ -249,7 +274,7 @@ class Video {
   AVIOContext* io_ = nullptr;
   AVCodecContext* codec_ = nullptr;
   AVStream* stream_ = nullptr;
-  AVFrame* frame_ = nullptr;
+  std::array<AVFrame*, kVideoMaxSlots> frames_{};  // `slots` of them
   AVPacket* packet_ = nullptr;
   SwsContext* scaler_ = nullptr;
   std::int64_t lastTick_ = -1;
@@ -273,8 +298,15 @@ void* OpenVideo(const VideoSettings* settings, char* error, std::size_t errorSiz
   return video;
 }
 
-int AddPicture(void* video, const std::uint32_t* xrgb, std::int64_t tick, char* error, std::size_t errorSize) {
-  const std::string problem = static_cast<Video*>(video)->Add(xrgb, tick);
+int ConvertPicture(void* video, std::int32_t slot, const std::uint32_t* xrgb, char* error, std::size_t errorSize) {
+  const std::string problem = static_cast<Video*>(video)->Convert(slot, xrgb);
+  if (problem.empty()) return 0;
+  Say(error, errorSize, problem);
+  return -1;
+}
+
+int AddPicture(void* video, std::int32_t slot, std::int64_t tick, char* error, std::size_t errorSize) {
+  const std::string problem = static_cast<Video*>(video)->Add(slot, tick);
   if (problem.empty()) return 0;
   Say(error, errorSize, problem);
   return -1;
@@ -289,11 +321,11 @@ int FinishVideo(void* video, std::int64_t endTick, char* error, std::size_t erro
 
 void CloseVideo(void* video) { delete static_cast<Video*>(video); }
 
-constexpr VideoModuleApi kApi{OpenVideo, AddPicture, FinishVideo, CloseVideo};
+constexpr VideoModuleApi kApi{OpenVideo, ConvertPicture, AddPicture, FinishVideo, CloseVideo};
 
 }  // namespace
 }  // namespace cloudplane
 
-extern "C" __attribute__((visibility("default"))) const cloudplane::VideoModuleApi* cloudplane_video_api_v1() {
+extern "C" __attribute__((visibility("default"))) const cloudplane::VideoModuleApi* cloudplane_video_api_v2() {
   return &cloudplane::kApi;
 }
