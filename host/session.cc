@@ -24,14 +24,20 @@ namespace {
 // standard output to stdout.
 class ConsoleEcho final : public PcObserver {
  public:
+  explicit ConsoleEcho(bool echoConsole) : echoConsole_(echoConsole) {}
   void OnConsole(std::string_view text) override {
+    if (!echoConsole_) return;
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
   }
+  void MuteConsole() { echoConsole_ = false; }
   void OnStandardOutput(std::string_view text) override {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
+
+ private:
+  bool echoConsole_;
 };
 
 // A stop signal (Ctrl+C, SIGTERM, SIGHUP) as a key: the program ends after
@@ -58,11 +64,17 @@ class Stats final : public PcObserver {
     if (tracker_.FramesShown() == 1) first_ = now;
     last_ = now;
   }
-  void Print() const {
+  // A looping run also tells which pass and frame it ended at.
+  void Print(bool looping) const {
     const double seconds = std::chrono::duration<double>(last_ - first_).count();
     const int frames = tracker_.FramesShown();
     const double rate = seconds > 0 ? (frames - 1) / seconds : 0.0;
-    std::fprintf(stderr, "%d frames shown in %.3f s, %.1f frames per second\n", frames, seconds, rate);
+    std::fprintf(stderr, "%d frames shown in %.3f s, %.1f frames per second", frames, seconds, rate);
+    if (looping && frames > 0) {
+      std::fprintf(stderr, "; pass %d ended after frame %d", tracker_.Pass(),
+                   static_cast<int>(tracker_.FrameCounter()));
+    }
+    std::fputc('\n', stderr);
   }
 
  private:
@@ -73,7 +85,8 @@ class Stats final : public PcObserver {
 
 }  // namespace
 
-int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers) {
+int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers,
+               const SessionHost& host) {
   std::string error;
   Captures captures;
   if (!OpenCaptures(options, UsableCores(), captures, error)) {
@@ -90,7 +103,7 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
     captures.recorder->SetProgress([&progress](int written) { progress->Update(written); });
   }
 
-  ConsoleEcho console;
+  ConsoleEcho console(host.echoConsole);
   StopSignalKey stopKey(pc);
   Stats stats;
   pc.AddObserver(&console);
@@ -100,6 +113,13 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   for (const auto& capture : captures.all) pc.AddObserver(capture.get());
 
   int exitCode = RunDemo(pc);
+  const bool looping = options.loop || options.Screensaver();
+  while (looping && exitCode == kExitOk && pc.KeysQueued() == 0 && StopSignal() == 0) {
+    pc.ReleaseBlocks();
+    console.MuteConsole();
+    exitCode = RunDemo(pc);
+  }
+  if (host.runEnded) host.runEnded();
 
   // A run that failed (203) or was stopped by a signal leaves no file; after
   // the run-time error report nothing was shown, and the report is the one
@@ -107,7 +127,7 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   const bool completed = exitCode == kExitOk && StopSignal() == 0;
   for (const auto& capture : captures.all) capture->Finish(completed);
   if (progress) progress->Finish(captures.recorder->FramesWritten());
-  if (options.stats) stats.Print();
+  if (options.stats) stats.Print(looping);
   for (const auto& capture : captures.all) {
     if (capture->Error().empty()) continue;
     PrintError(capture->Error());

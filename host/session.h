@@ -8,8 +8,14 @@
 // the exit code: the program's (203 with no file written), 1 on an I/O error
 // or when the run ended before a screenshot's frame, or 130/143/129 when
 // SIGINT/SIGTERM/SIGHUP ended the run.
+//
+// With --loop (and in a screensaver run) a pass that reached its last frame
+// with no key waiting is followed by the next on the same VirtualPc, its
+// memory given back first: the same map, FrameCounter from -1499 again. Only
+// the first pass's console text is echoed, so the screen stays on the flight.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "host/process/options.h"
@@ -17,6 +23,18 @@
 
 namespace cloudplane {
 
-int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers);
+// What a host changes in the session.
+struct SessionHost {
+  // Echo the program's console text on stderr. The terminal host shows it on
+  // its terminal itself; a screensaver shows it nowhere.
+  bool echoConsole = true;
+  // Called once, when the last pass has ended and before the captures'
+  // errors and the statistics are printed: a host that took the terminal
+  // over gives it back here, so those lines land on the ordinary screen.
+  std::function<void()> runEnded;
+};
+
+int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers,
+               const SessionHost& host = {});
 
 }  // namespace cloudplane

@@ -17,6 +17,7 @@
 #include "driver/demo.h"
 #include "host/capture/png_image.h"
 #include "render/plane.h"
+#include "screen/picture_layout.h"
 #include "tests/support/built_map.h"
 #include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
@@ -323,6 +324,131 @@ TEST_F(WindowTest, FreeMemoryWorksInTheWindow) {
   Start(child, {"--free-memory", "0", "--stats"});
   const ProcessResult result = child.Wait(kRunTimeout);
   EXPECT_EQ(FramesShown(result.err), 0) << result.err;
+}
+
+// The picture that a window at (left, top), `width` x `height` on the X
+// screen shows: the 4:3 screen fitted into it and centred, black bars
+// around, the plane in the program's colours showing one of its frames.
+void ExpectPictureIn(const RgbImage& image, int left, int top, int width, int height) {
+  const PictureRect picture = FitPicture(width, height);
+  for (int y = top; y < top + height; y += 5) {
+    for (int x = left; x < left + width; x += 5) {
+      const bool inside = x >= left + picture.x && x < left + picture.x + picture.width && y >= top + picture.y &&
+                          y < top + picture.y + picture.height;
+      if (!inside) {
+        ASSERT_EQ(image.At(x, y), 0u) << "bar at " << x << "," << y;
+      }
+    }
+  }
+  const std::vector<std::uint32_t> screen =
+      SampleScreen(image, left + picture.x, top + picture.y, picture.width, picture.height);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (!InPlane(x, y)) {
+        ASSERT_EQ(screen[static_cast<std::size_t>(y * kScreenWidth + x)], 0u) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_TRUE(MatchingFrame(screen)) << "the plane area shows no frame of the program";
+}
+
+// A screensaver run draws into the window its caller made and owns, named in
+// each of the ways X screensavers are started: the plane fills that window at
+// 4:3, follows a resize, and SIGTERM ends the run with 0 and nothing on
+// stderr (no X error), also when the caller has destroyed the window first.
+TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // WINDOW: the window's id
+    bool variable;                  // the id in XSCREENSAVER_WINDOW
+    bool destroyFirst;
+  };
+  const Case kCases[] = {
+      {"--window-id, resized", {"--window-id", "WINDOW"}, false, false},
+      {"-window-id, destroyed", {"-window-id", "WINDOW"}, false, true},
+      {"-root", {"-root", "--fps", "500"}, true, false},
+      {"--root", {"--root"}, true, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::ClientWindow client;
+    // Whole multiples of 320x240, where the window's filtering leaves each
+    // screen pixel's centre its own colour.
+    ASSERT_TRUE(client.Create(xvfb_.Display(), 100, 50, 640, 480));
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", client.Id());
+    std::vector<std::string> args = c.args;
+    std::replace(args.begin(), args.end(), std::string("WINDOW"), std::string(id));
+    args.insert(args.begin(), CloudplaneBinary());
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(args, {"DISPLAY=" + xvfb_.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                   c.variable ? std::string("XSCREENSAVER_WINDOW=") + id : "XSCREENSAVER_WINDOW"}));
+
+    const auto image = ScreenshotWithPlane(c.name, 100 + 320, 60);
+    ASSERT_TRUE(image) << child.Wait(1).err;
+    ExpectPictureIn(*image, 100, 50, 640, 480);
+    if (c.destroyFirst) {
+      client.Destroy();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } else {
+      // Wider: the picture stands pillarboxed in the middle.
+      client.Resize(960, 480);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      const auto wide = ScreenshotWithPlane(std::string(c.name) + "-wide", 100 + 160 + 320, 60);
+      ASSERT_TRUE(wide) << child.Wait(1).err;
+      ExpectPictureIn(*wide, 100, 50, 960, 480);
+    }
+    child.Signal(SIGTERM);
+    const ProcessResult result = child.Wait(30);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_FALSE(result.signalled);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+// --root with no XSCREENSAVER_WINDOW draws on the root window itself; a
+// window that isn't there or a variable that names none is one line and 1,
+// a bad --window-id is a bad option.
+TEST_F(WindowTest, ScreensaverTargets) {
+  ChildProcess root;
+  ASSERT_TRUE(root.Start({CloudplaneBinary(), "--root"}, {"DISPLAY=" + xvfb_.Display(), "XSCREENSAVER_WINDOW"}));
+  const auto image = ScreenshotWithPlane("root", testing::kXvfbWidth / 2, 80);
+  ASSERT_TRUE(image) << root.Wait(1).err;
+  ExpectPictureIn(*image, 0, 0, testing::kXvfbWidth, testing::kXvfbHeight);
+  root.Signal(SIGTERM);
+  const ProcessResult ended = root.Wait(30);
+  EXPECT_EQ(ended.exitCode, 0) << ended.err;
+  EXPECT_EQ(ended.err, "");
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* variable;
+    int exitCode;
+    const char* line;
+  };
+  const Case kCases[] = {
+      {{"--window-id", "0x7ffffff0"},
+       nullptr,
+       1,
+       "cloudplane: cannot draw into window 0x7ffffff0: there is no such window\n"},
+      {{"-root"}, "blue", 1, "cloudplane: XSCREENSAVER_WINDOW: expected a window id (decimal or 0x hex), got 'blue'\n"},
+      {{"-window-id", "12ab"},
+       nullptr,
+       2,
+       "cloudplane: --window-id: expected a window id (decimal or 0x hex), got '12ab' (try --help)\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), CloudplaneBinary());
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(
+        args, {"DISPLAY=" + xvfb_.Display(),
+               c.variable != nullptr ? std::string("XSCREENSAVER_WINDOW=") + c.variable : "XSCREENSAVER_WINDOW"}));
+    const ProcessResult result = child.Wait(30);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.err, c.line);
+  }
 }
 
 // With no X server to talk to, one line and exit code 1.

@@ -1,6 +1,7 @@
 #include "host/process/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <sstream>
@@ -57,7 +58,43 @@ std::string ParseFps(const std::string& text, std::optional<double>& fps) {
   return {};
 }
 
+// X screensavers are started with one-dash options (-root, -window-id); the
+// parser takes them as their two-dash forms.
+std::vector<std::string> WithScreensaverSpellings(int argc, const char* const* argv) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == "--") break;
+    if (arguments[i] == "-root" || arguments[i] == "-window-id") arguments[i].insert(0, "-");
+  }
+  return arguments;
+}
+
+// Options that ask for two hosts at once, or for what a host can't do.
+std::string HostConflict(const Options& options) {
+  if (options.terminal && options.headless) return "--terminal and --headless are two hosts; choose one";
+  if (options.Screensaver() && (options.headless || options.terminal)) {
+    return std::string(options.windowId ? "--window-id" : "--root") + " draws in a window; leave out " +
+           (options.headless ? "--headless" : "--terminal");
+  }
+  if (options.terminal && options.record == "-") return "--terminal draws on standard output; record to a file";
+  const bool loops = options.loop || options.Screensaver();
+  if (loops && options.recordFormat != RecordFormat::kNone) {
+    return "a looping run never ends, so it can't be recorded; leave out --record";
+  }
+  return {};
+}
+
 }  // namespace
+
+std::optional<std::uint64_t> ParseWindowId(const std::string& text) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* first = text.data() + (hex ? 2 : 0);
+  const char* last = text.data() + text.size();
+  std::uint64_t id = 0;
+  const auto [end, error] = std::from_chars(first, last, id, hex ? 16 : 10);
+  if (first == last || error != std::errc() || end != last || id == 0) return std::nullopt;
+  return id;
+}
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   Options options;
@@ -85,10 +122,21 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       ->type_name("FILE");
   app.add_option("--export-map", options.exportMap, "Write the finished 256x256 map as FILE.png")
       ->type_name("FILE.png");
+  app.add_flag("--terminal", options.terminal, "Draw in the terminal with coloured half-block cells");
+  app.add_flag("--loop", options.loop, "After the last frame fly again from the first, until a key");
+  std::string windowIdText;
+  app.add_option("--window-id", windowIdText,
+                 "Screensaver: draw into window XID (decimal or 0x hex), looping; SIGTERM ends it")
+      ->type_name("XID");
+  app.add_flag("--root", options.root,
+               "Screensaver: draw into XSCREENSAVER_WINDOW or the root window, looping; SIGTERM ends it");
 
   std::string problem;
   try {
-    app.parse(argc, argv);
+    std::vector<std::string> arguments = WithScreensaverSpellings(argc, argv);
+    std::reverse(arguments.begin() + 1, arguments.end());  // CLI11 takes them last first
+    arguments.erase(arguments.begin());
+    app.parse(arguments);
   } catch (const CLI::Success& e) {  // --help or --version
     std::ostringstream out;
     const int exitCode = app.exit(e, out);
@@ -120,6 +168,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (problem.empty() && !options.exportMap.empty() && !EndsWith(options.exportMap, ".png")) {
     problem = "--export-map: '" + options.exportMap + "' does not end in .png";
   }
+  if (problem.empty() && !windowIdText.empty()) {
+    options.windowId = ParseWindowId(windowIdText);
+    if (!options.windowId)
+      problem = "--window-id: expected a window id (decimal or 0x hex), got '" + windowIdText + "'";
+  }
+  if (problem.empty()) problem = HostConflict(options);
   if (!problem.empty()) return {kExitUsage, {}, "cloudplane: " + problem + " (try --help)\n"};
   if (!options.fpsGiven && !options.headless) options.fps = kVgaRefreshHz;
   return {std::move(options), {}, {}};

@@ -35,6 +35,16 @@ struct Options {
   std::string record;  // the --record path: .gif, .rgb or "-" (raw video on stdout)
   RecordFormat recordFormat = RecordFormat::kNone;
   std::string exportMap;  // .png
+  // Draw in the terminal (host/terminal/) instead of a window.
+  bool terminal = false;
+  // After the last frame, fly again from the first, until a key.
+  bool loop = false;
+  // A screensaver run: draw into a window another client owns, its id given
+  // by --window-id, or by --root (XSCREENSAVER_WINDOW, else the root window;
+  // the window host resolves it). Looping forever; SIGTERM ends it with 0.
+  std::optional<std::uint64_t> windowId;
+  bool root = false;
+  bool Screensaver() const { return windowId.has_value() || root; }
 };
 
 struct CommandLine {
@@ -45,6 +55,10 @@ struct CommandLine {
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// A window id as X screensavers are given it: decimal, or hexadecimal after
+// 0x; nullopt for anything else (and for 0, which names no window).
+std::optional<std::uint64_t> ParseWindowId(const std::string& text);
 
 // ParseCommandLine, then its texts written to stdout and stderr.
 std::variant<Options, int> ParseOptions(int argc, char** argv);

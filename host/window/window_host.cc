@@ -2,6 +2,10 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -127,24 +131,65 @@ class WindowLoop {
   bool closeRequested_ = false;
 };
 
+// A screensaver's window: --window-id, or with --root the one in
+// XSCREENSAVER_WINDOW (as X screensavers are started), else the root window
+// (0). False with the reason when the variable holds no window id.
+bool ScreensaverWindow(const Options& options, std::uint64_t& window, std::string& error) {
+  window = 0;
+  if (options.windowId) {
+    window = *options.windowId;
+    return true;
+  }
+  const char* variable = std::getenv("XSCREENSAVER_WINDOW");
+  if (variable == nullptr || *variable == '\0') return true;
+  const auto id = ParseWindowId(variable);
+  if (!id) {
+    error = std::string("XSCREENSAVER_WINDOW: expected a window id (decimal or 0x hex), got '") + variable + "'";
+    return false;
+  }
+  window = *id;
+  return true;
+}
+
+std::string WindowName(std::uint64_t window) {
+  if (window == 0) return "the root window";
+  char name[32];
+  std::snprintf(name, sizeof name, "window 0x%llx", static_cast<unsigned long long>(window));
+  return name;
+}
+
 }  // namespace
 
 int RunWindow(const Options& options) {
   InstallStopSignals();
   std::string error;
-  std::unique_ptr<Window> window = OpenWindow(WindowSettings{options.scale, options.fullscreen}, error);
+  WindowSettings settings{options.scale, options.fullscreen};
+  if (options.Screensaver()) {
+    settings.foreign = true;
+    if (!ScreensaverWindow(options, settings.foreignWindow, error)) {
+      PrintError(error);
+      return kExitFailure;
+    }
+  }
+  std::unique_ptr<Window> window = OpenWindow(settings, error);
   if (!window) {
-    PrintError("cannot open a window: " + error + "; try --headless");
+    PrintError(settings.foreign ? "cannot draw into " + WindowName(settings.foreignWindow) + ": " + error
+                                : "cannot open a window: " + error + "; try --headless");
     return kExitFailure;
   }
   WindowMailbox mailbox([&window] { window->Wake(); });
 
   VirtualPc pc(options.freeMemory);
   WindowFeed feed(pc, mailbox, options.fps);
-  std::thread emulation([&] { mailbox.Finish(RunSession(options, pc, {&feed})); });
+  // A screensaver's text screen is nowhere: its window shows the flight only.
+  SessionHost host;
+  host.echoConsole = !options.Screensaver();
+  std::thread emulation([&] { mailbox.Finish(RunSession(options, pc, {&feed}, host)); });
   WindowLoop(*window, mailbox).Run();
   emulation.join();
   window.reset();  // the window closes with the text mode back
+  // SIGTERM is how a screensaver is told to stop: its normal end.
+  if (options.Screensaver() && StopSignal() == SIGTERM) return kExitOk;
   return *mailbox.Finished();
 }
 

@@ -3,7 +3,10 @@
 // FindWindow looks among the root's children for a viewable window with the
 // given title and gives its id and geometry on the screen. RequestClose asks
 // a window to close the way a window manager's close button does (a
-// WM_DELETE_WINDOW message).
+// WM_DELETE_WINDOW message). ClientWindow is a window that this process owns
+// on a connection of its own, as a screensaver's caller owns the window it
+// hands over: black, mapped at a place and size, resized and destroyed on
+// request.
 #pragma once
 
 #include <optional>
@@ -22,5 +25,23 @@ struct XWindowInfo {
 std::optional<XWindowInfo> FindWindow(const std::string& display, const std::string& title);
 
 bool RequestClose(const std::string& display, unsigned long window);
+
+class ClientWindow {
+ public:
+  ClientWindow() = default;
+  ~ClientWindow();
+  ClientWindow(const ClientWindow&) = delete;
+  ClientWindow& operator=(const ClientWindow&) = delete;
+
+  // False when the display can't be opened.
+  bool Create(const std::string& display, int x, int y, int width, int height);
+  unsigned long Id() const { return window_; }
+  void Resize(int width, int height);
+  void Destroy();
+
+ private:
+  void* display_ = nullptr;  // the connection's Display
+  unsigned long window_ = 0;
+};
 
 }  // namespace cloudplane::testing

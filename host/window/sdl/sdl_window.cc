@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "host/window/sdl/foreign_window.h"
 #include "host/window/sdl/sdl_keys.h"
 #include "host/window/sdl/window_view.h"
 #include "host/window/window.h"
@@ -45,7 +46,8 @@ class SdlWindow final : public Window {
   // about (the wake event among them).
   static bool Translate(const SDL_Event& event, WindowEvent& out) {
     using Kind = WindowEvent::Kind;
-    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
+        ForeignWindowDestroyed(event)) {
       out = {Kind::kClose};
     } else if (event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET ||
                event.type == SDL_RENDER_DEVICE_RESET) {
@@ -74,11 +76,12 @@ class SdlWindow final : public Window {
 }  // namespace
 }  // namespace cloudplane
 
-extern "C" __attribute__((visibility("default"))) cloudplane::Window* cloudplane_open_window_v1(
+extern "C" __attribute__((visibility("default"))) cloudplane::Window* cloudplane_open_window_v2(
     const cloudplane::WindowSettings* settings, char* error, std::size_t errorSize) {
   std::string reason;
   std::unique_ptr<cloudplane::WindowView> view =
-      cloudplane::WindowView::Open(settings->scale, settings->fullscreen, reason);
+      settings->foreign ? cloudplane::WindowView::OpenForeign(settings->foreignWindow, reason)
+                        : cloudplane::WindowView::Open(settings->scale, settings->fullscreen, reason);
   if (!view) {
     std::snprintf(error, errorSize, "%s", reason.c_str());
     return nullptr;

@@ -1,5 +1,6 @@
 #include "host/window/sdl/window_view.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -14,6 +15,7 @@
 #endif
 
 #include "display/services.h"
+#include "host/window/sdl/foreign_window.h"
 #include "screen/picture_layout.h"
 
 namespace cloudplane {
@@ -61,47 +63,96 @@ std::string ScreenDrivers() {
 
 }  // namespace
 
-std::unique_ptr<WindowView> WindowView::Open(int scale, bool fullscreen, std::string& error) {
-  // cppcheck-suppress unusedVariable
-  const LeakCheckOff libraryStartUp;
+bool WindowView::StartVideo(std::string& error) {
   // SIGINT and SIGTERM belong to the host (host/signals.h), not to SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, ScreenDrivers().c_str(), SDL_HINT_DEFAULT);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     SDL_Quit();
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+std::unique_ptr<WindowView> WindowView::Open(int scale, bool fullscreen, std::string& error) {
+  // cppcheck-suppress unusedVariable
+  const LeakCheckOff libraryStartUp;
+  if (!StartVideo(error)) return nullptr;
   std::unique_ptr<WindowView> view(new WindowView());
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   view->window_ = SDL_CreateWindow("cloudplane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kScreenWidth,
                                    scale * kScreenWidth * 3 / 4, flags);
-  if (view->window_ != nullptr) {
-    // Vsync keeps presents in step with the display; the emulation runs on
-    // its own thread, so a blocking present never slows it down.
-    view->renderer_ = SDL_CreateRenderer(view->window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (view->renderer_ == nullptr) view->renderer_ = SDL_CreateRenderer(view->window_, -1, 0);
-  }
-  if (view->renderer_ != nullptr) {
-    view->screen_ = SDL_CreateTexture(view->renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                      kScreenWidth, kScreenHeight);
-  }
-  if (view->screen_ == nullptr) {
+  if (view->window_ == nullptr) {
     error = SDL_GetError();
     return nullptr;
   }
-  SDL_SetTextureScaleMode(view->screen_, SDL_ScaleModeNearest);
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(view->renderer_, &info) == 0) {
-    view->maxTextureWidth_ = info.max_texture_width;
-    view->maxTextureHeight_ = info.max_texture_height;
-  }
+  if (!view->StartRenderer(error)) return nullptr;
   SDL_SetWindowMinimumSize(view->window_, kScreenWidth / 2, kScreenHeight * 6 / 10);
   return view;
 }
 
+std::unique_ptr<WindowView> WindowView::OpenForeign(std::uint64_t window, std::string& error) {
+  // cppcheck-suppress unusedVariable
+  const LeakCheckOff libraryStartUp;
+  if (!StartVideo(error)) return nullptr;
+  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") {
+    error = "drawing into another client's window needs an X display";
+    return nullptr;
+  }
+  if (!FindForeignWindow(window, error)) return nullptr;
+  std::unique_ptr<WindowView> view(new WindowView());
+  view->foreign_ = true;
+  // The owner chose the window's visual; SDL's GL renderer draws into it
+  // when told it may.
+  SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+  // An X window id is what SDL takes as a foreign window's handle.
+  view->window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(  // NOLINT(performance-no-int-to-ptr)
+      static_cast<std::uintptr_t>(window)));
+  if (view->window_ == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  if (!WatchForeignWindow(view->window_, window, error) || !view->StartRenderer(error)) return nullptr;
+  // SDL ends its wait for events by sending an event to its newest window,
+  // and X delivers one sent to a foreign window to that window's owner. A
+  // window of its own, never shown, made last, takes the wake-ups instead.
+  view->wakeTarget_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+  if (view->wakeTarget_ == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  view->shown_ = true;
+  return view;
+}
+
+bool WindowView::StartRenderer(std::string& error) {
+  // Vsync keeps presents in step with the display; the emulation runs on
+  // its own thread, so a blocking present never slows it down.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr) {
+    screen_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+  }
+  if (screen_ == nullptr) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    maxTextureWidth_ = info.max_texture_width;
+    maxTextureHeight_ = info.max_texture_height;
+  }
+  return true;
+}
+
 WindowView::~WindowView() {
+  // A foreign window may be gone already; tearing the renderer down would
+  // talk to X about it. The process is about to end, which frees it all.
+  if (foreign_) return;
   // cppcheck-suppress unusedVariable
   const LeakCheckOff libraryShutDown;
   if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
@@ -112,12 +163,14 @@ WindowView::~WindowView() {
 }
 
 void WindowView::Show() {
+  if (foreign_) return;
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   shown_ = true;
 }
 
 void WindowView::ToggleFullscreen() {
+  if (foreign_) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
@@ -143,6 +196,7 @@ bool WindowView::PrepareIntermediate(int scale) {
 }
 
 void WindowView::Draw(const std::uint32_t* screen) {
+  if (foreign_ && ForeignWindowGone()) return;
   // cppcheck-suppress unusedVariable
   const LeakCheckOff driverCaches;
   SDL_UpdateTexture(screen_, nullptr, screen, kScreenWidth * static_cast<int>(sizeof *screen));

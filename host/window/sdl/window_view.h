@@ -5,6 +5,9 @@
 // 320x200 XRGB screen in it as a 4:3 picture: nearest-neighbour to a whole
 // multiple in an intermediate texture, then linear filtering to the
 // letterboxed rectangle of the drawable (in pixels, so HiDPI is sharp).
+// OpenForeign() draws into X window `window` of another client instead (0:
+// the root window), at whatever size it has; it is never shown, moved or
+// destroyed from here, and drawing stops once it is gone.
 // Everything here runs on the thread that called Open().
 #pragma once
 
@@ -20,6 +23,7 @@ class WindowView {
  public:
   // nullptr with SDL's reason in `error` when no window can be opened.
   static std::unique_ptr<WindowView> Open(int scale, bool fullscreen, std::string& error);
+  static std::unique_ptr<WindowView> OpenForeign(std::uint64_t window, std::string& error);
   ~WindowView();
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
@@ -33,9 +37,12 @@ class WindowView {
 
  private:
   WindowView() = default;
+  static bool StartVideo(std::string& error);
+  bool StartRenderer(std::string& error);
   bool PrepareIntermediate(int scale);
 
   SDL_Window* window_ = nullptr;
+  SDL_Window* wakeTarget_ = nullptr;  // a foreign window's stand-in for SDL's wake-ups
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* screen_ = nullptr;
   SDL_Texture* intermediate_ = nullptr;
@@ -43,6 +50,7 @@ class WindowView {
   int maxTextureWidth_ = 0;
   int maxTextureHeight_ = 0;
   bool shown_ = false;
+  bool foreign_ = false;
 };
 
 }  // namespace cloudplane
