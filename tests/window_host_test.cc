@@ -326,6 +326,29 @@ TEST_F(WindowTest, FreeMemoryWorksInTheWindow) {
   EXPECT_EQ(FramesShown(result.err), 0) << result.err;
 }
 
+// --loop in the window: after frame 1551 the flight starts again from
+// -1499, the window stays up, and a key ends it.
+TEST_F(WindowTest, LoopRunsUntilAKey) {
+  ChildProcess child;
+  Start(child, {"--loop", "--fps", "4000", "--stats"});
+  const auto window = WaitForWindow(child);
+  ASSERT_TRUE(window) << child.Wait(1).err;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(testing::FindWindow(xvfb_.Display(), "cloudplane")) << "the window stays between passes";
+  ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", std::to_string(window->id)}).exitCode, 0);
+  ASSERT_EQ(Tool({"xdotool", "key", "a"}).exitCode, 0);
+  const ProcessResult result = child.Wait(30);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  int pass = 0;
+  int frame = 0;
+  const auto at = result.err.find("; pass ");
+  ASSERT_NE(at, std::string::npos) << result.err;
+  ASSERT_EQ(std::sscanf(result.err.c_str() + at, "; pass %d ended after frame %d", &pass, &frame), 2);
+  EXPECT_GE(pass, 2) << result.err;
+  EXPECT_EQ(result.err.rfind("Generating map...\r\n", 0), 0u) << "the console line once, not once a pass";
+  EXPECT_EQ(result.err.find("Generating map...", 1), std::string::npos) << result.err;
+}
+
 // The picture that a window at (left, top), `width` x `height` on the X
 // screen shows: the 4:3 screen fitted into it and centred, black bars
 // around, the plane in the program's colours showing one of its frames.
