@@ -1,8 +1,10 @@
 #!/bin/sh
-# Frames per second of the DOS program in DOSBox, at cycles=max and at
-# cycles=fixed 25000 (about a 386DX at 33 MHz).
+# Frames per second of the DOS program in DOSBox at DOSBox cycles settings,
+# and how long the 3,051 frames of the whole flight take at that rate.
 #
-#   bench.sh DOSDIR    DOSDIR holds CLOUDCAP.COM (make dos)
+#   bench.sh DOSDIR [CYCLES...]    DOSDIR holds CLOUDCAP.COM (make dos);
+#       CYCLES defaults to max, "fixed 25000" and "fixed 10350" (make
+#       run-dos's, about the VGA's 70.086 frames a second)
 #
 # CLOUDCAP.COM N stops after the frame with FrameCounter N. Each figure is
 # (frames between two stop points) / (difference of their wall times), so
@@ -34,8 +36,12 @@ measure() {
   long=$(best_time "$1" "$2")
   awk -v cycles="$1" -v frames=$(($2 - first)) -v seconds="$long - $short" 'BEGIN {
     split(seconds, t, " - "); s = t[1] - t[2]
-    printf "cycles=%-12s %5d frames in %7.2f s: %7.1f frames/s\n", cycles, frames, s, frames / s }'
+    printf "cycles=%-12s %5d frames in %7.2f s: %7.1f frames/s, the flight in %5.1f s\n",
+      cycles, frames, s, frames / s, 3051 * s / frames }'
 }
 
-measure max 1551
-measure "fixed 25000" 1551
+shift
+[ $# -gt 0 ] || set -- max "fixed 25000" "fixed 10350"
+for cycles in "$@"; do
+  measure "$cycles" 1551
+done

@@ -5,24 +5,30 @@
 #       $DOSBOX_TIMEOUT seconds (default 300). Leaves in FOLDER the program's
 #       redirected standard output (OUT.TXT), its ERRORLEVEL (RC.TXT) and
 #       whatever files it wrote; exits 0 when DOSBox ended in time.
-#   dosbox.sh window CYCLES PROGRAM [ARGS]       in a window on $DISPLAY,
-#       until the program ends.
+#   dosbox.sh window CYCLES PROGRAM [ARGS]       in a 4:3 window on the X
+#       display $DISPLAY (DOSBOX_SCALER, default normal3x: 960x720), until
+#       the program ends. Without a display it says so in one line and
+#       exits 1 rather than letting DOSBox fall back to drawing on the
+#       terminal.
 #
-# CYCLES is a DOSBox cycles setting, e.g. max or "fixed 25000" (about a
-# 386DX at 33 MHz, at which the animation takes some 20 s). The
-# generated configuration has no sound and no EMS, XMS or UMBs, so DOS runs
-# in real mode with all conventional memory free.
+# CYCLES is a DOSBox cycles setting, e.g. max or "fixed 10350" (at which the
+# animation runs at about 70 frames a second, as on the VGA). The generated
+# configuration has no sound and no EMS, XMS or UMBs, so DOS runs in real
+# mode with all conventional memory free.
 set -eu
 
 die() { echo "dosbox.sh: $*" >&2; exit 2; }
-command -v dosbox >/dev/null 2>&1 || die "dosbox is not installed"
+fail() { echo "cloudplane: $*" >&2; exit 1; }
+command -v dosbox >/dev/null 2>&1 || fail "dosbox is not installed (make deps installs it)"
 
-# write_config FILE CYCLES AUTOEXEC-LINES...
+# write_config FILE CYCLES RENDER AUTOEXEC-LINES...: RENDER is the [render]
+# section's lines.
 write_config() {
-  file=$1 cycles=$2
-  shift 2
+  file=$1 cycles=$2 render=$3
+  shift 3
   {
-    printf '[sdl]\nfullscreen=false\noutput=surface\n'
+    printf '[sdl]\nfullscreen=false\noutput=surface\nautolock=false\n'
+    printf '[render]\n%s\n' "$render"
     printf '[dosbox]\nmachine=svga_s3\nmemsize=16\n'
     printf '[cpu]\ncore=auto\ncputype=auto\ncycles=%s\n' "$cycles"
     printf '[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\n'
@@ -52,7 +58,7 @@ case $mode in
       seq 0 255 | sed 's/.*/IF ERRORLEVEL & SET RC=&\r/'
       printf 'ECHO %%RC%%>RC.TXT\r\n'
     } >"$folder/RUN.BAT"
-    write_config "$folder/dosbox.conf" "$cycles" "MOUNT C \"$folder\"" "C:" "CALL RUN.BAT" "EXIT"
+    write_config "$folder/dosbox.conf" "$cycles" "" "MOUNT C \"$folder\"" "C:" "CALL RUN.BAT" "EXIT"
     # DOSBox keeps its own settings under $HOME; give it the run folder.
     HOME=$folder SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
       timeout -k 5 "${DOSBOX_TIMEOUT:-300}" dosbox -conf "$folder/dosbox.conf" -exit >"$folder/dosbox.log" 2>&1 ||
@@ -64,12 +70,31 @@ case $mode in
     cycles=$2 program=$3
     shift 3
     [ -f "$program" ] || die "no program $program"
+    # DOSBox draws through SDL 1.2, which speaks X11 only (on Wayland through
+    # Xwayland) and, with no X display, would fall back to text on the
+    # terminal: it is held to X11 and its failure to open one reported.
+    if [ -z "${DISPLAY:-}" ]; then
+      [ -z "${WAYLAND_DISPLAY:-}" ] ||
+        fail "cannot open the DOSBox window: DISPLAY is not set, and DOSBox needs X11 (on Wayland, Xwayland)"
+      fail "cannot open the DOSBox window: there is no display (DISPLAY is not set)"
+    fi
     folder=$(mktemp -d)
     trap 'rm -rf "$folder"' EXIT
     name=$(basename "$program")
     cp "$program" "$folder/$name"
-    write_config "$folder/dosbox.conf" "$cycles" "MOUNT C \"$folder\"" "C:" "$name $*" "EXIT"
-    HOME=$folder dosbox -conf "$folder/dosbox.conf" -exit
+    # Aspect correction stretches the 200 lines to 240, the 4:3 of a VGA
+    # monitor; the scaler multiplies both.
+    write_config "$folder/dosbox.conf" "$cycles" "$(printf 'aspect=true\nscaler=%s' "${DOSBOX_SCALER:-normal3x}")" \
+      "@ECHO OFF" "MOUNT C \"$folder\" >NUL" "C:" "CLS" "$name $*" "EXIT"
+    status=0
+    HOME=$folder SDL_VIDEODRIVER=x11 dosbox -conf "$folder/dosbox.conf" -exit >"$folder/dosbox.log" 2>&1 || status=$?
+    reason=$(sed -n 's/^Exit to error: //p' "$folder/dosbox.log" | head -n 1)
+    case $reason in
+      '') ;;
+      *"init SDL"*) fail "cannot open the DOSBox window: no X display answers at DISPLAY=$DISPLAY ($reason)" ;;
+      *) fail "DOSBox stopped: $reason" ;;
+    esac
+    [ "$status" = 0 ] || fail "DOSBox failed (exit status $status): $(tail -n 1 "$folder/dosbox.log")"
     ;;
   *) die "usage: dosbox.sh run FOLDER CYCLES PROGRAM [ARGS] | dosbox.sh window CYCLES PROGRAM [ARGS]" ;;
 esac

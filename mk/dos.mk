@@ -2,10 +2,13 @@
 # by the system g++ for 16-bit real mode; the DOSBox tests and a DOSBox window.
 #
 #   make dos        build/dos/CLOUD.COM (and the test programs)
-#   make run-dos    CLOUD.COM in a DOSBox window, at DOS_CYCLES (DOSBox's
-#                   cycles setting; default "fixed 25000", about a 386DX-33)
+#   make run-dos    CLOUD.COM in a 4:3 DOSBox window, at DOS_CYCLES (DOSBox's
+#                   cycles setting; default "fixed 10350", at which the flight
+#                   runs at about the VGA's 70 frames a second, 43.5 s) and
+#                   DOS_SCALER (default normal3x: a 960x720 window)
 #   make test-dos   the DOSBox tests (skipped, with a message, without dosbox)
-#   make bench-dos  frames per second in DOSBox at cycles=max and fixed 25000
+#   make bench-dos  frames per second in DOSBox at cycles=max, fixed 25000
+#                   and DOS_CYCLES
 
 DOS := $(BUILD)/dos
 DOS_CXX ?= g++
@@ -65,10 +68,11 @@ $(DOS)/CLOUDKEY.COM: $(call dos_objects,$(DOS_COMMON) tests/dos/cloudkey.cc) dos
 
 -include $(shell find $(DOS)/obj -name '*.d' 2>/dev/null)
 
-DOS_CYCLES ?= fixed 25000
+DOS_CYCLES ?= fixed 10350
+DOS_SCALER ?= normal3x
 
 run-dos: $(DOS_SHIPPED)
-	sh dos/dosbox.sh window "$(DOS_CYCLES)" $(DOS_SHIPPED)
+	@DOSBOX_SCALER=$(DOS_SCALER) sh dos/dosbox.sh window "$(DOS_CYCLES)" $(DOS_SHIPPED)
 
 test-dos: dos deps-build deps-test
 	@if command -v dosbox >/dev/null 2>&1; then \
@@ -80,7 +84,7 @@ test-dos: dos deps-build deps-test
 	fi
 
 bench-dos: $(DOS_SHIPPED) $(DOS_TEST_PROGRAMS)
-	sh dos/bench.sh $(DOS)
+	sh dos/bench.sh $(DOS) max "fixed 25000" "$(DOS_CYCLES)"
 
 # The DOS platform is compiled only by the 16-bit build; clang-tidy reads it
 # with that build's flags, cppcheck as plain files.

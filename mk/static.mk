@@ -10,11 +10,15 @@
 CLANG := $(BUILD)/clang
 STATIC_JOBS ?= $(shell nproc)
 
-TEST_TARGETS += test-clang test-tidy test-cppcheck
+TEST_TARGETS += test-layers test-clang test-tidy test-cppcheck
 TIDY_JOBS += tidy-native
 CPPCHECK_JOBS += cppcheck-native
 
-.PHONY: test-clang test-tidy test-cppcheck tidy-native cppcheck-native
+.PHONY: test-layers test-clang test-tidy test-cppcheck tidy-native cppcheck-native
+
+# Every include runs from a layer down to a lower one (HACKING.md).
+test-layers:
+	@sh scripts/static/layers.sh
 
 # clang-tidy over a CMake build's compile_commands.json (BUILD [SUBDIR]), or
 # over plain files with the given flags ("FLAGS" FILE...).

@@ -2,14 +2,15 @@
 # cloudplane.wasm) with emscripten (the web preset); make run-web serves
 # that folder on 127.0.0.1 at a free port and prints the address; make
 # test-web runs the browser tests in chromium when node and chromium are
-# there. The browser host's static checks join test-tidy and test-cppcheck.
+# there; make bench-web gives the page's main-thread time a frame in headless
+# chromium. The browser host's static checks join test-tidy and test-cppcheck.
 WEB_BUILD := $(BUILD)/web
 WEB_DIST := web/dist
 # Debian's emcc finds its JavaScript parser through NODE_PATH when the node on
 # PATH is not Debian's own; with Debian's node it changes nothing.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: web run-web test-web tidy-web cppcheck-web
+.PHONY: web run-web test-web bench-web tidy-web cppcheck-web
 
 web: deps-web
 	$(WEB_ENV) cmake --preset web >/dev/null
@@ -25,6 +26,9 @@ test-web: web deps-build deps-test
 	cmake --build --preset release --target cloudplane cloudplane_screen_crcs
 	@CLOUDPLANE_SCREEN_CRCS=$(abspath $(RELEASE))/cloudplane_screen_crcs \
 	  CLOUDPLANE_WEB_ARTEFACTS=$(abspath $(BUILD))/web-tests sh web/tests/run.sh
+
+bench-web: web
+	@sh web/tests/run.sh frame_cost.mjs
 
 # The browser host is compiled only by emcc; clang-tidy reads it with emcc's
 # own flags (target, sysroot, defines), less its LLVM back-end options.

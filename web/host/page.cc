@@ -11,8 +11,8 @@ EM_JS(void, cloudplane_page_show_graphics, (const std::uint32_t* rgba, int count
 
 EM_JS(void, cloudplane_page_show_text, (const char* text), { CloudplanePage.showText(UTF8ToString(text)); });
 
-EM_JS(void, cloudplane_page_publish, (int frameCounter, int framesShown, std::uint32_t screenCrc),
-      { CloudplanePage.publish(frameCounter, framesShown, screenCrc); });
+EM_JS(void, cloudplane_page_publish, (int frameCounter, int framesShown),
+      { CloudplanePage.publish(frameCounter, framesShown); });
 
 EM_JS(int, cloudplane_page_take_key, (), { return CloudplanePage.takeKey(); });
 
@@ -24,9 +24,7 @@ namespace cloudplane::page {
 
 void ShowGraphics(const std::uint32_t* rgba) { cloudplane_page_show_graphics(rgba, kScreenPixels); }
 void ShowText(const std::string& text) { cloudplane_page_show_text(text.c_str()); }
-void Publish(std::int32_t frameCounter, int framesShown, std::uint32_t screenCrc) {
-  cloudplane_page_publish(frameCounter, framesShown, screenCrc);
-}
+void Publish(std::int32_t frameCounter, int framesShown) { cloudplane_page_publish(frameCounter, framesShown); }
 int TakeKey() { return cloudplane_page_take_key(); }
 void LetPaint() { cloudplane_page_let_paint(); }
 

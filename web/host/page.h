@@ -3,7 +3,8 @@
 //
 // ShowGraphics draws a 320x200 screen of RGBA pixels (R in the lowest byte)
 // on the canvas and hides the console line; ShowText shows the text screen's
-// lines above the canvas; Publish updates the page's read-only state;
+// lines over the screen; Publish updates the page's read-only state (the
+// screen's CRC the page asks for itself, through cloudplane_screen_crc);
 // TakeKey returns the next keystroke the page collected, or -1; LetPaint
 // returns once the browser has painted what was shown.
 #pragma once
@@ -15,7 +16,7 @@ namespace cloudplane::page {
 
 void ShowGraphics(const std::uint32_t* rgba);
 void ShowText(const std::string& text);
-void Publish(std::int32_t frameCounter, int framesShown, std::uint32_t screenCrc);
+void Publish(std::int32_t frameCounter, int framesShown);
 int TakeKey();
 void LetPaint();
 

@@ -5,17 +5,17 @@
 #include "machine/virtual_pc.h"
 #include "screen/screen_pixels.h"
 #include "web/host/page.h"
-#include "web/host/screen_crc.h"
 
 namespace cloudplane {
 
-WebFeed::WebFeed(VirtualPc& pc) : pc_(pc), pacer_(kVgaRefreshHz, clock_), rgba_(kScreenPixels) {}
+WebFeed::WebFeed(VirtualPc& pc, VideoMemory& shown)
+    : pc_(pc), pacer_(kVgaRefreshHz, clock_), shown_(shown), rgba_(kScreenPixels) {}
 
 void WebFeed::OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) {
   if (pc_.Mode() == kModeGraphics) {
     pacer_.Wait();
     if (tracker_.Refresh(pc_, videoWritten)) ShowNewScreen();
-    page::Publish(tracker_.FrameCounter(), tracker_.FramesShown(), screenCrc_);
+    page::Publish(tracker_.FrameCounter(), tracker_.FramesShown());
   } else {
     ShowTextScreen();
   }
@@ -42,7 +42,7 @@ void WebFeed::ShowTextScreen() const {
 }
 
 void WebFeed::ShowNewScreen() {
-  screenCrc_ = ScreenCrc(pc_.Video());
+  shown_ = pc_.Video();
   ScreenToRgba(pc_.Video(), pc_.Dac(), rgba_.data());
   page::ShowGraphics(rgba_.data());
 }

@@ -2,13 +2,13 @@
 //
 // At each refresh in mode 13h it waits, with the desktop host's pacer on the
 // animation-frame clock, until the refresh is due; a newly drawn screen then
-// goes through the DAC onto the page's canvas and its CRC, the FrameCounter
-// and the frames shown into the page's state. In text mode the page shows
+// goes through the DAC onto the page's canvas and is copied into `shown`
+// (whose CRC the page computes only when asked), and the FrameCounter and
+// the frames shown go into the page's state. In text mode the page shows
 // the text screen's lines, and after console text the browser paints them
 // before the program goes on. Every refresh queues the keys the page took.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +20,7 @@ namespace cloudplane {
 
 class WebFeed final : public PcObserver {
  public:
-  explicit WebFeed(VirtualPc& pc);
+  WebFeed(VirtualPc& pc, VideoMemory& shown);
 
   void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
   void OnConsole(std::string_view text) override;
@@ -36,7 +36,7 @@ class WebFeed final : public PcObserver {
   WebClock clock_;
   WebPacer pacer_;
   FrameTracker tracker_;
-  std::uint32_t screenCrc_ = 0;
+  VideoMemory& shown_;
   std::vector<std::uint32_t> rgba_;
 };
 

@@ -1,10 +1,13 @@
 // The page around the emulated PC, appended to the build's JavaScript.
 //
-// Draws the screens the host hands over on a 4:3 canvas (whole-number
-// nearest-neighbour scaling, then a smooth fit, so pixels stay sharp), shows
-// the text screen above it while the program is in text mode, turns key
-// presses and clicks on the canvas into BIOS keystrokes, and runs the
-// program, again on request. window.cloudplane is its read-only state.
+// Puts each screen the host hands over on a 320x200 canvas, which the style
+// sheet stretches to a 4:3 box with square-edged pixels (the browser scales
+// it as it composes the page, so a frame costs one small putImageData);
+// shows the text screen over it while the program is in text mode; turns key
+// presses and clicks or taps on the canvas into BIOS keystrokes, leaving the
+// function keys and Ctrl, Alt and Meta combinations to the browser; and runs
+// the program, again on request. window.cloudplane is its read-only state;
+// its screenCrc is computed by the program only when it is read.
 
 var CloudplanePage = (function () {
   'use strict';
@@ -14,21 +17,15 @@ var CloudplanePage = (function () {
   const kClickKeystroke = 0x3920; // the space bar
 
   const consoleLine = document.getElementById('console');
-  const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
   const ended = document.getElementById('ended');
   const endedText = document.getElementById('ended-text');
+  const exitCodeLine = document.getElementById('exit-code');
   const again = document.getElementById('again');
-  const context = canvas.getContext('2d');
-
-  // The emulated screen at its own size, and at a whole multiple of it.
-  const source = document.createElement('canvas');
-  source.width = kScreenWidth;
-  source.height = kScreenHeight;
-  const sourceContext = source.getContext('2d');
-  const image = sourceContext.createImageData(kScreenWidth, kScreenHeight);
-  const scaled = document.createElement('canvas');
-  const scaledContext = scaled.getContext('2d');
+  const fullscreen = document.getElementById('fullscreen');
+  const stage = document.getElementById('stage');
+  const context = canvas.getContext('2d', { alpha: false });
+  const image = context.createImageData(kScreenWidth, kScreenHeight);
 
   function NextFrame() {
     return new Promise((resolve) => requestAnimationFrame(resolve));
@@ -38,35 +35,14 @@ var CloudplanePage = (function () {
   let running = false;
   let state = {};
 
+  // screenCrc is null until asked for after each new frame.
   function ResetState() {
     state = { frameCounter: -1500, framesShown: 0, screenCrc: 0, exitCode: null };
   }
 
-  function Paint() {
-    const xScale = Math.max(1, Math.ceil(canvas.width / kScreenWidth));
-    const yScale = Math.max(1, Math.ceil(canvas.height / kScreenHeight));
-    if (scaled.width !== kScreenWidth * xScale || scaled.height !== kScreenHeight * yScale) {
-      scaled.width = kScreenWidth * xScale;
-      scaled.height = kScreenHeight * yScale;
-    }
-    scaledContext.imageSmoothingEnabled = false;
-    scaledContext.drawImage(source, 0, 0, scaled.width, scaled.height);
-    context.imageSmoothingEnabled = true;
-    context.imageSmoothingQuality = 'high';
-    context.drawImage(scaled, 0, 0, canvas.width, canvas.height);
-  }
-
-  // The largest 4:3 box that fits the stage, in device pixels underneath.
-  function Layout() {
-    const width = Math.max(4, Math.min(stage.clientWidth, (stage.clientHeight * 4) / 3));
-    const cssWidth = Math.floor(width);
-    const cssHeight = Math.floor((width * 3) / 4);
-    canvas.style.width = cssWidth + 'px';
-    canvas.style.height = cssHeight + 'px';
-    const ratio = window.devicePixelRatio || 1;
-    canvas.width = Math.round(cssWidth * ratio);
-    canvas.height = Math.round(cssHeight * ratio);
-    Paint();
+  function ScreenCrc() {
+    if (state.screenCrc === null) state.screenCrc = Module._cloudplane_screen_crc() >>> 0;
+    return state.screenCrc;
   }
 
   // KeyboardEvent.code -> [scan code, character when the key has a fixed one].
@@ -80,10 +56,8 @@ var CloudplanePage = (function () {
     'BracketRight', 'Enter', null, 'KeyA', 'KeyS', 'KeyD', 'KeyF', 'KeyG', 'KeyH', 'KeyJ', 'KeyK', 'KeyL',
     'Semicolon', 'Quote', 'Backquote', null, 'Backslash', 'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB', 'KeyN',
     'KeyM', 'Comma', 'Period', 'Slash', null, 'NumpadMultiply', null, 'Space']);
-  AddRow(0x3B, ['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10']);
   AddRow(0x47, ['Numpad7', 'Numpad8', 'Numpad9', 'NumpadSubtract', 'Numpad4', 'Numpad5', 'Numpad6',
     'NumpadAdd', 'Numpad1', 'Numpad2', 'Numpad3', 'Numpad0', 'NumpadDecimal']);
-  AddRow(0x85, ['F11', 'F12']);
   // The grey cursor block carries E0h, the number pad's Enter and / scan E0h.
   AddRow(0x47, ['Home', 'ArrowUp', 'PageUp', null, 'ArrowLeft', null, 'ArrowRight', null, 'End', 'ArrowDown',
     'PageDown', 'Insert', 'Delete']);
@@ -95,23 +69,30 @@ var CloudplanePage = (function () {
   kScanCodes.set('NumpadDivide', [0xE0, 0x2F]);
   const kControlCharacters = { Enter: 0x0D, Escape: 0x1B, Backspace: 0x08, Tab: 0x09 };
 
+  // The browser's own keys: Ctrl, Alt or Meta with any key. (The function
+  // keys, for reload, fullscreen, find, developer tools..., are not in the
+  // table above, so they stay the browser's too.) AltGr, which some systems
+  // report as Ctrl+Alt, types a character and stays the page's.
+  function BrowserKey(event) {
+    if (event.getModifierState && event.getModifierState('AltGraph')) return false;
+    return event.ctrlKey || event.altKey || event.metaKey;
+  }
+
   // The BIOS keystroke (scan code high, character low) for a key press, or
   // null for keys the BIOS doesn't queue (Shift, Ctrl, Alt, the locks...).
   function Keystroke(event) {
     const entry = kScanCodes.get(event.code);
     const typed = event.key.length === 1 && event.key.charCodeAt(0) < 0x80 ? event.key.charCodeAt(0) : 0;
     if (!entry) return typed ? typed : null;
-    let character = entry.length > 1 ? entry[1] : typed || kControlCharacters[event.key] || 0;
-    if (event.ctrlKey && /^[a-z]$/i.test(event.key)) character = event.key.toUpperCase().charCodeAt(0) - 0x40;
-    if (event.altKey) character = 0;
+    const character = entry.length > 1 ? entry[1] : typed || kControlCharacters[event.key] || 0;
     return (entry[0] << 8) | character;
   }
 
   window.addEventListener('keydown', (event) => {
-    if (!running || event.target === again) return;
+    if (!running || event.target instanceof HTMLButtonElement || BrowserKey(event)) return;
     const keystroke = Keystroke(event);
     if (keystroke === null) return;
-    if (!event.ctrlKey && !event.metaKey && !event.altKey) event.preventDefault();
+    event.preventDefault();
     keys.push(keystroke);
   });
   canvas.addEventListener('pointerdown', (event) => {
@@ -119,7 +100,27 @@ var CloudplanePage = (function () {
     canvas.focus();
     if (running) keys.push(kClickKeystroke);
   });
-  window.addEventListener('resize', Layout);
+
+  // Fullscreen shows the stage alone, black around the picture; Escape or
+  // the browser's own key leaves it.
+  if (document.fullscreenEnabled && stage.requestFullscreen) {
+    fullscreen.hidden = false;
+    fullscreen.addEventListener('click', async () => {
+      try {
+        await stage.requestFullscreen({ navigationUI: 'hide' });
+      } catch {
+        // refused by the browser: the page stays as it is
+      }
+      (running ? canvas : again).focus();
+    });
+  }
+
+  function ShowEnd(exitCode) {
+    endedText.textContent = exitCode === 0 ? 'The flight is over.' : 'The flight stopped on an error.';
+    exitCodeLine.textContent = 'exit code ' + exitCode;
+    ended.hidden = false;
+    again.focus();
+  }
 
   async function Run() {
     ended.hidden = true;
@@ -134,9 +135,7 @@ var CloudplanePage = (function () {
       running = false;
     }
     state.exitCode = exitCode;
-    endedText.textContent = 'The program ended with exit code ' + exitCode + '.';
-    ended.hidden = false;
-    again.focus();
+    ShowEnd(exitCode);
   }
   again.addEventListener('click', Run);
 
@@ -146,11 +145,10 @@ var CloudplanePage = (function () {
     value: Object.freeze({
       get frameCounter() { return state.frameCounter; },
       get framesShown() { return state.framesShown; },
-      get screenCrc() { return state.screenCrc; },
+      get screenCrc() { return ScreenCrc(); },
       get exitCode() { return state.exitCode; },
     }),
   });
-  Layout();
   canvas.focus();
   Module.onRuntimeInitialized = Run;
 
@@ -158,20 +156,18 @@ var CloudplanePage = (function () {
     showGraphics(pixels) {
       consoleLine.classList.add('hidden');
       image.data.set(pixels);
-      sourceContext.putImageData(image, 0, 0);
-      Paint();
+      context.putImageData(image, 0, 0);
     },
     showText(text) {
       consoleLine.textContent = text;
       consoleLine.classList.remove('hidden');
-      sourceContext.fillStyle = '#000';
-      sourceContext.fillRect(0, 0, kScreenWidth, kScreenHeight);
-      Paint();
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, kScreenWidth, kScreenHeight);
     },
-    publish(frameCounter, framesShown, screenCrc) {
+    publish(frameCounter, framesShown) {
+      if (framesShown !== state.framesShown) state.screenCrc = null;
       state.frameCounter = frameCounter;
       state.framesShown = framesShown;
-      state.screenCrc = screenCrc >>> 0;
     },
     takeKey() {
       return keys.length > 0 ? keys.shift() : -1;

@@ -2,62 +2,28 @@
 // chromium on PATH driven by playwright-core, and the native run's screen
 // CRCs (cloudplane_screen_crcs, zlib's CRC-32) as the reference.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { accessSync, constants, mkdirSync, readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { pathToFileURL } from 'node:url';
 
 import { chromium } from 'playwright-core';
 
-const kRepo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+import { kChromiumFlags, kRepo, OnPath, StartServer, StopServer } from './harness.mjs';
+
 const kArtefacts = process.env.CLOUDPLANE_WEB_ARTEFACTS ?? path.join(kRepo, 'build/web-tests');
 const kReferenceTool = process.env.CLOUDPLANE_SCREEN_CRCS ?? path.join(kRepo, 'build/release/cloudplane_screen_crcs');
-const kChromiumFlags = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-  '--disable-sync', '--no-first-run'];
-// 1600x1200 is a whole multiple of 320x200 on both axes, so every emulated
-// pixel covers 5x6 canvas pixels of exactly its colour; the rest of the
-// height is the console line and the letterbox.
-const kViewport = { width: 1600, height: 1300 };
+const kDesktop = { viewport: { width: 1600, height: 1300 } };
+const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 let server;
 let address;
 let browser;
 let reference;
 
-function OnPath(name) {
-  for (const folder of (process.env.PATH ?? '').split(path.delimiter)) {
-    const candidate = path.join(folder, name);
-    try {
-      accessSync(candidate, constants.X_OK);
-      return candidate;
-    } catch {
-      // not in this folder
-    }
-  }
-  throw new Error(`${name} is not on PATH`);
-}
-
-// Starts `make run-web` in a process group of its own and reads the address
-// it serves on.
-function StartServer() {
-  return new Promise((resolve, reject) => {
-    const child = spawn('make', ['--no-print-directory', '-s', 'run-web'], {
-      cwd: kRepo, detached: true, stdio: ['ignore', 'pipe', 'pipe'],
-    });
-    let output = '';
-    child.stderr.on('data', (chunk) => { output += chunk; });
-    child.stdout.on('data', (chunk) => {
-      output += chunk;
-      const found = output.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (found) resolve({ child, address: found[0] });
-    });
-    child.on('exit', (code) => reject(new Error(`make run-web ended (${code}) before serving: ${output}`)));
-  });
-}
-
-async function OpenPage() {
-  const page = await browser.newPage({ viewport: kViewport });
+async function OpenPage(options = kDesktop) {
+  const page = await browser.newPage(options);
   const errors = [];
   page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
   page.on('pageerror', (error) => errors.push(error.message));
@@ -73,6 +39,13 @@ async function WaitForFrames(page, frames) {
   await page.waitForFunction((n) => window.cloudplane.framesShown >= n, frames, { timeout: 15000 });
 }
 
+function Rect(page, selector) {
+  return page.evaluate((s) => {
+    const { left, top, width, height } = document.querySelector(s).getBoundingClientRect();
+    return { left, top, width, height };
+  }, selector);
+}
+
 before(async () => {
   reference = JSON.parse(execFileSync(kReferenceTool, { maxBuffer: 1 << 24 }).toString());
   ({ child: server, address } = await StartServer());
@@ -81,18 +54,44 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  if (server) process.kill(-server.pid, 'SIGTERM');
+  StopServer(server);
 });
 
-test('the console line shows the text screen until the mode changes', async () => {
-  const page = await browser.newPage({ viewport: kViewport });
-  // Every state the line passes through, from before the page's own script.
+test('the page names itself, says how to end the flight and offers fullscreen', async () => {
+  const { page, errors } = await OpenPage();
+  assert.equal(await page.title(), 'cloudplane');
+  assert.equal(await page.textContent('h1'), 'cloudplane');
+  assert.match(await page.textContent('#about'), /cloud ceiling/);
+  assert.equal(await page.textContent('#how'), 'Any key, a click or a tap ends the flight.');
+  await WaitForFrames(page, 3);
+
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen', 'keys go to the picture again');
+  const { framesShown } = await State(page);
+  await WaitForFrames(page, framesShown + 10);
+  assert.equal((await State(page)).exitCode, null, 'the button does not end the flight');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the text screen lies over the picture: no line above it in either mode', async () => {
+  const page = await browser.newPage(kDesktop);
+  // Every state the line passes through, from before the page's own script,
+  // with where the picture and the line sit in the picture's box.
   await page.addInitScript(() => {
     window.consoleStates = [];
     new MutationObserver(() => {
       const line = document.getElementById('console');
-      if (!line) return;
-      const seen = { text: line.textContent, shown: !line.classList.contains('hidden') };
+      const canvas = document.getElementById('screen');
+      const box = document.getElementById('screen-box');
+      if (!line || !canvas || !box) return;
+      const seen = {
+        text: line.textContent,
+        shown: !line.classList.contains('hidden'),
+        pictureTop: canvas.getBoundingClientRect().top - box.getBoundingClientRect().top,
+        lineTop: line.getBoundingClientRect().top - canvas.getBoundingClientRect().top,
+      };
       const last = window.consoleStates.at(-1);
       if (!last || last.text !== seen.text || last.shown !== seen.shown) window.consoleStates.push(seen);
     }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
@@ -100,86 +99,120 @@ test('the console line shows the text screen until the mode changes', async () =
   await page.goto(address);
   await WaitForFrames(page, 3);
   const states = await page.evaluate(() => window.consoleStates.filter((state) => state.text !== ''));
-  assert.deepEqual(states, [{ text: 'Generating map...', shown: true }, { text: 'Generating map...', shown: false }]);
+  assert.deepEqual(states, [
+    { text: 'Generating map...', shown: true, pictureTop: 0, lineTop: 0 },
+    { text: 'Generating map...', shown: false, pictureTop: 0, lineTop: 0 },
+  ]);
   await page.close();
 });
 
-test('the page shows the plane through the palette on a black 4:3 letterboxed canvas', async () => {
+test('the picture is the plane through the palette, sharp, 4:3 and letterboxed in black', async () => {
   const { page, errors } = await OpenPage();
   assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen', 'focus starts on the canvas');
   await WaitForFrames(page, 10);
 
-  const seen = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const box = canvas.getBoundingClientRect();
-    const stage = document.getElementById('stage').getBoundingClientRect();
-    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    // The colour at the centre of each emulated pixel.
-    const screen = [];
-    for (let y = 0; y < 200; ++y) {
-      for (let x = 0; x < 320; ++x) {
-        const at = (Math.floor(((y + 0.5) * canvas.height) / 200) * canvas.width +
-          Math.floor(((x + 0.5) * canvas.width) / 320)) * 4;
-        screen.push([pixels[at], pixels[at + 1], pixels[at + 2]]);
-      }
-    }
-    return {
-      box: { left: box.left, top: box.top, width: box.width, height: box.height },
-      stage: { left: stage.left, top: stage.top, width: stage.width, height: stage.height },
-      backing: [canvas.width, canvas.height],
-      background: getComputedStyle(document.body).backgroundColor,
-      screen,
-    };
-  });
-
-  assert.deepEqual(seen.backing, [1600, 1200]);
-  assert.ok(Math.abs(seen.box.width / seen.box.height - 4 / 3) < 0.01, `4:3, not ${seen.box.width}x${seen.box.height}`);
-  assert.equal(seen.background, 'rgb(0, 0, 0)');
-  const above = seen.box.top - seen.stage.top;
-  const below = seen.stage.top + seen.stage.height - (seen.box.top + seen.box.height);
+  const box = await Rect(page, '#screen');
+  const stage = await Rect(page, '#stage');
+  const backing = await page.evaluate(() => [document.getElementById('screen').width,
+    document.getElementById('screen').height]);
+  assert.deepEqual(backing, [320, 200], 'the canvas holds the screen at its own size');
+  // 1600 wide is a whole multiple of 320x200 on both axes (5x6), so each
+  // emulated pixel is a block of 5x6 screen pixels.
+  assert.deepEqual([box.width, box.height], [1600, 1200]);
+  const above = box.top - stage.top;
+  const below = stage.top + stage.height - (box.top + box.height);
   assert.ok(above > 10 && Math.abs(above - below) <= 1, `letterboxed evenly: ${above} above, ${below} below`);
-
-  const planeColours = new Set(reference.palette.slice(128).map((c) => c.join()));
-  const offPalette = [];
-  const notBlack = [];
-  const colours = new Set();
-  seen.screen.forEach((colour, i) => {
-    const x = i % 320;
-    const y = Math.floor(i / 320);
-    if (x >= 32 && x < 288 && y < 96) {
-      if (!planeColours.has(colour.join())) offPalette.push([x, y, colour]);
-      colours.add(colour.join());
-    } else if (colour.join() !== '0,0,0') {
-      notBlack.push([x, y, colour]);
-    }
-  });
-  assert.deepEqual(offPalette.slice(0, 5), [], 'the plane is drawn in the ramps\' colours');
-  assert.deepEqual(notBlack.slice(0, 5), [], 'outside the plane the screen is black');
-  assert.ok(colours.size > 20, `the plane has texture: ${colours.size} colours`);
 
   mkdirSync(kArtefacts, { recursive: true });
   const screenshot = await page.screenshot({ path: path.join(kArtefacts, 'page.png') });
-  assert.deepEqual([...screenshot.subarray(1, 4)], [...Buffer.from('PNG')]);
+  // The screenshot as the page shows it: for each emulated pixel, the
+  // colours of its block less a one-pixel rim (which may take the
+  // neighbours' colour where the box sits between device pixels).
+  const seen = await page.evaluate(async ({ png, left, top }) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + png;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    const At = (x, y) => {
+      const at = (y * image.width + x) * 4;
+      return [pixels[at], pixels[at + 1], pixels[at + 2]].join();
+    };
+    const blocks = [];
+    for (let y = 0; y < 200; ++y) {
+      for (let x = 0; x < 320; ++x) {
+        const colours = new Set();
+        for (let dy = 1; dy < 5; ++dy) {
+          for (let dx = 1; dx < 4; ++dx) colours.add(At(Math.round(left) + x * 5 + dx, Math.round(top) + y * 6 + dy));
+        }
+        blocks.push([...colours]);
+      }
+    }
+    const margin = [At(800, Math.round(top) - 3), At(800, Math.round(top) + 1203)];
+    return { blocks, margin };
+  }, { png: screenshot.toString('base64'), left: box.left, top: box.top });
+
+  assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(0, 0, 0)');
+  assert.deepEqual(seen.margin, ['0,0,0', '0,0,0'], 'the letterbox is black');
+  const planeColours = new Set(reference.palette.slice(128).map((c) => c.join()));
+  const blurred = [];
+  const offPalette = [];
+  const notBlack = [];
+  const colours = new Set();
+  seen.blocks.forEach((block, i) => {
+    const x = i % 320;
+    const y = Math.floor(i / 320);
+    if (block.length !== 1) blurred.push([x, y, block]);
+    const colour = block[0];
+    if (x >= 32 && x < 288 && y < 96) {
+      if (!planeColours.has(colour)) offPalette.push([x, y, colour]);
+      colours.add(colour);
+    } else if (colour !== '0,0,0') {
+      notBlack.push([x, y, colour]);
+    }
+  });
+  assert.deepEqual(blurred.slice(0, 5), [], 'each emulated pixel is one colour');
+  assert.deepEqual(offPalette.slice(0, 5), [], 'the plane is drawn in the ramps\' colours');
+  assert.deepEqual(notBlack.slice(0, 5), [], 'outside the plane the screen is black');
+  assert.ok(colours.size > 20, `the plane has texture: ${colours.size} colours`);
   assert.deepEqual(errors, []);
   await page.close();
 });
 
-test('the canvas keeps 4:3 and fills the window\'s narrow side', async () => {
-  const { page, errors } = await OpenPage();
-  for (const viewport of [{ width: 900, height: 1200 }, { width: 1800, height: 600 }]) {
-    await page.setViewportSize(viewport);
-    const box = await page.evaluate(() => {
-      const rect = document.getElementById('screen').getBoundingClientRect();
-      const stage = document.getElementById('stage').getBoundingClientRect();
-      return { width: rect.width, height: rect.height, stageWidth: stage.width, stageHeight: stage.height };
-    });
-    assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3 in ${JSON.stringify(viewport)}`);
-    assert.ok(box.width >= box.stageWidth - 1 || box.height >= box.stageHeight - 1,
-      `fills one side in ${JSON.stringify(viewport)}: ${JSON.stringify(box)}`);
-  }
-  assert.deepEqual(errors, []);
-  await page.close();
-});
+// Each viewport: desktop windows narrow and wide, a phone upright and on its
+// side. The picture stays 4:3, fills the stage's narrow side, is centred,
+// and the title bar above it stays whole.
+const kLayouts = [
+  ['a tall window', { viewport: { width: 900, height: 1200 } }],
+  ['a wide window', { viewport: { width: 1800, height: 600 } }],
+  ['a phone upright', kPhone],
+  ['a phone on its side', { ...kPhone, viewport: { width: 844, height: 390 } }],
+];
+for (const [name, options] of kLayouts) {
+  test(`in ${name} the picture keeps 4:3 and fills the narrow side`, async () => {
+    const { page, errors } = await OpenPage(options);
+    await WaitForFrames(page, 3);
+    const box = await Rect(page, '#screen');
+    const stage = await Rect(page, '#stage');
+    const header = await Rect(page, 'header');
+    assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, not ${box.width}x${box.height}`);
+    assert.ok(box.width >= stage.width - 1 || box.height >= stage.height - 1,
+      `fills one side: ${JSON.stringify({ box, stage })}`);
+    const centre = [box.left + box.width / 2 - (stage.left + stage.width / 2),
+      box.top + box.height / 2 - (stage.top + stage.height / 2)];
+    assert.ok(Math.abs(centre[0]) <= 1 && Math.abs(centre[1]) <= 1, `centred: off by ${centre}`);
+    assert.ok(header.top + header.height <= box.top, 'the title bar is above the picture');
+    assert.equal(await page.isVisible('#how'), true);
+    if (options === kPhone) {
+      mkdirSync(kArtefacts, { recursive: true });
+      await page.screenshot({ path: path.join(kArtefacts, 'page-phone.png') });
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
 
 test('the page\'s screen CRC equals the native run\'s for the same FrameCounter', async () => {
   const { page, errors } = await OpenPage();
@@ -199,15 +232,36 @@ test('the page\'s screen CRC equals the native run\'s for the same FrameCounter'
   await page.close();
 });
 
+test('the browser\'s own keys stay the browser\'s and do not end the flight', async () => {
+  const { page, errors } = await OpenPage();
+  await WaitForFrames(page, 3);
+  // Whether the page claimed each key, seen after its own handler.
+  await page.evaluate(() => {
+    window.claimed = [];
+    window.addEventListener('keydown', (event) => window.claimed.push([event.key, event.defaultPrevented]));
+  });
+  const keys = ['F5', 'F11', 'F1', 'F12', 'Control+KeyR', 'Control+Shift+KeyI', 'Alt+KeyX', 'Meta+KeyX'];
+  for (const key of keys) await page.keyboard.press(key);
+  const { framesShown } = await State(page);
+  await WaitForFrames(page, framesShown + 20);
+  assert.equal((await State(page)).exitCode, null);
+  const claimed = await page.evaluate(() => window.claimed.filter(([, prevented]) => prevented));
+  assert.deepEqual(claimed, []);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 // Each way of typing a key ends the run after the frame being drawn; the
-// page then reports exit code 0, and the run starts afresh on request.
+// page then says the flight is over (exit code 0), and the run starts afresh
+// on request.
 const kKeystrokes = [
-  ['a key press', (page) => page.keyboard.press('KeyX')],
-  ['a click on the canvas', (page) => page.click('#screen')],
+  ['a key press', kDesktop, (page) => page.keyboard.press('KeyX')],
+  ['a click on the picture', kDesktop, (page) => page.click('#screen')],
+  ['a tap on the picture', kPhone, (page) => page.tap('#screen')],
 ];
-for (const [name, type] of kKeystrokes) {
+for (const [name, options, type] of kKeystrokes) {
   test(`${name} ends the run after the current frame with exit code 0`, async () => {
-    const { page, errors } = await OpenPage();
+    const { page, errors } = await OpenPage(options);
     await WaitForFrames(page, 30);
     // The frame on screen when the page sees the key, taken before its own
     // handlers run.
@@ -223,7 +277,9 @@ for (const [name, type] of kKeystrokes) {
     const end = await State(page);
     assert.equal(end.exitCode, 0);
     assert.equal(end.frameCounter, frameAtKey + 1, 'the frame being drawn is the last');
-    assert.equal(await page.textContent('#ended-text'), 'The program ended with exit code 0.');
+    assert.equal(end.screenCrc, reference.crcs[end.frameCounter], 'the last screen stays readable');
+    assert.equal(await page.textContent('#ended-text'), 'The flight is over.');
+    assert.equal(await page.textContent('#exit-code'), 'exit code 0');
     assert.equal(await page.isVisible('#again'), true);
     assert.equal(await page.textContent('#console'), '', 'the text screen is cleared at the end');
 
@@ -231,6 +287,7 @@ for (const [name, type] of kKeystrokes) {
     await WaitForFrames(page, 3);
     const again = await State(page);
     assert.equal(again.exitCode, null);
+    assert.equal(await page.isVisible('#ended'), false);
     assert.ok(again.framesShown < end.framesShown, 'a fresh run counts from its first frame');
     assert.equal(again.screenCrc, reference.crcs[again.frameCounter]);
     assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen');
@@ -238,3 +295,19 @@ for (const [name, type] of kKeystrokes) {
     await page.close();
   });
 }
+
+test('opened from disk, the page says why it cannot run and how to serve it', async () => {
+  const page = await browser.newPage(kDesktop);
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(pathToFileURL(path.join(kRepo, 'web/dist/index.html')).href);
+  assert.equal(await page.isVisible('#file-note'), true);
+  const note = await page.textContent('#file-note');
+  assert.match(note, /cannot run from a file/);
+  assert.match(note, /WebAssembly from file: addresses/);
+  assert.match(note, /make run-web/);
+  assert.equal(await page.isVisible('#how'), false, 'no promise of a flight');
+  assert.equal(await page.evaluate(() => typeof window.cloudplane), 'undefined', 'the program is not loaded');
+  assert.deepEqual(errors, []);
+  await page.close();
+});

@@ -1,0 +1,77 @@
+// The page's main-thread cost per frame shown, in headless chromium.
+//
+//   node frame_cost.mjs [FRAMES]    (make bench-web)
+//
+// For each viewport it opens the page, lets the run settle for 60 frames,
+// then over FRAMES frames (default 400) reads chromium's own count of the
+// main thread's busy time (Performance.getMetrics: TaskDuration, all tasks
+// of the page's main thread: the program, the drawing, style, layout and
+// paint) and the time spent in the page's drawing calls
+// (CloudplanePage.showGraphics, timed with performance.now()). Both are
+// given per frame shown.
+import { chromium } from 'playwright-core';
+
+import { kChromiumFlags, OnPath, StartServer, StopServer } from './harness.mjs';
+
+const kFrames = Number(process.argv[2] ?? 400);
+const kViewports = [
+  { name: 'desktop 1920x1080', viewport: { width: 1920, height: 1080 }, deviceScaleFactor: 1 },
+  { name: 'test 1600x1300', viewport: { width: 1600, height: 1300 }, deviceScaleFactor: 1 },
+  { name: 'phone 390x844 @3x', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
+];
+
+async function Measure(browser, address, { viewport, deviceScaleFactor }) {
+  const page = await browser.newPage({ viewport, deviceScaleFactor });
+  await page.addInitScript(() => {
+    window.drawMs = 0;
+    window.draws = 0;
+    // Times the page's drawing entry point once the build's script made it.
+    const timer = setInterval(() => {
+      if (typeof CloudplanePage === 'undefined') return;
+      clearInterval(timer);
+      const show = CloudplanePage.showGraphics;
+      CloudplanePage.showGraphics = function (...args) {
+        const start = performance.now();
+        show.apply(this, args);
+        window.drawMs += performance.now() - start;
+        window.draws += 1;
+      };
+    }, 0);
+  });
+  const session = await page.context().newCDPSession(page);
+  await session.send('Performance.enable');
+  await page.goto(address);
+  await page.waitForFunction(() => window.cloudplane.framesShown >= 60, null, { timeout: 30000 });
+
+  const Sample = async () => {
+    const { metrics } = await session.send('Performance.getMetrics');
+    const busy = metrics.find((m) => m.name === 'TaskDuration').value;
+    const seen = await page.evaluate(() => ({ frames: window.cloudplane.framesShown, drawMs: window.drawMs }));
+    return { busyMs: busy * 1000, wallMs: Date.now(), ...seen };
+  };
+  const first = await Sample();
+  await page.waitForFunction((n) => window.cloudplane.framesShown >= n, first.frames + kFrames,
+    { timeout: kFrames * 100, polling: 200 });
+  const last = await Sample();
+  await page.close();
+  const frames = last.frames - first.frames;
+  return {
+    frames,
+    rate: (frames * 1000) / (last.wallMs - first.wallMs),
+    busy: (last.busyMs - first.busyMs) / frames,
+    draw: (last.drawMs - first.drawMs) / frames,
+  };
+}
+
+const { child, address } = await StartServer();
+const browser = await chromium.launch({ executablePath: OnPath('chromium'), args: kChromiumFlags });
+try {
+  for (const setting of kViewports) {
+    const { frames, rate, busy, draw } = await Measure(browser, address, setting);
+    console.log(`${setting.name.padEnd(20)} ${frames} frames at ${rate.toFixed(1)}/s: main thread ` +
+      `${busy.toFixed(2)} ms/frame, of which drawing calls ${draw.toFixed(2)} ms`);
+  }
+} finally {
+  await browser.close();
+  StopServer(child);
+}
