@@ -6,8 +6,11 @@
 // shows the text screen over it while the program is in text mode; turns key
 // presses and clicks or taps on the canvas into BIOS keystrokes, leaving the
 // function keys and Ctrl, Alt and Meta combinations to the browser; and runs
-// the program, again on request. window.cloudplane is its read-only state;
-// its screenCrc is computed by the program only when it is read.
+// the program, again on request; with the Loop box ticked the program flies
+// again from the first frame after its last, until a key. The address may
+// ask for both: ?loop ticks the box, ?fps=N sets the emulated refresh rate
+// (as --fps does; 70.086 Hz otherwise). window.cloudplane is its read-only
+// state; its screenCrc is computed by the program only when it is read.
 
 var CloudplanePage = (function () {
   'use strict';
@@ -15,6 +18,7 @@ var CloudplanePage = (function () {
   const kScreenWidth = 320;
   const kScreenHeight = 200;
   const kClickKeystroke = 0x3920; // the space bar
+  const kVgaRefreshHz = 25175000 / (800 * 449);
 
   const consoleLine = document.getElementById('console');
   const canvas = document.getElementById('screen');
@@ -24,8 +28,14 @@ var CloudplanePage = (function () {
   const again = document.getElementById('again');
   const fullscreen = document.getElementById('fullscreen');
   const stage = document.getElementById('stage');
+  const loop = document.getElementById('loop');
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(kScreenWidth, kScreenHeight);
+
+  const parameters = new URLSearchParams(location.search);
+  if (parameters.has('loop')) loop.checked = true;
+  const askedFps = Number(parameters.get('fps'));
+  const fps = askedFps > 0 && askedFps <= 1e6 ? askedFps : kVgaRefreshHz;
 
   function NextFrame() {
     return new Promise((resolve) => requestAnimationFrame(resolve));
@@ -89,7 +99,8 @@ var CloudplanePage = (function () {
   }
 
   window.addEventListener('keydown', (event) => {
-    if (!running || event.target instanceof HTMLButtonElement || BrowserKey(event)) return;
+    const control = event.target instanceof HTMLButtonElement || event.target instanceof HTMLInputElement;
+    if (!running || control || BrowserKey(event)) return;
     const keystroke = Keystroke(event);
     if (keystroke === null) return;
     event.preventDefault();
@@ -115,6 +126,9 @@ var CloudplanePage = (function () {
     });
   }
 
+  // Ticking the box keeps the keys going to the flight.
+  loop.addEventListener('change', () => running && canvas.focus());
+
   function ShowEnd(exitCode) {
     endedText.textContent = exitCode === 0 ? 'The flight is over.' : 'The flight stopped on an error.';
     exitCodeLine.textContent = 'exit code ' + exitCode;
@@ -130,7 +144,7 @@ var CloudplanePage = (function () {
     canvas.focus();
     let exitCode;
     try {
-      exitCode = await Module.ccall('cloudplane_run', 'number', [], [], { async: true });
+      exitCode = await Module.ccall('cloudplane_run', 'number', ['number'], [fps], { async: true });
     } finally {
       running = false;
     }
@@ -171,6 +185,9 @@ var CloudplanePage = (function () {
     },
     takeKey() {
       return keys.length > 0 ? keys.shift() : -1;
+    },
+    looping() {
+      return loop.checked;
     },
     // Resolves in the first animation frame at or after the time (ms of
     // performance.now()): frames before it still show the previous refresh.
