@@ -198,12 +198,14 @@ TEST_F(TerminalHostTest, EveryEndingGivesTheTerminalBack) {
     const char* args;
     Act act;
     int signal;
-    const char* status;
+    std::vector<std::string> statuses;  // the exit status, any of these
   };
   const Case kCases[] = {
-      {"the end", "--fps 3000", Act::kNothing, 0, "0"}, {"a key", "", Act::kKey, 0, "0"},
-      {"Ctrl+C", "", Act::kControlC, 0, "130"},         {"SIGTERM", "", Act::kSignal, SIGTERM, "143"},
-      {"SIGHUP", "", Act::kSignal, SIGHUP, "129"},      {"a crash", "", Act::kSignal, SIGSEGV, "139"},
+      {"the end", "--fps 3000", Act::kNothing, 0, {"0"}},   {"a key", "", Act::kKey, 0, {"0"}},
+      {"Ctrl+C", "", Act::kControlC, 0, {"130"}},           {"SIGTERM", "", Act::kSignal, SIGTERM, {"143"}},
+      {"SIGHUP", "", Act::kSignal, SIGHUP, {"129"}},  // Killed by the signal; a sanitizer's report ends it with 1
+                                                      // instead.
+      {"a crash", "", Act::kSignal, SIGSEGV, {"139", "1"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -218,7 +220,9 @@ TEST_F(TerminalHostTest, EveryEndingGivesTheTerminalBack) {
       if (c.act == Act::kSignal) acted = kill(ProgramPid(tmux.PanePid()), c.signal) == 0;
       EXPECT_TRUE(acted);
     }
-    EXPECT_EQ(Status(), c.status) << ReadFile(File("err"));
+    const std::string status = Status();
+    EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), status), c.statuses.end()) << status << "\n"
+                                                                                         << ReadFile(File("err"));
     EXPECT_EQ(ReadFile(File("after")), ReadFile(File("before")));
     EXPECT_FALSE(ReadFile(File("before")).empty());
     EXPECT_EQ(ReadFile(File("left")), "");
