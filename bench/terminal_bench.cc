@@ -23,6 +23,7 @@ constexpr int kScreens = 64;
 const std::vector<std::vector<std::uint32_t>>& Screens() {
   static const std::vector<std::vector<std::uint32_t>> screens = [] {
     std::vector<std::vector<std::uint32_t>> made;
+    made.reserve(kScreens);
     for (int i = 0; i < kScreens; ++i) made.push_back(testing::FrameScreen(kFirstFrame + i));
     return made;
   }();
@@ -56,10 +57,10 @@ void TerminalFrame(benchmark::State& state, int columns, int rows, ColourMode mo
   state.counters["bytes_per_frame"] = sent / static_cast<double>(state.iterations());
 }
 
-BENCHMARK_CAPTURE(TerminalFrame, 80x25-24bit, 80, 25, ColourMode::kTrueColour);
-BENCHMARK_CAPTURE(TerminalFrame, 160x50-24bit, 160, 50, ColourMode::kTrueColour);
-BENCHMARK_CAPTURE(TerminalFrame, 80x25-256, 80, 25, ColourMode::kPalette256);
-BENCHMARK_CAPTURE(TerminalFrame, 160x50-256, 160, 50, ColourMode::kPalette256);
+BENCHMARK_CAPTURE(TerminalFrame, 80x25 - 24bit, 80, 25, ColourMode::kTrueColour);
+BENCHMARK_CAPTURE(TerminalFrame, 160x50 - 24bit, 160, 50, ColourMode::kTrueColour);
+BENCHMARK_CAPTURE(TerminalFrame, 80x25 - 256, 80, 25, ColourMode::kPalette256);
+BENCHMARK_CAPTURE(TerminalFrame, 160x50 - 256, 160, 50, ColourMode::kPalette256);
 
 }  // namespace
 }  // namespace cloudplane::bench

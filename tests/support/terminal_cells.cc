@@ -128,7 +128,7 @@ bool TerminalModel::Feed(const std::string& bytes) {
       if (sequence->final == 'm' && !sequence->privateMode) {
         ApplySgr(p.empty() ? std::vector<int>{0} : p, foreground_, background_);
       } else if (sequence->final == 'H') {
-        row_ = (p.size() > 0 && p[0] > 0 ? p[0] : 1) - 1;
+        row_ = (!p.empty() && p[0] > 0 ? p[0] : 1) - 1;
         column_ = (p.size() > 1 && p[1] > 0 ? p[1] : 1) - 1;
       } else if (sequence->final == 'C') {
         column_ += p.empty() || p[0] == 0 ? 1 : p[0];

@@ -8,10 +8,17 @@
 
 namespace cloudplane::testing {
 
-TmuxServer::TmuxServer() {
+namespace {
+
+// A socket name no other server of this or another test process has.
+std::string NewSocketName() {
   static std::atomic<int> servers{0};
-  socket_ = "cloudplane-test-" + std::to_string(getpid()) + "-" + std::to_string(servers++);
+  return "cloudplane-test-" + std::to_string(getpid()) + "-" + std::to_string(servers++);
 }
+
+}  // namespace
+
+TmuxServer::TmuxServer() : socket_(NewSocketName()) {}
 
 TmuxServer::~TmuxServer() { Run({"kill-server"}); }
 
