@@ -13,12 +13,14 @@ std::atomic<unsigned long> watchedWindow{0};
 std::atomic<bool> windowGone{false};
 XErrorHandler previousHandler = nullptr;
 
-// Errors about the foreign window, or any once it is gone, are the owner
-// taking it away; every other error goes to the handler before (SDL's, which
+// Errors about the foreign window, or any once it is gone, are taken
+// quietly: a window or drawable that no longer exists is the owner having
+// taken it away. Every other error goes to the handler before (SDL's, which
 // reports it as X's default does).
 int QuietAboutForeignWindow(Display* display, XErrorEvent* error) {
-  if (windowGone || error->resourceid == watchedWindow) {
-    windowGone = true;
+  if (windowGone) return 0;
+  if (error->resourceid == watchedWindow) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) windowGone = true;
     return 0;
   }
   return previousHandler != nullptr ? previousHandler(display, error) : 0;
