@@ -1,0 +1,176 @@
+// The remastered view beside the exact one: pictures per second at the
+// sizes that matter (1920x1080 widescreen and 1280x960, the browser's, on one
+// thread; 3840x2160 widescreen on all the cores the process may use), each
+// kernel this processor supports at 1920x1080, the exact view's own cost per
+// picture (RenderPlane, PresentFrame and the screen through the DAC, before
+// the window scales it), and building the scene, which a host does once.
+// Every picture iteration draws one picture; the frame counter steps through
+// the whole run, so near and far eyes are both in it.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/palette.h"
+#include "display/present.h"
+#include "driver/demo.h"
+#include "host/process/cores.h"
+#include "map/build.h"
+#include "map/noise.h"
+#include "remaster/kernels.h"
+#include "remaster/remaster_scene.h"
+#include "remaster/remaster_workers.h"
+#include "remaster/render_remaster.h"
+#include "render/plane.h"
+#include "screen/picture_layout.h"
+#include "screen/screen_pixels.h"
+
+namespace cloudplane::bench {
+namespace {
+
+// The counter steps through the run in 61 pictures.
+constexpr double kCounterStep = (kLastFrame - kFirstFrame) / 60.0;
+
+const Block& Map() {
+  static const std::unique_ptr<Block> map = [] {
+    auto built = std::make_unique<Block>();
+    NoiseSeed = kMapSeed;
+    BuildMap(*built);
+    return built;
+  }();
+  return *map;
+}
+
+DacTable ProgramDac() {
+  const PaletteTable values = PaletteValues();
+  DacTable dac{};
+  for (std::size_t i = 0; i < dac.size(); ++i) dac[i] = DacEntry{values[i * 3], values[i * 3 + 1], values[i * 3 + 2]};
+  return dac;
+}
+
+const RemasterScene& Scene() {
+  static const RemasterScene scene = RemasterScene::Build(Map(), ProgramDac());
+  return scene;
+}
+
+// The view as the hosts lay it out.
+RemasterView Fitted(int width, int height, bool widescreen) {
+  const PictureRect fit = FitPicture(width, height);
+  return RemasterView{width, height, widescreen, {fit.x, fit.y, fit.width, fit.height}};
+}
+
+double NextCounter(double counter) {
+  return counter + kCounterStep > kLastFrame ? kFirstFrame : counter + kCounterStep;
+}
+
+void SetRate(benchmark::State& state) {
+  state.counters["pictures/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// One thread: the calling one.
+void BM_Remaster(benchmark::State& state, RemasterView view, const RemasterKernel* kernel) {
+  if (!RemasterCpuHas(kernel->need)) {
+    state.SkipWithError("not supported by this processor");
+    return;
+  }
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(view.width) * view.height);
+  double counter = kFirstFrame;
+  for ([[maybe_unused]] auto _ : state) {
+    RenderRemasterWith(*kernel, Scene(), counter, view, picture.data(), static_cast<std::size_t>(view.width), 0,
+                       view.height);
+    benchmark::DoNotOptimize(picture.data());
+    benchmark::ClobberMemory();
+    counter = NextCounter(counter);
+  }
+  SetRate(state);
+}
+
+void BM_RemasterAllCores(benchmark::State& state, RemasterView view) {
+  RemasterWorkers workers(UsableCores());
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(view.width) * view.height);
+  double counter = kFirstFrame;
+  for ([[maybe_unused]] auto _ : state) {
+    workers.Render(Scene(), counter, view, picture.data(), static_cast<std::size_t>(view.width));
+    benchmark::DoNotOptimize(picture.data());
+    benchmark::ClobberMemory();
+    counter = NextCounter(counter);
+  }
+  state.counters["threads"] = workers.Threads();
+  SetRate(state);
+}
+
+// The exact view's picture: the frame rendered and presented into video
+// memory, then the screen turned into XRGB through the DAC.
+class ExactScreen final : public Services {
+ public:
+  Block* ObtainBlock() override { return nullptr; }
+  void SetVideoMode(std::uint8_t) override {}
+  void OutPort(std::uint16_t, std::uint8_t) override {}
+  void WriteVideo(std::uint16_t offset, const std::uint8_t* bytes, std::size_t count) override {
+    for (std::size_t i = 0; i < count; ++i) video[static_cast<std::uint16_t>(offset + i)] = bytes[i];
+  }
+  bool KeyWaiting() override { return false; }
+  void WriteConsole(std::string_view) override {}
+  void WriteStandardOutput(std::string_view) override {}
+
+  VideoMemory video{};
+};
+
+void BM_ExactPicture(benchmark::State& state) {
+  auto frame = std::make_unique<Block>();
+  ExactScreen screen;
+  const DacTable dac = ProgramDac();
+  std::vector<std::uint32_t> picture(kScreenPixels);
+  std::int32_t counter = kFirstFrame;
+  for ([[maybe_unused]] auto _ : state) {
+    const EyeValues eye = EyeFor(counter);
+    RenderPlane(Map(), *frame, eye.x, eye.y, eye.height);
+    PresentFrame(*frame, kPresentedRows, screen);
+    ScreenToXrgb(screen.video, dac, picture.data());
+    benchmark::DoNotOptimize(picture.data());
+    benchmark::ClobberMemory();
+    counter = counter == kLastFrame ? kFirstFrame : counter + 1;
+  }
+  SetRate(state);
+}
+
+// What a host pays once, when it starts the remastered view.
+void BM_SceneBuild(benchmark::State& state) {
+  const DacTable dac = ProgramDac();
+  for ([[maybe_unused]] auto _ : state) {
+    const RemasterScene scene = RemasterScene::Build(Map(), dac);
+    benchmark::DoNotOptimize(scene.TableRow(0));
+  }
+  state.counters["builds/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+const RemasterKernel* KernelNamed(std::string_view name) {
+  for (const RemasterKernel& kernel : RemasterKernels()) {
+    if (kernel.name == name) return &kernel;
+  }
+  return &ChosenRemasterKernel();
+}
+
+const bool kRegistered = [] {
+  const RemasterView wide1080 = Fitted(1920, 1080, true);
+  benchmark::RegisterBenchmark("Remaster/exact-320x200", BM_ExactPicture)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Remaster/scene-build", BM_SceneBuild)->Unit(benchmark::kMillisecond);
+  for (const RemasterKernel& kernel : RemasterKernels()) {
+    const std::string name = "Remaster/1920x1080-wide/1-thread/" + std::string(kernel.name);
+    benchmark::RegisterBenchmark(name.c_str(), BM_Remaster, wide1080, KernelNamed(kernel.name))
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("Remaster/1280x960/1-thread", BM_Remaster, Fitted(1280, 960, false),
+                               &ChosenRemasterKernel())
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Remaster/3840x2160-wide/all-cores", BM_RemasterAllCores, Fitted(3840, 2160, true))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  return true;
+}();
+
+}  // namespace
+}  // namespace cloudplane::bench

@@ -1,0 +1,210 @@
+// The one source of every remastered-view kernel, instantiated per
+// instruction set.
+//
+// A kernel file defines an instruction-set description `Isa` and includes
+// this header inside its target region (the #pragma that compiles the
+// functions after it for that instruction set), then instantiates
+// BuildLineWith<Isa> and ShadeWith<Isa>. `Isa` supplies:
+//   kLanes                      pixels per vector (4 or 8)
+//   F, I, U                     vectors of kLanes floats, int32s and uint32s
+//   F Permute(F window, I k)    lane j = window[k[j]], 0 <= k[j] < kLanes
+//   F FourthRoot(F v)           v^(1/4) to about 12 bits, for v > 0
+//   F MulAdd(F a, F b, F c)     a * b + c
+//   F Max(F a, F b), Min(F a, F b)
+//   kStreams                    whether Stream(out, pixels) exists: a store
+//                               of a whole aligned group past the caches
+// Everything else is GCC/clang vector arithmetic, the same on every target.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "remaster/kernels.h"
+#include "remaster/remaster_scene.h"
+
+namespace cloudplane::remaster_kernel {
+
+template <typename Vector>
+Vector LoadVector(const float* from) {
+  Vector v;
+  __builtin_memcpy(&v, from, sizeof v);
+  return v;
+}
+
+template <typename Vector>
+void StoreVector(float* to, Vector v) {
+  __builtin_memcpy(to, &v, sizeof v);
+}
+
+template <typename Isa>
+void BuildLineWith(std::span<const LineTerm> terms, RemasterLine& line) {
+  using F = typename Isa::F;
+  constexpr int kLanes = Isa::kLanes;
+  // The weighted sum of the table rows, then each channel extended by the
+  // wrapped copies the loads past column 255 read.
+  alignas(64) float sum[3][kLineLength + kLanes];
+  for (int channel = 0; channel < 3; ++channel) {
+    const int offset = channel * kMapCells;
+    for (int m = 0; m < kMapCells; m += kLanes) {
+      F total{};
+      for (const LineTerm& term : terms) {
+        total = Isa::MulAdd(LoadVector<F>(term.row + offset + m), F{} + term.weight, total);
+      }
+      StoreVector(&sum[channel][m], total);
+    }
+    __builtin_memcpy(&sum[channel][kMapCells], &sum[channel][0], sizeof(float) * (kLinePad + kLanes));
+  }
+  F lowest = LoadVector<F>(&sum[0][0]);
+  for (int channel = 0; channel < 3; ++channel) {
+    for (int m = 0; m < kLineLength; m += kLanes) {
+      const F here = LoadVector<F>(&sum[channel][m]);
+      lowest = Isa::Min(lowest, here);
+      const F next = LoadVector<F>(&sum[channel][m + 1]);
+      const F after = LoadVector<F>(&sum[channel][m + 2]);
+      StoreVector(&line.value[channel][m], here);
+      StoreVector(&line.slope[channel][m], next - here);
+      StoreVector(&line.bend[channel][m], after - next - (next - here));
+    }
+  }
+  line.lowest = lowest[0];
+  for (int lane = 1; lane < kLanes; ++lane) line.lowest = lowest[lane] < line.lowest ? lowest[lane] : line.lowest;
+}
+
+// Linear light to the dithered 8-bit sRGB value (dither.h), as uint32 lanes:
+// the linear part below 0.0031308 (only when kDark: rows whose values all
+// lie above it skip the test), above it a cubic fit of 1.055 y^(5/3) - 0.055
+// in y = v^(1/4) (least squares on [0.0031308^(1/4), 1]; within 0.12 of a
+// level, plus what FourthRoot's precision adds, about as much again).
+template <typename Isa, bool kDark>
+typename Isa::U EncodeSrgb(typename Isa::F v, typename Isa::F dither) {
+  using F = typename Isa::F;
+  using I = typename Isa::I;
+  using U = typename Isa::U;
+  // Averages of palette colours stay within [0, 1] but for rounding; the
+  // root needs v > 0, and the final clamp keeps any overshoot in its byte.
+  v = Isa::Max(v, F{} + 1e-12f);
+  const F y = Isa::FourthRoot(v);
+  F curve = F{} + -0.133018378f * 255.0f;
+  curve = Isa::MulAdd(curve, y, F{} + 0.943845481f * 255.0f);
+  curve = Isa::MulAdd(curve, y, F{} + 0.261851801f * 255.0f);
+  curve = Isa::MulAdd(curve, y, F{} + -0.0730004343f * 255.0f);
+  F level = curve;
+  if constexpr (kDark) level = v > F{} + 0.0031308f ? curve : v * (12.92f * 255.0f);
+  level = Isa::Min(level + dither, F{} + 255.5f);
+  return __builtin_convertvector(__builtin_convertvector(level, I), U);
+}
+
+// One piece's pixels, kLanes at a time: after Set(piece, first), each
+// Add(sums) adds the box averages of the next kLanes pixels to `sums`.
+template <typename Isa>
+class PieceGroups {
+ public:
+  using F = typename Isa::F;
+  using I = typename Isa::I;
+  using U = typename Isa::U;
+
+  // Ready for the group of pixels `first` ... first + kLanes - 1.
+  void Set(const ShadePiece& piece, int first) {
+    line_ = piece.line;
+    U laneSteps{};
+    for (int lane = 0; lane < Isa::kLanes; ++lane) laneSteps[lane] = static_cast<std::uint32_t>(lane) * piece.step;
+    edges_ = laneSteps + (piece.start + static_cast<std::uint32_t>(first) * piece.step);
+    groupStep_ = static_cast<std::uint32_t>(Isa::kLanes) * piece.step;
+    const float width = static_cast<float>(piece.step) * 0x1p-24f;
+    halfWidth_ = F{} + 0.5f * width;
+    widthLessOne_ = F{} + (width - 1.0f);
+    inverseTwiceWidth_ = F{} + 0.5f / width;
+  }
+
+  // Adds this group's box averages and moves on to the next group.
+  void Add(F (&sums)[3]) {
+    const U edges = edges_;
+    edges_ += groupStep_;
+    const std::uint32_t column = edges[0] >> 24;
+    // Each lane's column relative to the first lane's, 0 to kLanes - 1 since
+    // a step is at most one cell; and its left edge within that column.
+    const I index = __builtin_convertvector((edges - (edges[0] & 0xFF000000u)) >> 24, I);
+    const F fraction = __builtin_convertvector(__builtin_convertvector(edges & 0xFFFFFFu, I), F) * 0x1p-24f;
+    // The box average of a line that bends at most once under the box: the
+    // first column's straight line at the box's centre, plus the bend's share
+    // when the box reaches past the next column centre.
+    const F centre = fraction + halfWidth_;
+    const F past = Isa::Max(fraction + widthLessOne_, F{});
+    const F bendWeight = past * past * inverseTwiceWidth_;
+    for (int channel = 0; channel < 3; ++channel) {
+      const F value = Isa::Permute(LoadVector<F>(&line_->value[channel][column]), index);
+      const F slope = Isa::Permute(LoadVector<F>(&line_->slope[channel][column]), index);
+      const F bend = Isa::Permute(LoadVector<F>(&line_->bend[channel][column]), index);
+      sums[channel] = Isa::MulAdd(bend, bendWeight, Isa::MulAdd(slope, centre, value)) + sums[channel];
+    }
+  }
+
+ private:
+  const RemasterLine* line_ = nullptr;
+  U edges_{};
+  std::uint32_t groupStep_ = 0;
+  F halfWidth_{};
+  F widthLessOne_{};
+  F inverseTwiceWidth_{};
+};
+
+// Rows are cut into few pieces; more than this are taken in turns.
+inline constexpr int kPiecesAtOnce = 32;
+
+template <typename Isa, bool kDark>
+typename Isa::U EncodePixels(const typename Isa::F (&linear)[3], typename Isa::F dither) {
+  return EncodeSrgb<Isa, kDark>(linear[0], dither) << 16 | EncodeSrgb<Isa, kDark>(linear[1], dither) << 8 |
+         EncodeSrgb<Isa, kDark>(linear[2], dither);
+}
+
+// The first `left` pixels of a group (all of them when left >= kLanes).
+template <typename Isa>
+void StorePixels(std::uint32_t* out, int left, typename Isa::U pixels) {
+  if (left >= Isa::kLanes) {
+    if constexpr (Isa::kStreams) {
+      if ((reinterpret_cast<std::uintptr_t>(out) & (sizeof pixels - 1)) == 0) {
+        Isa::Stream(out, pixels);
+        return;
+      }
+    }
+    __builtin_memcpy(out, &pixels, sizeof pixels);
+  } else {
+    __builtin_memcpy(out, &pixels, sizeof(std::uint32_t) * static_cast<unsigned>(left));
+  }
+}
+
+template <typename Isa, bool kDark>
+void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out) {
+  using F = typename Isa::F;
+  // The pieces' constants, set up once for the row.
+  PieceGroups<Isa> groups[kPiecesAtOnce];
+  const int pieceCount = static_cast<int>(pieces.size());
+  const int held = pieceCount < kPiecesAtOnce ? pieceCount : kPiecesAtOnce;
+  for (int p = 0; p < held; ++p) groups[p].Set(pieces[p], 0);
+  PieceGroups<Isa> other;
+  for (int i = 0; i < count; i += Isa::kLanes) {
+    F sums[3] = {};
+    for (int p = 0; p < held; ++p) groups[p].Add(sums);
+    for (int p = held; p < pieceCount; ++p) {
+      other.Set(pieces[p], i);
+      other.Add(sums);
+    }
+    StorePixels<Isa>(out + i, count - i, EncodePixels<Isa, kDark>(sums, LoadVector<F>(dither + i % 8)));
+  }
+}
+
+// A pixel adds, for each piece, a mix of that piece's line values with
+// weights summing to one, so no pixel is darker than the pieces' lowest
+// values added: most rows can skip the dark end of the encoding.
+template <typename Isa>
+void ShadeWith(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out) {
+  float lowest = 0.0f;
+  for (const ShadePiece& piece : pieces) lowest += piece.line->lowest;
+  if (lowest > 0.0031308f) {
+    ShadePieces<Isa, false>(pieces, count, dither, out);
+  } else {
+    ShadePieces<Isa, true>(pieces, count, dither, out);
+  }
+}
+
+}  // namespace cloudplane::remaster_kernel

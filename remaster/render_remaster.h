@@ -1,0 +1,67 @@
+// RenderRemaster: the remastered view of the flight at a continuous frame
+// counter, at any picture size.
+//
+// The picture is the classic 320x200 screen shown at 4:3 in the rectangle
+// `view.picture` of the width x height output (the host fits it with
+// FitPicture, screen/picture_layout.h, as it does for the exact view; black
+// bars on the other sides), with the band of the plane at classic columns
+// 32-288 and rows 0-96 and everything else black. With `widescreen` the band
+// runs across the whole width at the 4:3 picture's scale instead
+// (plane_geometry.h has the mapping). Each pixel is the average of the colour field (remaster_scene.h)
+// over the pixel's footprint on the plane, in linear light: exact along the
+// footprint's map columns, and along its rays from the eye to within a cell
+// (far rows are cut into pieces for that). The result is written as 8-bit
+// sRGB with an ordered dither (dither.h) in 0x00RRGGBB words; the picture
+// differs from a finely supersampled one by at most a level or two.
+//
+//   const RemasterScene scene = RemasterScene::Build(map, pc.Dac());
+//   const PictureRect fit = FitPicture(1920, 1080);  // {240, 0, 1440, 1080}
+//   const RemasterView view{1920, 1080, true, {fit.x, fit.y, fit.width, fit.height}};
+//   RenderRemaster(scene, 250.25, view, pixels.data(), 1920, 0, 1080);
+//
+// `xrgb` is the picture's top-left pixel, rows `strideWords` apart; only rows
+// firstRow to firstRow + rowCount - 1 are written, each completely (all
+// `width` words), so disjoint row ranges can be rendered on different threads
+// into the same picture (remaster_workers.h does that). Rows do not depend on
+// each other. frameCounter must be below 1600 (see plane_geometry.h). Where
+// the processor has them, whole rows of black and rows that start on a
+// 32-byte boundary are written with stores that bypass the caches (the
+// picture is larger than they are); the call ends with the fence that makes
+// them visible.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "remaster/kernels.h"
+#include "remaster/remaster_scene.h"
+
+namespace cloudplane {
+
+// A rectangle of the output, in pixels.
+struct RemasterRect {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
+// The output's size in pixels, whether the band runs across its whole width,
+// and where in it the 4:3 picture of the classic screen lies (width and
+// height at least 1; it may reach past the output's edges).
+struct RemasterView {
+  int width;
+  int height;
+  bool widescreen;
+  RemasterRect picture;
+};
+
+void RenderRemaster(const RemasterScene& scene, double frameCounter, const RemasterView& view, std::uint32_t* xrgb,
+                    std::size_t strideWords, int firstRow, int rowCount);
+
+// The same with a given kernel (the tests and benchmarks try each).
+void RenderRemasterWith(const RemasterKernel& kernel, const RemasterScene& scene, double frameCounter,
+                        const RemasterView& view, std::uint32_t* xrgb, std::size_t strideWords, int firstRow,
+                        int rowCount);
+
+}  // namespace cloudplane

@@ -1,0 +1,212 @@
+// RenderRemaster against the slow supersampled reference, in time, at the
+// picture's edges, with every kernel and thread count.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "remaster/kernels.h"
+#include "remaster/plane_geometry.h"
+#include "remaster/remaster_scene.h"
+#include "remaster/remaster_workers.h"
+#include "remaster/render_remaster.h"
+#include "screen/dac_colours.h"
+#include "tests/support/built_map.h"
+#include "tests/support/remaster_reference.h"
+
+namespace cloudplane {
+namespace {
+
+using testing::BuiltMap;
+using testing::FittedView;
+using testing::ProgramDac;
+using testing::RenderRemasterPicture;
+
+const RemasterScene& Scene() {
+  static const RemasterScene scene = RemasterScene::Build(BuiltMap(), ProgramDac());
+  return scene;
+}
+
+int Channel(std::uint32_t pixel, int channel) { return static_cast<int>(pixel >> (16 - 8 * channel) & 0xFF); }
+
+struct Difference {
+  int largest = 0;    // of any channel of any pixel
+  double mean = 0.0;  // over the channels of the pixels either picture draws
+};
+
+Difference Compare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  Difference difference;
+  double sum = 0.0;
+  int counted = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == 0 && b[i] == 0) continue;
+    for (int c = 0; c < 3; ++c) {
+      const int d = std::abs(Channel(a[i], c) - Channel(b[i], c));
+      difference.largest = std::max(difference.largest, d);
+      sum += d;
+      ++counted;
+    }
+  }
+  difference.mean = counted > 0 ? sum / counted : 0.0;
+  return difference;
+}
+
+std::string Name(const RemasterView& view) {
+  return std::to_string(view.width) + "x" + std::to_string(view.height) + (view.widescreen ? " widescreen" : "");
+}
+
+// Small pictures, so that footprints are large and every path is taken:
+// pixels wider than a cell and narrower, rows cut into many pieces, partly
+// covered pixels at the band's edges, letterbox and pillarbox bars, and a
+// picture of a few pixels.
+struct Size {
+  int width;
+  int height;
+  bool widescreen;
+};
+
+constexpr Size kSmallSizes[] = {
+    {7, 5, false},     {64, 48, false},  {160, 90, true},   {200, 200, false},
+    {300, 150, false}, {300, 150, true}, {400, 300, false},
+};
+constexpr double kCounters[] = {-1499.0, -700.3, 0.0, 250.25, 1000.5, 1551.0};
+
+// Each pixel is the footprint average of the field, so the renderer and the
+// reference may differ by the rounding of the last level only. A view half a
+// classic row off, or colours not interpolated between cell centres, differ
+// by many levels.
+TEST(RemasterRenderTest, MatchesTheSupersampledReference) {
+  for (const Size& size : kSmallSizes) {
+    const RemasterView view = FittedView(size.width, size.height, size.widescreen);
+    for (const double counter : kCounters) {
+      const auto reference = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), counter, view);
+      for (const RemasterKernel& kernel : RemasterKernels()) {
+        if (!RemasterCpuHas(kernel.need)) continue;
+        SCOPED_TRACE(Name(view) + " at T = " + std::to_string(counter) + ", kernel " + std::string(kernel.name));
+        const Difference difference = Compare(RenderRemasterPicture(kernel, Scene(), counter, view), reference);
+        EXPECT_LE(difference.largest, 2);
+        EXPECT_LE(difference.mean, 0.1);
+      }
+    }
+  }
+}
+
+// At the sizes the hosts use, every kernel draws what the portable one does,
+// but for the last level (their fourth roots differ in precision).
+TEST(RemasterRenderTest, KernelsAgreeAtFullSize) {
+  const RemasterKernel& portable = RemasterKernels().back();
+  for (const RemasterView view : {FittedView(1280, 720, true), FittedView(1024, 768, false)}) {
+    for (const double counter : {-1499.0, 123.4, 1551.0}) {
+      const auto expected = RenderRemasterPicture(portable, Scene(), counter, view);
+      for (const RemasterKernel& kernel : RemasterKernels()) {
+        if (!RemasterCpuHas(kernel.need)) continue;
+        SCOPED_TRACE(Name(view) + " at T = " + std::to_string(counter) + ", kernel " + std::string(kernel.name));
+        EXPECT_LE(Compare(RenderRemasterPicture(kernel, Scene(), counter, view), expected).largest, 1);
+      }
+    }
+  }
+}
+
+// A hundredth of a frame moves the eye a four-hundredth of a cell: the
+// picture barely changes, anywhere. (Eight frames later it has moved on.)
+TEST(RemasterRenderTest, IsContinuousInTime) {
+  for (const RemasterView view : {FittedView(320, 240, false), FittedView(480, 270, true)}) {
+    for (const double counter : {-1499.0, -0.005, 250.25, 1550.99}) {
+      SCOPED_TRACE(Name(view) + " at T = " + std::to_string(counter));
+      const auto now = RenderRemasterPicture(ChosenRemasterKernel(), Scene(), counter, view);
+      EXPECT_LE(Compare(RenderRemasterPicture(ChosenRemasterKernel(), Scene(), counter + 0.01, view), now).largest, 1);
+      EXPECT_GE(Compare(RenderRemasterPicture(ChosenRemasterKernel(), Scene(), counter - 8, view), now).largest, 3);
+    }
+  }
+}
+
+// The classic rectangle a picture pixel covers.
+struct ClassicBox {
+  double left, right, top, bottom;
+};
+
+ClassicBox BoxOf(const RemasterRect& rect, int i, int j) {
+  const double sx = kClassicWidth / rect.width;
+  const double sy = kClassicHeight / rect.height;
+  return {(i - rect.x) * sx, (i + 1 - rect.x) * sx, (j - rect.y) * sy, (j + 1 - rect.y) * sy};
+}
+
+// Outside the band (the margins, below it, the bars) every pixel is black;
+// inside it none is.
+TEST(RemasterRenderTest, BlackExactlyOutsideTheBand) {
+  const Size sizes[] = {{640, 480, false}, {1000, 500, false}, {500, 1000, false},
+                        {1000, 500, true}, {500, 1000, true},  {333, 251, false}};
+  for (const Size& size : sizes) {
+    const RemasterView view = FittedView(size.width, size.height, size.widescreen);
+    SCOPED_TRACE(Name(view));
+    const RemasterRect& rect = view.picture;
+    const double left = view.widescreen ? -1e9 : kBandLeft;
+    const double right = view.widescreen ? 1e9 : kBandRight;
+    const auto picture = RenderRemasterPicture(ChosenRemasterKernel(), Scene(), 42.0, view);
+    int wrong = 0;
+    for (int j = 0; j < view.height; ++j) {
+      for (int i = 0; i < view.width; ++i) {
+        const ClassicBox box = BoxOf(rect, i, j);
+        const std::uint32_t pixel = picture[static_cast<std::size_t>(j) * view.width + i];
+        const bool outside = box.bottom <= 0 || box.top >= kBandBottom || box.right <= left || box.left >= right;
+        const bool inside = box.top >= 0 && box.bottom <= kBandBottom && box.left >= left && box.right <= right;
+        if ((outside && pixel != 0) || (inside && Channel(pixel, 2) < 0x40)) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Interpolated in linear light and averaged, the band's colours are far
+// more than the palette's 256 (about 45 distinct ones are drawn).
+TEST(RemasterRenderTest, ManyColoursInTheBand) {
+  const RemasterView view = FittedView(1920, 1440, false);
+  const auto picture = RenderRemasterPicture(ChosenRemasterKernel(), Scene(), 250.25, view);
+  const std::set<std::uint32_t> colours(picture.begin(), picture.end());
+  EXPECT_GT(colours.size(), 512u);
+}
+
+// Rows are written whole and alone, so any split of them over threads draws
+// the same picture.
+TEST(RemasterRenderTest, RowsAndThreadsSplitTheSamePicture) {
+  const RemasterView view = FittedView(333, 250, true);
+  const auto whole = RenderRemasterPicture(ChosenRemasterKernel(), Scene(), -321.5, view);
+
+  // Rows 100-119 into a picture with a wider stride: nothing else changes.
+  constexpr std::size_t kStride = 340;
+  constexpr std::uint32_t kUntouched = 0xDEADBEEF;
+  std::vector<std::uint32_t> strip(kStride * view.height, kUntouched);
+  RenderRemaster(Scene(), -321.5, view, strip.data(), kStride, 100, 20);
+  for (int j = 0; j < view.height; ++j) {
+    for (std::size_t i = 0; i < kStride; ++i) {
+      const std::uint32_t got = strip[j * kStride + i];
+      const bool written = j >= 100 && j < 120 && i < static_cast<std::size_t>(view.width);
+      ASSERT_EQ(got, written ? whole[static_cast<std::size_t>(j) * view.width + i] : kUntouched) << j << ", " << i;
+    }
+  }
+
+  for (const int threads : {1, 3, 8}) {
+    RemasterWorkers workers(threads);
+    EXPECT_EQ(workers.Threads(), threads);
+    std::vector<std::uint32_t> picture(whole.size(), kUntouched);
+    workers.Render(Scene(), -321.5, view, picture.data(), static_cast<std::size_t>(view.width));
+    EXPECT_EQ(picture, whole) << threads << " threads";
+    // A second picture on the same workers.
+    workers.Render(Scene(), 1000.0, view, picture.data(), static_cast<std::size_t>(view.width));
+    EXPECT_EQ(picture, RenderRemasterPicture(ChosenRemasterKernel(), Scene(), 1000.0, view)) << threads << " threads";
+  }
+}
+
+// The scene widens the DAC's values by the screen's own rule, which its layer
+// cannot include.
+TEST(RemasterSceneTest, WidensTheDacAsTheScreenDoes) {
+  for (int v = 0; v < 64; ++v)
+    EXPECT_EQ(DacTo8Bits(static_cast<std::uint8_t>(v)), Expand6To8(static_cast<std::uint8_t>(v))) << v;
+}
+
+}  // namespace
+}  // namespace cloudplane

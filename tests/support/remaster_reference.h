@@ -1,0 +1,34 @@
+// The remastered view computed the slow, obvious way, for the tests: every
+// pixel supersampled on a grid over its own footprint on the screen, each
+// sample's plane point from the view's formula, the bilinear colour field
+// evaluated there in linear light, averaged, encoded to sRGB with the
+// view's ordered dither. No row structure, no tables, nothing shared with the
+// renderer but the 4:3 fitting rule, the sRGB formulas and the dither matrix.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/block.h"
+#include "machine/virtual_pc.h"
+#include "remaster/render_remaster.h"
+
+namespace cloudplane::testing {
+
+// The DAC as the program's LoadPalette leaves it.
+DacTable ProgramDac();
+
+// A view of width x height with the 4:3 picture where the hosts put it
+// (FitPicture).
+RemasterView FittedView(int width, int height, bool widescreen);
+
+// width x height words, 0x00RRGGBB. The colours come from the DAC through
+// the screen's ExpandDac.
+std::vector<std::uint32_t> ReferenceRemaster(const Block& map, const DacTable& dac, double frameCounter,
+                                             const RemasterView& view);
+
+// The picture from the renderer, width x height words.
+std::vector<std::uint32_t> RenderRemasterPicture(const RemasterKernel& kernel, const RemasterScene& scene,
+                                                 double frameCounter, const RemasterView& view);
+
+}  // namespace cloudplane::testing
