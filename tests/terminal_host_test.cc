@@ -201,8 +201,10 @@ TEST_F(TerminalHostTest, EveryEndingGivesTheTerminalBack) {
     std::vector<std::string> statuses;  // the exit status, any of these
   };
   const Case kCases[] = {
-      {"the end", "--fps 3000", Act::kNothing, 0, {"0"}},   {"a key", "", Act::kKey, 0, {"0"}},
-      {"Ctrl+C", "", Act::kControlC, 0, {"130"}},           {"SIGTERM", "", Act::kSignal, SIGTERM, {"143"}},
+      {"the end", "--fps 3000", Act::kNothing, 0, {"0"}},
+      {"a key", "", Act::kKey, 0, {"0"}},
+      {"Ctrl+C", "", Act::kControlC, 0, {"130"}},
+      {"SIGTERM", "", Act::kSignal, SIGTERM, {"143"}},
       {"SIGHUP", "", Act::kSignal, SIGHUP, {"129"}},  // Killed by the signal; a sanitizer's report ends it with 1
                                                       // instead.
       {"a crash", "", Act::kSignal, SIGSEGV, {"139", "1"}},
@@ -235,9 +237,12 @@ TEST_F(TerminalHostTest, EveryEndingGivesTheTerminalBack) {
 // --loop: after frame 1551 the flight starts again from -1499 until a key.
 TEST_F(TerminalHostTest, LoopRunsUntilAKey) {
   TmuxServer tmux;
-  ASSERT_TRUE(Start(tmux, 40, 12, "COLORTERM=truecolor", "--loop --fps 4000 --stats"));
+  // The screenshot of frame 1551 appears as the first pass ends.
+  ASSERT_TRUE(
+      Start(tmux, 40, 12, "COLORTERM=truecolor", "--loop --fps 4000 --stats --screenshot 1551:" + File("last.png")));
   ASSERT_TRUE(OnFlight(tmux));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  ASSERT_TRUE(WaitFor([&] { return !ReadFile(File("last.png")).empty(); }, 60));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(tmux.Query("#{alternate_on}"), "1") << "still flying after the first pass";
   ASSERT_TRUE(tmux.SendKeys("x"));
   EXPECT_EQ(Status(), "0");

@@ -327,13 +327,20 @@ TEST_F(WindowTest, FreeMemoryWorksInTheWindow) {
 }
 
 // --loop in the window: after frame 1551 the flight starts again from
-// -1499, the window stays up, and a key ends it.
+// -1499, the window stays up, and a key ends it. The screenshot of frame
+// 1551 appears as the first pass ends.
 TEST_F(WindowTest, LoopRunsUntilAKey) {
+  testing::TempDir dir;
   ChildProcess child;
-  Start(child, {"--loop", "--fps", "4000", "--stats"});
+  Start(child, {"--loop", "--fps", "4000", "--stats", "--screenshot", "1551:" + dir / "last.png"});
   const auto window = WaitForWindow(child);
   ASSERT_TRUE(window) << child.Wait(1).err;
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (dir.Names() != std::vector<std::string>{"last.png"} && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(dir.Names(), std::vector<std::string>{"last.png"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(testing::FindWindow(xvfb_.Display(), "cloudplane")) << "the window stays between passes";
   ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", std::to_string(window->id)}).exitCode, 0);
   ASSERT_EQ(Tool({"xdotool", "key", "a"}).exitCode, 0);

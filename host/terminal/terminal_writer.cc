@@ -55,8 +55,9 @@ void TerminalWriter::Run() {
       Wait(true, timeoutMs);
       continue;
     }
-    // Everything written: the frame in flight is on the terminal.
-    if (frameInFlight_) ++stats_.framesDrawn;
+    // Everything written: the frame in flight is on the terminal (unless
+    // the terminal went away meanwhile).
+    if (frameInFlight_ && !gone_) ++stats_.framesDrawn;
     frameInFlight_ = false;
     if (stopping_) break;
 
@@ -75,6 +76,7 @@ void TerminalWriter::Run() {
       continue;
     }
     if (view_.TakeNew()) {
+      if (gone_) continue;  // nowhere to draw it: dropped
       if (!onScreen_) {
         pending_ = kEnterScreen;
         onScreen_ = true;
