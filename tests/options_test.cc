@@ -83,7 +83,7 @@ TEST(ParseCommandLineTest, ScreensaverWindow) {
     SCOPED_TRACE(c.arguments.empty() ? "none" : c.arguments.front());
     const CommandLine parsed = Parse(c.arguments);
     ASSERT_TRUE(std::holds_alternative<Options>(parsed.result)) << parsed.err;
-    const Options& options = std::get<Options>(parsed.result);
+    const auto& options = std::get<Options>(parsed.result);
     EXPECT_EQ(options.windowId, c.windowId);
     EXPECT_EQ(options.root, c.root);
     EXPECT_EQ(options.Screensaver(), c.windowId.has_value() || c.root);
