@@ -39,8 +39,8 @@ int RuntimeError(Services& services, const std::array<char, kReportLength>& repo
 
 }  // namespace
 
-int RunDemo(Services& services) {
-  NoiseSeed = kMapSeed;
+int RunDemo(Services& services, std::uint32_t mapSeed) {
+  NoiseSeed = mapSeed;
   Block* frameBuffer = services.ObtainBlock();
   if (frameBuffer == nullptr) return RuntimeError(services, kFrameBufferReport);
   Block* mapBuffer = services.ObtainBlock();

@@ -1,15 +1,18 @@
 // RunDemo: the whole program on the given platform services.
 //
-// Obtains the two work blocks, announces and builds the map, switches to mode
-// 13h with the palette, animates FrameCounter -1499 to 1551 (or until a key
-// is waiting, which stays queued), restores mode 03h. Returns the exit code:
-// 0, or 203 after the run-time error report when a block can't be obtained.
+// Obtains the two work blocks, announces and builds the map from the noise
+// seed (the program's own, kMapSeed, unless a host asks for another),
+// switches to mode 13h with the palette, animates FrameCounter -1499 to 1551
+// (or until a key is waiting, which stays queued), restores mode 03h.
+// Returns the exit code: 0, or 203 after the run-time error report when a
+// block can't be obtained.
 #pragma once
 
 #include <cstdint>
 
 #include "core/block.h"
 #include "display/services.h"
+#include "map/build.h"
 
 namespace cloudplane {
 
@@ -31,6 +34,6 @@ constexpr EyeValues EyeFor(std::int32_t frameCounter) {
   return EyeValues{0, static_cast<Fixed>(quarter), static_cast<Fixed>(26214400u - quarter)};
 }
 
-int RunDemo(Services& services);
+int RunDemo(Services& services, std::uint32_t mapSeed = kMapSeed);
 
 }  // namespace cloudplane

@@ -2,12 +2,15 @@
 //
 // Input: the arguments after the program name, separated by zero bytes.
 // The parser must not throw and must end in one of three ways: options that
-// keep their own rules (a scale of 1-16, a rate above 0 up to 1e6 or none,
-// screenshots of frames of the run into .png files, recordings into .gif,
-// .rgb or -, a map export into .png), exit 0 with the help or the version on
-// standard output, or exit 2 with one line on standard error that starts
-// "cloudplane: " and ends with the hint to --help. The same arguments parse
-// the same way twice.
+// keep their own rules (a scale of 1-16, a rate of 1-1000 or none, a seed up
+// to 2^31 - 2, screenshots of frames of the run into .png files, recordings
+// into .gif, .rgb or -, a map export into .png, no two outputs onto one
+// path, no window option in a headless run and no headless one in the
+// window), exit 0 with the help or the version on standard output, or exit 2
+// with one line on standard error that starts "cloudplane: ", ends with the
+// hint to --help and holds none of the option library's own texts. The same
+// arguments parse the same way twice.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,7 +28,23 @@ namespace {
 
 void CheckOptions(const Options& options) {
   FUZZ_CHECK(options.scale >= 1 && options.scale <= 16, "scale %d", options.scale);
-  if (options.fps) FUZZ_CHECK(*options.fps > 0 && *options.fps <= 1e6, "rate %g", *options.fps);
+  if (options.fps) FUZZ_CHECK(*options.fps >= 1 && *options.fps <= 1000, "rate %g", *options.fps);
+  FUZZ_CHECK(options.seed <= kMaxSeed, "seed %u", options.seed);
+  if (options.headless) {
+    FUZZ_CHECK(!options.scaleGiven && !options.fullscreen && options.screenshotDir.empty(),
+               "a window option in a headless run");
+  } else {
+    FUZZ_CHECK(options.keyboard == KeyboardSource::kStdin, "--keyboard in the window");
+  }
+  std::vector<std::string> paths;
+  for (const ScreenshotRequest& shot : options.screenshots) paths.push_back(shot.path);
+  if (!options.record.empty() && options.record != "-") paths.push_back(options.record);
+  if (!options.exportMap.empty()) paths.push_back(options.exportMap);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    for (std::size_t j = i + 1; j < paths.size(); ++j) {
+      FUZZ_CHECK(paths[i] != paths[j], "two outputs onto '%s'", paths[i].c_str());
+    }
+  }
   if (!options.fpsGiven) {
     FUZZ_CHECK(options.headless ? !options.fps : options.fps == kVgaRefreshHz, "the default rate is wrong");
   }
@@ -48,11 +67,34 @@ bool SameOptions(const Options& a, const Options& b) {
     if (a.screenshots[i].path != b.screenshots[i].path) return false;
   }
   return a.headless == b.headless && a.fps == b.fps && a.fpsGiven == b.fpsGiven && a.freeMemory == b.freeMemory &&
-         a.stats == b.stats && a.scale == b.scale && a.fullscreen == b.fullscreen && a.record == b.record &&
+         a.stats == b.stats && a.scale == b.scale && a.scaleGiven == b.scaleGiven && a.fullscreen == b.fullscreen &&
+         a.screenshotDir == b.screenshotDir && a.seed == b.seed && a.keyboard == b.keyboard && a.record == b.record &&
          a.exportMap == b.exportMap;
 }
 
-void CheckExit(int code, const CommandLine& parsed, bool argumentHasLineBreak) {
+// Phrases of the option library's own messages, none of which the program
+// says itself.
+constexpr const char* kLibraryTexts[] = {
+    "not in range",
+    "Could not convert",
+    "was not expected",
+    "At Most",
+    "At Least",
+    "required",
+    "REQUIRED",
+    "This should be caught",
+    "Value ",
+    "INT",
+    "TEXT",
+    "Excludes",
+    "Requires",
+    "Needs",
+    "FLOAT",
+    "not a number",
+};
+
+void CheckExit(int code, const CommandLine& parsed, const std::vector<std::string>& arguments,
+               bool argumentHasLineBreak) {
   if (code == kExitOk) {
     FUZZ_CHECK(parsed.err.empty(), "exit 0 with '%s' on standard error", parsed.err.c_str());
     const bool help = parsed.out.find("--free-memory") != std::string::npos;
@@ -66,6 +108,29 @@ void CheckExit(int code, const CommandLine& parsed, bool argumentHasLineBreak) {
              "exit 2 with '%s' on standard error", parsed.err.c_str());
   if (!argumentHasLineBreak) {
     FUZZ_CHECK(parsed.err.find('\n') == parsed.err.size() - 1, "more than one line: '%s'", parsed.err.c_str());
+  }
+  // What the arguments brought into the line (whole, or the parts around
+  // an '=' or a ':') may say anything; the longest pieces go first, so that
+  // none is cut by a shorter one inside it.
+  std::vector<std::string> pieces;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    pieces.push_back(arguments[i]);
+    for (const char separator : {'=', ':'}) {
+      const auto at = arguments[i].find(separator);
+      if (at == std::string::npos) continue;
+      pieces.push_back(arguments[i].substr(0, at));
+      pieces.push_back(arguments[i].substr(at + 1));
+    }
+  }
+  std::sort(pieces.begin(), pieces.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  std::string own = parsed.err;
+  for (const std::string& piece : pieces) {
+    if (piece.empty()) continue;
+    for (auto at = own.find(piece); at != std::string::npos; at = own.find(piece, at)) own.erase(at, piece.size());
+  }
+  for (const char* text : kLibraryTexts) {
+    FUZZ_CHECK(own.find(text) == std::string::npos, "the library's own words in '%s'", parsed.err.c_str());
   }
 }
 
@@ -106,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again != nullptr && SameOptions(*options, *again), "a second parse gave other options");
   } else {
     const int code = std::get<int>(first.result);
-    CheckExit(code, first, lineBreak);
+    CheckExit(code, first, arguments, lineBreak);
     FUZZ_CHECK(std::holds_alternative<int>(second.result) && std::get<int>(second.result) == code,
                "a second parse gave another result");
   }

@@ -85,6 +85,13 @@ SEEDS = {
         "help": arguments("--help"),
         "version": arguments("--version"),
         "bad-option": arguments("--bogus"),
+        "seed-keyboard": arguments("--headless", "--seed", "2147483646", "--keyboard", "none"),
+        "screenshot-dir": arguments("--screenshot-dir", "shots", "--scale", "2"),
+        "same-path": arguments("--screenshot", "0:a.png", "--export-map", "./a.png"),
+        "window-only": arguments("--headless", "--fullscreen"),
+        "missing-value": arguments("--fps"),
+        "twice": arguments("--scale", "2", "--scale", "3"),
+        "separator": arguments("--", "--fps"),
     },
 }
 

@@ -21,13 +21,18 @@ namespace cloudplane {
 namespace {
 
 // Console text to stderr (the terminal is the text screen), the program's
-// standard output to stdout.
+// standard output to stdout. The text screen's line ends (CR LF) reach a
+// terminal as they are; a file or a pipe gets plain newlines.
 class ConsoleEcho final : public PcObserver {
  public:
-  explicit ConsoleEcho(bool echoConsole) : echoConsole_(echoConsole) {}
+  ConsoleEcho(bool echoConsole, bool plainNewlines) : echoConsole_(echoConsole), plainNewlines_(plainNewlines) {}
   void OnConsole(std::string_view text) override {
     if (!echoConsole_) return;
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::string line(text);
+    if (plainNewlines_) {
+      for (auto at = line.find("\r\n"); at != std::string::npos; at = line.find("\r\n", at)) line.erase(at, 1);
+    }
+    std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }
   void MuteConsole() { echoConsole_ = false; }
@@ -38,6 +43,7 @@ class ConsoleEcho final : public PcObserver {
 
  private:
   bool echoConsole_;
+  bool plainNewlines_;
 };
 
 // A stop signal (Ctrl+C, SIGTERM, SIGHUP) as a key: the program ends after
@@ -55,22 +61,39 @@ class StopSignalKey final : public PcObserver {
   VirtualPc& pc_;
 };
 
-// Frames shown and the time from the first to the last of them.
+// Frames shown, the time they took and their rate. The time runs from the
+// refresh before the first frame (the switch to graphics) to the last
+// frame's refresh. The rate is measured between the first and the last frame
+// shown, so pacing counts as it does for the eye; a run of one frame has no
+// such interval, and its rate is that of its one frame.
 class Stats final : public PcObserver {
  public:
   void OnRefresh(const VirtualPc& pc, bool videoWritten) override {
-    if (!tracker_.Refresh(pc, videoWritten)) return;
     const auto now = std::chrono::steady_clock::now();
+    if (!tracker_.Refresh(pc, videoWritten)) {
+      if (tracker_.FramesShown() == 0) beforeFirst_ = now;
+      return;
+    }
     if (tracker_.FramesShown() == 1) first_ = now;
     last_ = now;
   }
   // A looping run also tells which pass and frame it ended at.
   void Print(bool looping) const {
-    const double seconds = std::chrono::duration<double>(last_ - first_).count();
     const int frames = tracker_.FramesShown();
-    const double rate = seconds > 0 ? (frames - 1) / seconds : 0.0;
-    std::fprintf(stderr, "%d frames shown in %.3f s, %.1f frames per second", frames, seconds, rate);
-    if (looping && frames > 0) {
+    if (frames == 0) {
+      std::fprintf(stderr, "0 frames shown\n");
+      return;
+    }
+    const double seconds = Seconds(last_ - beforeFirst_);
+    const double interval = frames > 1 ? Seconds(last_ - first_) / (frames - 1) : seconds;
+    const double rate = interval > 0 ? 1 / interval : 0.0;
+    const char* noun = frames == 1 ? "frame" : "frames";
+    if (seconds < 1) {
+      std::fprintf(stderr, "%d %s shown in %.3g ms, %.1f frames per second", frames, noun, seconds * 1000, rate);
+    } else {
+      std::fprintf(stderr, "%d %s shown in %.3f s, %.1f frames per second", frames, noun, seconds, rate);
+    }
+    if (looping) {
       std::fprintf(stderr, "; pass %d ended after frame %d", tracker_.Pass(),
                    static_cast<int>(tracker_.FrameCounter()));
     }
@@ -78,7 +101,12 @@ class Stats final : public PcObserver {
   }
 
  private:
+  static double Seconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+  }
+
   FrameTracker tracker_;
+  std::chrono::steady_clock::time_point beforeFirst_{};
   std::chrono::steady_clock::time_point first_{};
   std::chrono::steady_clock::time_point last_{};
 };
@@ -103,7 +131,7 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
     captures.recorder->SetProgress([&progress](int written) { progress->Update(written); });
   }
 
-  ConsoleEcho console(host.echoConsole);
+  ConsoleEcho console(host.echoConsole, !isatty(STDERR_FILENO));
   StopSignalKey stopKey(pc);
   Stats stats;
   pc.AddObserver(&console);
@@ -112,12 +140,12 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   if (options.stats) pc.AddObserver(&stats);
   for (const auto& capture : captures.all) pc.AddObserver(capture.get());
 
-  int exitCode = RunDemo(pc);
+  int exitCode = RunDemo(pc, options.seed);
   const bool looping = options.loop || options.Screensaver();
   while (looping && exitCode == kExitOk && pc.KeysQueued() == 0 && StopSignal() == 0) {
     pc.ReleaseBlocks();
     console.MuteConsole();
-    exitCode = RunDemo(pc);
+    exitCode = RunDemo(pc, options.seed);
   }
   if (host.runEnded) host.runEnded();
 

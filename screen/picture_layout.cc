@@ -28,4 +28,20 @@ int IntermediateScale(int pictureWidth, int pictureHeight, int maxTextureWidth, 
   return std::max(scale, 1);
 }
 
+WindowPlace PlaceWindow(int requestedScale, const PictureRect& usable) {
+  constexpr int kWindowWidth = kScreenWidth;  // 320x240: the screen at 4:3
+  constexpr int kWindowHeight = kScreenWidth * 3 / 4;
+  const int roomWidth = usable.width - 2 * kBorderRoom;
+  const int roomHeight = usable.height - kTitleBarRoom - kBorderRoom;
+  const int fitting = std::min(roomWidth / kWindowWidth, roomHeight / kWindowHeight);
+  const int scale = std::max(1, std::min(requestedScale, fitting));
+  const int width = scale * kWindowWidth;
+  const int height = scale * kWindowHeight;
+  // The window with its frame centred; a window too large for the area
+  // keeps its title bar at the area's top left.
+  const int frameLeft = std::max(0, (usable.width - width - 2 * kBorderRoom) / 2);
+  const int frameTop = std::max(0, (usable.height - height - kTitleBarRoom - kBorderRoom) / 2);
+  return WindowPlace{scale, {usable.x + frameLeft + kBorderRoom, usable.y + frameTop + kTitleBarRoom, width, height}};
+}
+
 }  // namespace cloudplane

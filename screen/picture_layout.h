@@ -5,6 +5,11 @@
 // the whole-number factor for the nearest-neighbour copy of the screen that is
 // then filtered linearly to that rectangle: the smallest one that is at least
 // as large as the rectangle on both axes, within the renderer's texture limit.
+// PlaceWindow gives the size and place of a window of scale x 320 by
+// scale x 240 in a display's usable area (the screen less its panels): the
+// largest scale up to the one asked for with which the window and room for
+// a window manager's title bar and borders fit, never below 1, centred
+// so that the title bar stays inside the area.
 #pragma once
 
 namespace cloudplane {
@@ -20,5 +25,17 @@ struct PictureRect {
 PictureRect FitPicture(int drawableWidth, int drawableHeight);
 
 int IntermediateScale(int pictureWidth, int pictureHeight, int maxTextureWidth, int maxTextureHeight);
+
+// Room kept for a title bar above the window and borders around it.
+inline constexpr int kTitleBarRoom = 40;
+inline constexpr int kBorderRoom = 8;
+
+struct WindowPlace {
+  int scale;
+  PictureRect rect;  // the window's inside, in the display's coordinates
+  bool operator==(const WindowPlace&) const = default;
+};
+
+WindowPlace PlaceWindow(int requestedScale, const PictureRect& usable);
 
 }  // namespace cloudplane

@@ -10,13 +10,18 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "display/palette.h"
 #include "driver/demo.h"
 #include "host/capture/png_image.h"
 #include "host/capture/raw_recorder.h"
+#include "map/build.h"
+#include "map/noise.h"
 #include "tests/support/built_map.h"
 #include "tests/support/capture_support.h"
 #include "tests/support/process.h"
@@ -65,28 +70,45 @@ TEST(RawRecordingTest, StandardOutputWithKeyTypedAhead) {
   testing::RunInProcess(1, [&](int, const VirtualPc& pc) { EXPECT_TRUE(result.out == Rgb(pc)); });
 }
 
+// The map of the run's seed, the program's own unless --seed asks for another.
 TEST(MapExportTest, PngHoldsTheMapAndThePalette) {
-  TempDir dir;
-  const auto result = RunProcess({CloudplaneBinary(), "--headless", "--export-map", dir / "map.png"}, "x");
-  ASSERT_EQ(result.exitCode, 0) << result.err;
+  Block other{};
+  NoiseSeed = 77;
+  BuildMap(other);
+  struct Case {
+    std::vector<std::string> seed;
+    const Block& map;
+  };
+  const Case kCases[] = {{{}, testing::BuiltMap()}, {{"--seed", "77"}, other}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.seed.empty() ? "the program's seed" : c.seed[1]);
+    TempDir dir;
+    std::vector<std::string> argv{CloudplaneBinary(), "--headless", "--export-map", dir / "map.png"};
+    argv.insert(argv.end(), c.seed.begin(), c.seed.end());
+    const auto result = RunProcess(argv, "x");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
 
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_NE(png_image_begin_read_from_file(&image, (dir / "map.png").c_str()), 0) << image.message;
-  EXPECT_EQ(image.width, 256u);
-  EXPECT_EQ(image.height, 256u);
-  EXPECT_EQ(image.colormap_entries, 256u);
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  std::vector<std::uint8_t> indices(PNG_IMAGE_SIZE(image));
-  Palette8 palette{};
-  ASSERT_NE(png_image_finish_read(&image, nullptr, indices.data(), 0, palette.data()), 0) << image.message;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, (dir / "map.png").c_str()), 0) << image.message;
+    EXPECT_EQ(image.width, 256u);
+    EXPECT_EQ(image.height, 256u);
+    EXPECT_EQ(image.colormap_entries, 256u);
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    std::vector<std::uint8_t> indices(PNG_IMAGE_SIZE(image));
+    Palette8 palette{};
+    ASSERT_NE(png_image_finish_read(&image, nullptr, indices.data(), 0, palette.data()), 0) << image.message;
 
-  EXPECT_EQ(crc32(0, indices.data(), static_cast<uInt>(indices.size())), 0x58E25295u);
-  EXPECT_TRUE(std::equal(indices.begin(), indices.end(), testing::BuiltMap().data()));
-  VirtualPc pc;
-  LoadPalette(pc);
-  EXPECT_EQ(palette, ExpandDac(pc.Dac()));
+    EXPECT_TRUE(std::equal(indices.begin(), indices.end(), c.map.data()));
+    if (c.seed.empty()) {
+      EXPECT_EQ(crc32(0, indices.data(), static_cast<uInt>(indices.size())), 0x58E25295u);
+    }
+    VirtualPc pc;
+    LoadPalette(pc);
+    EXPECT_EQ(palette, ExpandDac(pc.Dac()));
+  }
+  EXPECT_FALSE(std::equal(other.data(), other.data() + kBlockSize, testing::BuiltMap().data()));
 }
 
 // Each writer of a capture file: the option and what goes before the path.
@@ -116,7 +138,7 @@ void ExpectCleanFailure(const TempDir& dir, const std::vector<std::string>& args
   EXPECT_EQ(result.exitCode, exitCode);
   EXPECT_EQ(result.out, "");
   std::string complaint = result.err;
-  if (complaint.starts_with("Generating map...\r\n")) complaint.erase(0, 19);
+  if (complaint.starts_with("Generating map...\n")) complaint.erase(0, 18);
   EXPECT_TRUE(complaint.starts_with("cloudplane: ")) << result.err;
   EXPECT_EQ(complaint.find('\n'), complaint.size() - 1) << result.err;
   EXPECT_NE(complaint.find(reason), std::string::npos) << result.err;
@@ -139,8 +161,8 @@ TEST(CaptureFailureTest, BadTargets) {
     ExpectCleanFailure(dir, {writer.option, missing}, 1, "No such file or directory");
     ExpectCleanFailure(dir, {writer.option, full}, 1, "No space left on device");
   }
-  ExpectCleanFailure(dir, {"--record", "DIR/run.mp4"}, 2, "does not end in .gif or .rgb");
-  ExpectCleanFailure(dir, {"--export-map", "DIR/map.jpg"}, 2, "does not end in .png");
+  ExpectCleanFailure(dir, {"--record", "DIR/run.mp4"}, 2, "--record takes FILE.gif, FILE.rgb or -");
+  ExpectCleanFailure(dir, {"--export-map", "DIR/map.jpg"}, 2, "--export-map takes FILE.png");
   struct stat device {};
   ASSERT_EQ(stat("/dev/full", &device), 0);
   EXPECT_TRUE(S_ISCHR(device.st_mode));
@@ -190,7 +212,7 @@ TEST(CaptureFailureTest, StandardOutputThatFails) {
     const std::string run =
         "'" + CloudplaneBinary() + "' --headless --screenshot '5:" + (dir / "five.png") + "' --record - </dev/null";
     const auto result = RunProcess({"/bin/sh", "-c", "{ " + run + "; echo \"exit=$?\" >&2; } " + c.redirect});
-    EXPECT_EQ(result.err, "Generating map...\r\ncloudplane: cannot write to standard output: " + std::string(c.reason) +
+    EXPECT_EQ(result.err, "Generating map...\ncloudplane: cannot write to standard output: " + std::string(c.reason) +
                               "\nexit=1\n");
     png_image image;
     std::memset(&image, 0, sizeof image);

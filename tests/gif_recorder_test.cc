@@ -161,7 +161,7 @@ TEST(GifRecordingTest, HeadlessRunDecodesToEveryScreen) {
         testing::RunProcess({testing::CloudplaneBinary(), "--headless", "--record", dir / "run.gif"}, c.input);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // No progress bar when stderr is not a terminal.
-    EXPECT_EQ(result.err, "Generating map...\r\n");
+    EXPECT_EQ(result.err, "Generating map...\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"run.gif"});
     ExpectGifShowsRun(testing::ReadFile(dir / "run.gif"), c.frames);
   }

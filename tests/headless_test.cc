@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,33 +16,20 @@
 #include "tests/support/child_process.h"
 #include "tests/support/error_report.h"
 #include "tests/support/process.h"
+#include "tests/support/stats_line.h"
 
 namespace cloudplane {
 namespace {
 
 using testing::CloudplaneBinary;
 using testing::RunProcess;
-
-// The frame count of the --stats line that ends stderr, or -1 when the last
-// line is not one.
-int FramesShown(const std::string& err) {
-  if (err.empty() || err.back() != '\n') return -1;
-  const std::size_t lineEnd = err.rfind('\n', err.size() - 2);
-  const std::string line = err.substr(lineEnd == std::string::npos ? 0 : lineEnd + 1);
-  int frames = -1;
-  double seconds = 0;
-  double rate = 0;
-  int consumed = 0;
-  const int fields = std::sscanf(line.c_str(), "%d frames shown in %lf s, %lf frames per second\n%n", &frames, &seconds,
-                                 &rate, &consumed);
-  return fields == 3 && consumed == static_cast<int>(line.size()) ? frames : -1;
-}
+using testing::StatsFrames;
 
 TEST(HeadlessProcessTest, RunsEveryFrameWithTheConsoleLineOnStderr) {
   const auto result = RunProcess({CloudplaneBinary(), "--headless"});
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.err, "Generating map...\r\n");
+  EXPECT_EQ(result.err, "Generating map...\n");
   EXPECT_EQ(result.out, "");
 }
 
@@ -65,8 +53,8 @@ TEST(HeadlessProcessTest, StdinWithNoByteWaitingHoldsNoKeystroke) {
     SCOPED_TRACE(c.name);
     const auto result = RunProcess(c.argv, c.input);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(FramesShown(result.err), 3051) << result.err;
-    EXPECT_TRUE(result.err.starts_with("Generating map...\r\n"));
+    EXPECT_EQ(StatsFrames(result.err), 3051) << result.err;
+    EXPECT_TRUE(result.err.starts_with("Generating map...\n"));
     EXPECT_EQ(result.out, "");
   }
 }
@@ -120,8 +108,8 @@ TEST(HeadlessProcessTest, StopSignalsEndTheRunCleanly) {
 
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_FALSE(result.signalled) << "killed, not ended";
-    EXPECT_TRUE(result.err.starts_with("Generating map...\r\n")) << result.err;
-    const int frames = FramesShown(result.err);
+    EXPECT_TRUE(result.err.starts_with("Generating map...\n")) << result.err;
+    const int frames = StatsFrames(result.err);
     EXPECT_GT(frames, 1) << result.err;
     EXPECT_LT(frames, kFrameCount / 2) << result.err;
     EXPECT_EQ(result.out, "");
@@ -178,7 +166,7 @@ TEST(HeadlessProcessTest, QuietTerminalRunsEveryFrame) {
     ASSERT_TRUE(child.Start(c.argv));
     const auto result = child.Wait(60);
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(FramesShown(result.err), kFrameCount) << result.err;
+    EXPECT_EQ(StatsFrames(result.err), kFrameCount) << result.err;
     termios after{};
     ASSERT_EQ(tcgetattr(terminal, &after), 0);
     EXPECT_TRUE(SameModes(after, before));
@@ -188,8 +176,58 @@ TEST(HeadlessProcessTest, QuietTerminalRunsEveryFrame) {
 TEST(HeadlessProcessTest, TypedAheadByteEndsAfterOneFrameAndStaysUnread) {
   const auto result = RunProcess(
       {"/bin/sh", "-c", R"("$0" --headless --stats; echo " exit $?"; cat)", CloudplaneBinary()}, std::string("x"));
-  EXPECT_EQ(FramesShown(result.err), 1) << result.err;
+  EXPECT_EQ(StatsFrames(result.err), 1) << result.err;
   EXPECT_EQ(result.out, " exit 0\nx");
+}
+
+// With --keyboard none standard input is not the keyboard, so a loop that
+// feeds its lines to `read` runs every flight whole; without it, the line
+// waiting for the next `read` is a key that ends the first flight at once.
+TEST(HeadlessProcessTest, KeyboardNoneRunsEachFlightOfAReadLoopWhole) {
+  struct Case {
+    const char* keyboard;
+    const char* frames;  // each run's --stats count, one per line
+  };
+  const Case kCases[] = {{"none", "3051\n3051\n"}, {"stdin", "1\n3051\n"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.keyboard);
+    const auto result = RunProcess({"/bin/sh", "-c",
+                                    R"(while read n; do "$0" --headless --keyboard "$1" --stats 2>&1 |
+                                         sed -n 's/ frames\{0,1\} shown.*//p'; done)",
+                                    CloudplaneBinary(), c.keyboard},
+                                   std::string("1\n2\n"));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, c.frames);
+  }
+}
+
+// On a terminal the key that ends the run is taken from it: the shell that
+// reads the terminal next finds nothing there (from a pipe the byte stays;
+// see TypedAheadByteEndsAfterOneFrameAndStaysUnread).
+TEST(HeadlessProcessTest, TheKeyThatEndsARunOnATerminalIsTaken) {
+  testing::ChildProcess child;
+  const int terminal = child.OpenTerminal();
+  ASSERT_GE(terminal, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(terminal, &before), 0);
+  // After the run, whatever is left on the terminal is read without waiting.
+  ASSERT_TRUE(child.Start({"/bin/sh", "-c",
+                           R"("$0" --headless --fps 70 --stats; stty -icanon min 0 time 0; cat; echo "[after]")",
+                           CloudplaneBinary()}));
+  termios during = before;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (SameModes(during, before) && child.Running() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(tcgetattr(terminal, &during), 0);
+  }
+  ASSERT_FALSE(during.c_lflag & ICANON) << "the run never took the terminal";
+  ASSERT_EQ(write(terminal, "x", 1), 1);
+  const auto result = child.Wait(30);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "[after]\n");
+  const int frames = StatsFrames(result.err);
+  EXPECT_GT(frames, 0) << result.err;
+  EXPECT_LT(frames, kFrameCount) << result.err;
 }
 
 // The first or the second block request fails: the report is all the
@@ -213,7 +251,7 @@ TEST(HeadlessProcessTest, NoRoomForTheBlocksGivesTheReportOnStdout) {
         EXPECT_EQ(result.exitCode, 203);
         EXPECT_TRUE(testing::IsRuntimeErrorReport(result.out)) << result.out;
         if (stats) {
-          EXPECT_EQ(FramesShown(result.err), 0) << result.err;
+          EXPECT_EQ(StatsFrames(result.err), 0) << result.err;
           EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
         } else {
           EXPECT_EQ(result.err, "");

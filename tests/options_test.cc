@@ -1,91 +1,279 @@
+// The command line: what it accepts, the one line for what it refuses, and
+// the help.
 #include "host/process/options.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "machine/virtual_pc.h"
+#include "tests/support/capture_support.h"
+
 namespace cloudplane {
 namespace {
 
-CommandLine Parse(std::vector<const char*> arguments) {
+CommandLine Parse(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "cloudplane");
-  return ParseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+  std::vector<const char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  return ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
 }
 
-TEST(ParseCommandLineTest, HandsBackTheResultAndTheTextOfEachStream) {
+std::string Joined(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += (text.empty() ? "" : " ") + argument;
+  return text;
+}
+
+// Every refusal is exit 2, nothing on standard output and this one line.
+void ExpectRefused(const std::vector<std::string>& arguments, const std::string& problem) {
+  SCOPED_TRACE(Joined(arguments));
+  const CommandLine parsed = Parse(arguments);
+  ASSERT_TRUE(std::holds_alternative<int>(parsed.result));
+  EXPECT_EQ(std::get<int>(parsed.result), 2);
+  EXPECT_EQ(parsed.out, "");
+  EXPECT_EQ(parsed.err, "cloudplane: " + problem + " (try --help)\n");
+}
+
+TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
+  const std::string scale = "a whole number from 1 to 16";
+  const std::string fps = "a rate from 1 to 1000 (Hz) or max";
+  const std::string bytes = "a number of bytes from 0 to 4294967295";
+  const std::string seed = "a whole number from 0 to 2147483646";
+  const std::string shot = "N:FILE.png with N a frame from -1499 to 1551";
+  const std::string window = "a window id, decimal or 0x hex";
   struct Case {
-    std::vector<const char*> arguments;
-    int exitCode;  // -1: options
-    const char* outMentions;
-    const char* errMentions;
+    std::vector<std::string> arguments;
+    std::string problem;
   };
   const Case kCases[] = {
-      {{"--headless", "--screenshot", "0:a.png"}, -1, nullptr, nullptr},
-      {{"--help"}, 0, "--free-memory", nullptr},
-      {{"--version"}, 0, "cloudplane ", nullptr},
-      {{"--scale", "17"}, 2, nullptr, "--scale"},
-      {{"--screenshot", "1552:a.png"}, 2, nullptr, "frame 1552 is outside"},
-      {{"--terminal", "--loop"}, -1, nullptr, nullptr},
-      {{"-root", "--loop"}, -1, nullptr, nullptr},
-      {{"-window-id", "0x1f"}, -1, nullptr, nullptr},
-      {{"--window-id", "0"}, 2, nullptr, "expected a window id"},
-      {{"--window-id", "0x"}, 2, nullptr, "expected a window id"},
-      {{"--terminal", "--headless"}, 2, nullptr, "two hosts"},
-      {{"--root", "--headless"}, 2, nullptr, "leave out --headless"},
-      {{"--window-id", "7", "--terminal"}, 2, nullptr, "leave out --terminal"},
-      {{"--terminal", "--record", "-"}, 2, nullptr, "standard output"},
-      {{"--loop", "--record", "a.gif"}, 2, nullptr, "can't be recorded"},
-      {{"--root", "--record", "a.rgb"}, 2, nullptr, "can't be recorded"},
+      // What is not an option, and options that don't exist.
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus=3"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--fp", "70"}, "unknown option '--fp'; did you mean --fps?"},
+      {{"--scale2"}, "unknown option '--scale2'; did you mean --scale?"},
+      {{"foo"}, "unexpected argument 'foo': cloudplane takes options only"},
+      {{"--", "--fps"}, "unexpected argument '--fps': cloudplane takes options only"},
+      // Values missing, empty, given twice, or given to a flag.
+      {{"--scale"}, "--scale needs a value: " + scale},
+      {{"--scale="}, "--scale needs a value: " + scale},
+      {{"--fps", ""}, "--fps needs a value: " + fps},
+      {{"--fps", "--stats"}, "--fps needs a value: " + fps},
+      {{"--scale", "2", "--scale", "3"}, "--scale is given more than once; it takes one value"},
+      {{"--stats=yes"}, "--stats takes no value, not 'yes'"},
+      // Values out of their range or not numbers as written: decimal only.
+      {{"--scale", "abc"}, "--scale takes " + scale + ", not 'abc'"},
+      {{"--scale", "0"}, "--scale takes " + scale + ", not '0'"},
+      {{"--scale", "17"}, "--scale takes " + scale + ", not '17'"},
+      {{"--scale", "+3"}, "--scale takes " + scale + ", not '+3'"},
+      {{"--scale", " 3"}, "--scale takes " + scale + ", not ' 3'"},
+      {{"--scale", "3.0"}, "--scale takes " + scale + ", not '3.0'"},
+      {{"--scale", "0x3"}, "--scale takes " + scale + ", not '0x3'"},
+      {{"--free-memory", "abc"}, "--free-memory takes " + bytes + ", not 'abc'"},
+      {{"--free-memory", "-1"}, "--free-memory takes " + bytes + ", not '-1'"},
+      {{"--free-memory", "4294967296"}, "--free-memory takes " + bytes + ", not '4294967296'"},
+      {{"--fps", "0"}, "--fps takes " + fps + ", not '0'"},
+      {{"--fps", "0.5"}, "--fps takes " + fps + ", not '0.5'"},
+      {{"--fps", "1000.5"}, "--fps takes " + fps + ", not '1000.5'"},
+      {{"--fps", "1e3"}, "--fps takes " + fps + ", not '1e3'"},
+      {{"--fps", "inf"}, "--fps takes " + fps + ", not 'inf'"},
+      {{"--fps", "nan"}, "--fps takes " + fps + ", not 'nan'"},
+      {{"--fps", "-70"}, "--fps takes " + fps + ", not '-70'"},
+      {{"--fps", "MAX"}, "--fps takes " + fps + ", not 'MAX'"},
+      {{"--fps", "."}, "--fps takes " + fps + ", not '.'"},
+      {{"--seed", "2147483647"}, "--seed takes " + seed + ", not '2147483647'"},
+      {{"--seed", "-0"}, "--seed takes " + seed + ", not '-0'"},
+      {{"--headless", "--keyboard", "tty"}, "--keyboard takes stdin or none, not 'tty'"},
+      {{"--screenshot", "0"}, "--screenshot takes " + shot + ", not '0'"},
+      {{"--screenshot", ":a.png"}, "--screenshot takes " + shot + ", not ':a.png'"},
+      {{"--screenshot", "1552:a.png"}, "--screenshot takes " + shot + ", not '1552:a.png'"},
+      {{"--screenshot", "-1500:a.png"}, "--screenshot takes " + shot + ", not '-1500:a.png'"},
+      {{"--screenshot", "0:a.jpg"}, "--screenshot takes " + shot + ", not '0:a.jpg'"},
+      {{"--screenshot", "0:.png"}, "--screenshot takes " + shot + ", not '0:.png'"},
+      {{"--record", "run.mp4"}, "--record takes FILE.gif, FILE.rgb or -, not 'run.mp4'"},
+      {{"--export-map", "map.jpg"}, "--export-map takes FILE.png, not 'map.jpg'"},
+      // The first problem on the command line is the one told.
+      {{"--scale", "0", "--fps", "0"}, "--scale takes " + scale + ", not '0'"},
+      {{"--fps", "0", "--scale", "0"}, "--fps takes " + fps + ", not '0'"},
+      // Options for one host given to the other.
+      {{"--headless", "--scale", "2"}, "--scale is for the window, not --headless"},
+      {{"--fullscreen", "--headless"}, "--fullscreen is for the window, not --headless"},
+      {{"--headless", "--screenshot-dir", "."}, "--screenshot-dir is for the window, not --headless"},
+      {{"--keyboard", "none"}, "--keyboard is for --headless runs only"},
+      {{"--terminal", "--headless"}, "--terminal and --headless are two ways to run; choose one"},
+      {{"--root", "--headless"}, "--root draws in a window; leave out --headless"},
+      {{"--window-id", "7", "--terminal"}, "--window-id draws in a window; leave out --terminal"},
+      {{"--terminal", "--scale", "2"}, "--scale is for the window, not --terminal"},
+      {{"--root", "--fullscreen"}, "--fullscreen is for a window of the program's own, not --root"},
+      {{"--terminal", "--record", "-"}, "--terminal draws on standard output; record to a file"},
+      {{"--loop", "--record", "a.gif"}, "a looping run never ends, so it can't be recorded; leave out --record"},
+      {{"-root", "--record", "a.rgb"}, "a looping run never ends, so it can't be recorded; leave out --record"},
+      // A screensaver's window id: decimal or 0x hex, never 0.
+      {{"--window-id", "0"}, "--window-id takes " + window + ", not '0'"},
+      {{"--window-id", "0x"}, "--window-id takes " + window + ", not '0x'"},
+      {{"-window-id", "12ab"}, "--window-id takes " + window + ", not '12ab'"},
+      // Two outputs onto one file.
+      {{"--screenshot", "0:a.png", "--export-map", "a.png"},
+       "--screenshot 0:a.png and --export-map a.png would write the same file; give each its own"},
+      {{"--screenshot", "0:a.png", "--screenshot", "5:./a.png"},
+       "--screenshot 0:a.png and --screenshot 5:./a.png would write the same file; give each its own"},
+  };
+  for (const Case& c : kCases) ExpectRefused(c.arguments, c.problem);
+}
+
+// The same file through other names: a directory's other path, a link in
+// place of the file, a link to the directory.
+TEST(ParseCommandLineTest, OutputsOntoOneFileThroughOtherNames) {
+  testing::TempDir dir;
+  ASSERT_EQ(mkdir((dir / "real").c_str(), 0700), 0);
+  ASSERT_EQ(symlink((dir / "real").c_str(), (dir / "alias").c_str()), 0);
+  std::fclose(std::fopen((dir / "run.gif").c_str(), "w"));
+  ASSERT_EQ(symlink((dir / "run.gif").c_str(), (dir / "link.png").c_str()), 0);
+  struct Case {
+    std::string first;
+    std::string second;
+  };
+  const Case kCases[] = {
+      {"--screenshot 0:" + dir / "alias/map.png", "--export-map " + dir / "real/map.png"},
+      {"--screenshot 0:" + dir / "real/../map.png", "--export-map " + dir / "map.png"},
+      {"--screenshot 0:" + dir / "link.png", "--record " + dir / "run.gif"},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.arguments.front());
+    std::vector<std::string> arguments;
+    for (const std::string& option : {c.first, c.second}) {
+      const auto space = option.find(' ');
+      arguments.push_back(option.substr(0, space));
+      arguments.push_back(option.substr(space + 1));
+    }
+    ExpectRefused(arguments, c.first + " and " + c.second + " would write the same file; give each its own");
+  }
+  const CommandLine apart = Parse({"--export-map", dir / "real/map.png", "--screenshot", "0:" + dir / "map.png"});
+  EXPECT_TRUE(std::holds_alternative<Options>(apart.result)) << apart.err;
+}
+
+TEST(ParseCommandLineTest, AcceptsAndFillsInTheDefaults) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::function<bool(const Options&)> holds;
+  };
+  const Case kCases[] = {
+      {{},
+       [](const Options& o) {
+         return !o.headless && o.fps == kVgaRefreshHz && o.scale == 3 && !o.scaleGiven && o.seed == 2 &&
+                o.freeMemory == VirtualPc::kDefaultFreeMemory && o.keyboard == KeyboardSource::kStdin &&
+                o.screenshotDir.empty();
+       }},
+      {{"--headless"}, [](const Options& o) { return o.headless && !o.fps && !o.fpsGiven; }},
+      {{"--fps", "max"}, [](const Options& o) { return !o.fps && o.fpsGiven; }},
+      {{"--fps=70.5"}, [](const Options& o) { return o.fps == 70.5; }},
+      {{"--fps", "1"}, [](const Options& o) { return o.fps == 1.0; }},
+      {{"--fps", "1000"}, [](const Options& o) { return o.fps == 1000.0; }},
+      {{"--headless", "--fps", "35"}, [](const Options& o) { return o.fps == 35.0; }},
+      {{"--free-memory", "0200000"}, [](const Options& o) { return o.freeMemory == 200000; }},
+      {{"--free-memory", "4294967295"}, [](const Options& o) { return o.freeMemory == 4294967295u; }},
+      {{"--seed", "0"}, [](const Options& o) { return o.seed == 0; }},
+      {{"--seed", "2147483646"}, [](const Options& o) { return o.seed == 2147483646u; }},
+      {{"--scale", "16"}, [](const Options& o) { return o.scale == 16 && o.scaleGiven; }},
+      {{"--headless", "--keyboard", "none"}, [](const Options& o) { return o.keyboard == KeyboardSource::kNone; }},
+      {{"--screenshot-dir", "shots", "--fullscreen"},
+       [](const Options& o) { return o.screenshotDir == "shots" && o.fullscreen; }},
+      {{"--screenshot", "-1499:a.png", "--screenshot=1551:b.png", "--screenshot", "1551:c.png"},
+       [](const Options& o) {
+         return o.screenshots.size() == 3 && o.screenshots[0].frameCounter == -1499 &&
+                o.screenshots[1].path == "b.png" && o.screenshots[2].frameCounter == 1551;
+       }},
+      {{"--record", "-", "--export-map", "map.png"},
+       [](const Options& o) { return o.recordFormat == RecordFormat::kRaw && o.exportMap == "map.png"; }},
+      {{"--record", "run.gif"}, [](const Options& o) { return o.recordFormat == RecordFormat::kGif; }},
+      {{"--stats", "--stats", "--"}, [](const Options& o) { return o.stats; }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(Joined(c.arguments));
     const CommandLine parsed = Parse(c.arguments);
-    if (c.exitCode < 0) {
-      ASSERT_TRUE(std::holds_alternative<Options>(parsed.result));
-    } else {
-      ASSERT_TRUE(std::holds_alternative<int>(parsed.result));
-      EXPECT_EQ(std::get<int>(parsed.result), c.exitCode);
-    }
-    if (c.outMentions == nullptr) {
-      EXPECT_EQ(parsed.out, "");
-    } else {
-      EXPECT_NE(parsed.out.find(c.outMentions), std::string::npos) << parsed.out;
-    }
-    if (c.errMentions == nullptr) {
-      EXPECT_EQ(parsed.err, "");
-    } else {
-      EXPECT_TRUE(parsed.err.starts_with("cloudplane: ")) << parsed.err;
-      EXPECT_TRUE(parsed.err.ends_with(" (try --help)\n")) << parsed.err;
-      EXPECT_NE(parsed.err.find(c.errMentions), std::string::npos) << parsed.err;
-    }
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed.result)) << parsed.err;
+    EXPECT_TRUE(c.holds(std::get<Options>(parsed.result)));
+    EXPECT_EQ(parsed.out + parsed.err, "");
   }
 }
 
-// The screensaver's window, as X screensavers spell it.
-TEST(ParseCommandLineTest, ScreensaverWindow) {
+// The help tells every option with its default, the window's keys, the exit
+// codes and examples, in the program's words, not the option library's.
+TEST(ParseCommandLineTest, HelpAndVersion) {
+  const CommandLine help = Parse({"--help"});
+  ASSERT_TRUE(std::holds_alternative<int>(help.result));
+  EXPECT_EQ(std::get<int>(help.result), 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* mentions : {"--headless",
+                               "--fps N|max",
+                               "--seed N",
+                               "(default 2",
+                               "--free-memory BYTES",
+                               "--stats",
+                               "--scale N",
+                               "(default 3",
+                               "--fullscreen",
+                               "--screenshot-dir DIR",
+                               "--keyboard stdin|none",
+                               "--screenshot N:FILE.png",
+                               "--record FILE",
+                               "--export-map FILE.png",
+                               "keys in the window",
+                               "F11",
+                               "F12",
+                               "Pause",
+                               "exit codes",
+                               "203",
+                               "examples",
+                               "cloudplane --headless --record"}) {
+    EXPECT_NE(help.out.find(mentions), std::string::npos) << mentions;
+  }
+  for (const char* library : {"Print this help", "Display program version", "TEXT", ":INT", "[1 - 16]"}) {
+    EXPECT_EQ(help.out.find(library), std::string::npos) << library;
+  }
+  EXPECT_EQ(Parse({"-h"}).out, help.out);
+
+  const CommandLine version = Parse({"--version"});
+  EXPECT_EQ(std::get<int>(version.result), 0);
+  EXPECT_TRUE(version.out.starts_with("cloudplane ")) << version.out;
+  EXPECT_EQ(version.out.find('\n'), version.out.size() - 1);
+}
+
+// The screensaver's window, as X screensavers spell it, and the hosts'
+// options that go together.
+TEST(ParseCommandLineTest, ScreensaverWindowAndTerminal) {
   struct Case {
-    std::vector<const char*> arguments;
+    std::vector<std::string> arguments;
     std::optional<std::uint64_t> windowId;
     bool root;
+    bool terminal;
   };
   const Case kCases[] = {
-      {{"-window-id", "0x2a00007"}, 0x2a00007, false},
-      {{"--window-id", "44040199"}, 44040199, false},
-      {{"-root"}, std::nullopt, true},
-      {{"--root", "--window-id", "0X10"}, 16, true},
-      {{}, std::nullopt, false},
+      {{"-window-id", "0x2a00007"}, 0x2a00007, false, false},
+      {{"--window-id", "44040199", "--loop"}, 44040199, false, false},
+      {{"-root"}, std::nullopt, true, false},
+      {{"--root", "--window-id", "0X10"}, 16, true, false},
+      {{"--terminal", "--loop", "--stats"}, std::nullopt, false, true},
+      {{}, std::nullopt, false, false},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.arguments.empty() ? "none" : c.arguments.front());
+    SCOPED_TRACE(Joined(c.arguments));
     const CommandLine parsed = Parse(c.arguments);
     ASSERT_TRUE(std::holds_alternative<Options>(parsed.result)) << parsed.err;
     const auto& options = std::get<Options>(parsed.result);
     EXPECT_EQ(options.windowId, c.windowId);
     EXPECT_EQ(options.root, c.root);
+    EXPECT_EQ(options.terminal, c.terminal);
     EXPECT_EQ(options.Screensaver(), c.windowId.has_value() || c.root);
   }
 }

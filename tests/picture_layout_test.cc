@@ -50,5 +50,35 @@ TEST(PictureLayoutTest, IntermediateScaleCoversThePictureWithinTheTextureLimit) 
   }
 }
 
+TEST(PictureLayoutTest, WindowFitsTheUsableAreaCentredBelowItsTitleBar) {
+  struct Case {
+    const char* name;
+    int requested;
+    PictureRect usable;
+    WindowPlace place;
+  };
+  const Case kCases[] = {
+      {"default on 1280x1024", 3, {0, 0, 1280, 1024}, {3, {160, 168, 960, 720}}},
+      {"4 on 1280x1024", 4, {0, 0, 1280, 1024}, {3, {160, 168, 960, 720}}},  // 1280 and borders: too wide
+      {"default on 800x600", 3, {0, 0, 800, 600}, {2, {80, 76, 640, 480}}},
+      {"1 on 800x600", 1, {0, 0, 800, 600}, {1, {240, 196, 320, 240}}},
+      {"a panel on top", 3, {0, 32, 1366, 736}, {2, {363, 176, 640, 480}}},
+      {"16 on 2560x1440", 16, {0, 0, 2560, 1440}, {5, {480, 136, 1600, 1200}}},
+      {"a second display", 3, {1920, 0, 1920, 1080}, {3, {2400, 196, 960, 720}}},
+      {"too small for 1", 3, {0, 0, 300, 200}, {1, {8, 40, 320, 240}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const WindowPlace place = PlaceWindow(c.requested, c.usable);
+    EXPECT_EQ(place, c.place) << place.scale << ": " << place.rect.x << "," << place.rect.y << " " << place.rect.width
+                              << "x" << place.rect.height;
+    // The title bar's room is inside the area whenever the window fits.
+    if (place.rect.height + kTitleBarRoom <= c.usable.height) {
+      EXPECT_GE(place.rect.y - kTitleBarRoom, c.usable.y);
+      EXPECT_LE(place.rect.y + place.rect.height, c.usable.y + c.usable.height);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cloudplane

@@ -8,6 +8,8 @@
 #include "display/present.h"
 #include "driver/demo.h"
 #include "machine/virtual_pc.h"
+#include "map/build.h"
+#include "map/noise.h"
 #include "render/plane.h"
 #include "tests/support/built_map.h"
 #include "tests/support/error_report.h"
@@ -68,13 +70,14 @@ class PollCounter final : public Services {
   const FrameWatcher& watcher_;
 };
 
-// The screen as it stands after the frame with this FrameCounter is shown.
-VideoMemory ScreenFor(std::int32_t frameCounter) {
+// The screen as it stands after the frame with this FrameCounter is shown,
+// over the program's map or another.
+VideoMemory ScreenFor(std::int32_t frameCounter, const Block& map = testing::BuiltMap()) {
   VirtualPc pc;
   pc.SetVideoMode(kModeGraphics);
   Block frame{};
   const EyeValues eye = EyeFor(frameCounter);
-  RenderPlane(testing::BuiltMap(), frame, eye.x, eye.y, eye.height);
+  RenderPlane(map, frame, eye.x, eye.y, eye.height);
   PresentFrame(frame, kPresentedRows, pc);
   return pc.Video();
 }
@@ -115,6 +118,24 @@ TEST(RunDemoTest, WithoutAKeyShowsAllFramesAndEndsInTextMode) {
     EXPECT_TRUE(watcher.last == ScreenFor(kLastFrame)) << "last frame is not FrameCounter 1551";
     EXPECT_FALSE(watcher.last == ScreenFor(kLastFrame - 1));
   }
+}
+
+// Another noise seed builds another map; the flight over it is the same
+// run: every frame, the console line, the end.
+TEST(RunDemoTest, AnotherSeedFliesOverAnotherMap) {
+  Block map{};
+  NoiseSeed = 77;
+  BuildMap(map);
+  VirtualPc pc;
+  FrameWatcher watcher(pc);
+  pc.AddObserver(&watcher);
+  EXPECT_EQ(RunDemo(pc, 77), 0);
+  EXPECT_EQ(watcher.frames, kFrameCount);
+  EXPECT_EQ(watcher.console, "Generating map...\r\n");
+  EXPECT_EQ(pc.Mode(), kModeText);
+  EXPECT_TRUE(watcher.first == ScreenFor(kFirstFrame, map));
+  EXPECT_TRUE(watcher.last == ScreenFor(kLastFrame, map));
+  EXPECT_FALSE(watcher.first == ScreenFor(kFirstFrame)) << "the same screen as the program's own map";
 }
 
 TEST(RunDemoTest, AWaitingKeyEndsTheRunAfterTheCurrentFrameAndStaysQueued) {

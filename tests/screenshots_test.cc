@@ -140,7 +140,7 @@ TEST_F(ScreenshotFiles, DecodeToTheScreenAfterTheirFrame) {
   }
   const testing::ProcessResult result = testing::RunProcess(argv);
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.err, "Generating map...\r\n");
+  EXPECT_EQ(result.err, "Generating map...\n");
   EXPECT_EQ(Entries(), (std::set<std::string>{"first.png", "middle.png", "last.png"}));
 
   for (const auto& [frame, name] : requests) {
@@ -239,7 +239,7 @@ TEST_F(ScreenshotFiles, RunEndedBeforeTheFrameLeavesNoFile) {
                            "--screenshot", "-1499:" + Path("first.png"), "--screenshot", "1551:" + Path("last.png")},
                           std::string("x"));
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "Generating map...\r\ncloudplane: not written: " + Path("five.png") + " (frame 5), " +
+  EXPECT_EQ(result.err, "Generating map...\ncloudplane: not written: " + Path("five.png") + " (frame 5), " +
                             Path("last.png") + " (frame 1551); the run ended after frame -1499\n");
   EXPECT_EQ(Entries(), (std::set<std::string>{"first.png"}));
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,7 +51,9 @@ TEST(SessionTest, LoopFliesTheSameFlightAgainFromTheFirstFrameUntilAKey) {
   host.runEnded = [&endings] { ++endings; };
   ::testing::internal::CaptureStderr();
   const int exitCode = RunSession(options, pc, {&log}, host);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Generating map...\r\n");
+  // Its line end as the terminal or a file gets it.
+  const std::string echoed = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(echoed == "Generating map...\r\n" || echoed == "Generating map...\n") << echoed;
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(endings, 1);
   ASSERT_EQ(static_cast<int>(log.counters.size()), keyAt);

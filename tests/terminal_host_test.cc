@@ -201,7 +201,7 @@ TEST_F(TerminalHostTest, EveryEndingGivesTheTerminalBack) {
     std::vector<std::string> statuses;  // the exit status, any of these
   };
   const Case kCases[] = {
-      {"the end", "--fps 3000", Act::kNothing, 0, {"0"}},
+      {"the end", "--fps max", Act::kNothing, 0, {"0"}},
       {"a key", "", Act::kKey, 0, {"0"}},
       {"Ctrl+C", "", Act::kControlC, 0, {"130"}},
       {"SIGTERM", "", Act::kSignal, SIGTERM, {"143"}},
@@ -239,7 +239,7 @@ TEST_F(TerminalHostTest, LoopRunsUntilAKey) {
   TmuxServer tmux;
   // The screenshot of frame 1551 appears as the first pass ends.
   ASSERT_TRUE(
-      Start(tmux, 40, 12, "COLORTERM=truecolor", "--loop --fps 4000 --stats --screenshot 1551:" + File("last.png")));
+      Start(tmux, 40, 12, "COLORTERM=truecolor", "--loop --fps max --stats --screenshot 1551:" + File("last.png")));
   ASSERT_TRUE(OnFlight(tmux));
   ASSERT_TRUE(WaitFor([&] { return !ReadFile(File("last.png")).empty(); }, 60));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

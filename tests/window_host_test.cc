@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -16,6 +18,8 @@
 #include "display/present.h"
 #include "driver/demo.h"
 #include "host/capture/png_image.h"
+#include "host/window/window_icon.h"
+#include "map/build.h"
 #include "render/plane.h"
 #include "screen/picture_layout.h"
 #include "tests/support/built_map.h"
@@ -23,6 +27,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/error_report.h"
 #include "tests/support/process.h"
+#include "tests/support/stats_line.h"
 #include "tests/support/x_window.h"
 #include "tests/support/xvfb.h"
 #include "tests/support/xwd_image.h"
@@ -34,6 +39,7 @@ using testing::ChildProcess;
 using testing::CloudplaneBinary;
 using testing::ProcessResult;
 using testing::RgbImage;
+using testing::StatsFrames;
 using testing::XWindowInfo;
 
 constexpr double kRunTimeout = 180;  // seconds; the whole paced run is 43.5
@@ -84,15 +90,6 @@ std::optional<std::int32_t> MatchingFrame(const std::vector<std::uint32_t>& scre
     if (same) return counter;
   }
   return std::nullopt;
-}
-
-// N from the "N frames shown in ..." line of --stats, or -1.
-int FramesShown(const std::string& err) {
-  const auto at = err.find(" frames shown in ");
-  if (at == std::string::npos) return -1;
-  const auto start = err.find_last_not_of("0123456789", at - 1);
-  const std::string digits = err.substr(start == std::string::npos ? 0 : start + 1, at - start - 1);
-  return digits.empty() ? -1 : std::stoi(digits);
 }
 
 class WindowTest : public ::testing::Test {
@@ -230,8 +227,8 @@ TEST_F(WindowTest, ShowsTheScreenAt4By3AndEndsOnAKey) {
   const ProcessResult result = child.Wait(30);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err.rfind("Generating map...\r\n", 0), 0u) << result.err;
-  const int frames = FramesShown(result.err);
+  EXPECT_EQ(result.err.rfind("Generating map...\n", 0), 0u) << result.err;
+  const int frames = StatsFrames(result.err);
   EXPECT_GT(frames, 0) << result.err;
   EXPECT_LT(frames, kFrameCount / 2) << result.err;
   EXPECT_FALSE(testing::FindWindow(xvfb_.Display(), "cloudplane"));
@@ -247,7 +244,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
   ASSERT_TRUE(testing::RequestClose(xvfb_.Display(), window->id));
   const ProcessResult result = child.Wait(30);
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  const int frames = FramesShown(result.err);
+  const int frames = StatsFrames(result.err);
   EXPECT_GT(frames, 0) << result.err;
   EXPECT_LT(frames, kFrameCount / 2) << result.err;
 }
@@ -271,7 +268,7 @@ TEST_F(WindowTest, StopSignalsEndTheRunWithTheirExitCodes) {
     const ProcessResult result = child.Wait(30);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_FALSE(result.signalled);
-    EXPECT_LT(FramesShown(result.err), kFrameCount / 2) << result.err;
+    EXPECT_LT(StatsFrames(result.err), kFrameCount / 2) << result.err;
     EXPECT_TRUE(dir.Names().empty());
   }
 }
@@ -285,7 +282,7 @@ TEST_F(WindowTest, HostOptionsWorkInTheWindow) {
   Start(child, {"--fps", "max", "--stats", "--screenshot", "0:" + windowShot});
   const ProcessResult result = child.Wait(kRunTimeout);
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(FramesShown(result.err), kFrameCount) << result.err;
+  EXPECT_EQ(StatsFrames(result.err), kFrameCount) << result.err;
 
   const ProcessResult headless =
       testing::RunProcess({CloudplaneBinary(), "--headless", "--screenshot", "0:" + headlessShot});
@@ -323,7 +320,163 @@ TEST_F(WindowTest, FreeMemoryWorksInTheWindow) {
   ChildProcess child;
   Start(child, {"--free-memory", "0", "--stats"});
   const ProcessResult result = child.Wait(kRunTimeout);
-  EXPECT_EQ(FramesShown(result.err), 0) << result.err;
+  EXPECT_EQ(StatsFrames(result.err), 0) << result.err;
+}
+
+// The window opens at the largest scale up to the one asked for that fits
+// the screen with room for a title bar, centred; a --scale that had to
+// shrink says so in one line. Its icon is the map's.
+TEST(WindowPlaceTest, FitsSmallAndLargeScreens) {
+  struct Case {
+    const char* name;
+    int screenWidth;
+    int screenHeight;
+    std::vector<std::string> args;
+    XWindowInfo window;  // id unused
+    std::string err;     // before "Generating map..."
+  };
+  const Case kCases[] = {
+      {"small screen", 800, 600, {}, {0, 80, 76, 640, 480}, ""},
+      {"small screen, --scale 3",
+       800,
+       600,
+       {"--scale", "3"},
+       {0, 80, 76, 640, 480},
+       "cloudplane: --scale 3 (960x720) does not fit the screen; the window opens at --scale 2 (640x480)\n"},
+      {"large screen", 2560, 1600, {}, {0, 800, 456, 960, 720}, ""},
+      {"large screen, --scale 5", 2560, 1600, {"--scale", "5"}, {0, 480, 216, 1600, 1200}, ""},
+  };
+  const std::vector<std::uint32_t> icon = WindowIcon(kMapSeed);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::XvfbServer xvfb;
+    std::string error;
+    ASSERT_TRUE(xvfb.Start(error, c.screenWidth, c.screenHeight)) << error;
+    std::vector<std::string> argv{CloudplaneBinary()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(argv, {"DISPLAY=" + xvfb.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+    std::optional<XWindowInfo> window;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!window && child.Running() && std::chrono::steady_clock::now() < deadline) {
+      window = testing::FindWindow(xvfb.Display(), "cloudplane");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(window) << child.Wait(1).err;
+    EXPECT_EQ(window->x, c.window.x);
+    EXPECT_EQ(window->y, c.window.y);
+    EXPECT_EQ(window->width, c.window.width);
+    EXPECT_EQ(window->height, c.window.height);
+    const auto shown = testing::WindowIcon(xvfb.Display(), window->id);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width, kWindowIconSide);
+    EXPECT_EQ(shown->height, kWindowIconSide);
+    EXPECT_EQ(shown->pixels, icon);
+    ASSERT_TRUE(testing::RequestClose(xvfb.Display(), window->id));
+    const ProcessResult result = child.Wait(30);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, c.err + "Generating map...\n");
+  }
+}
+
+// The pointer is hidden while the window is fullscreen, and back in a
+// window.
+TEST_F(WindowTest, PointerHiddenOnlyInFullscreen) {
+  ChildProcess child;
+  Start(child, {"--fullscreen"});
+  const auto window = WaitForWindow(child);
+  ASSERT_TRUE(window) << child.Wait(1).err;
+  const std::string id = std::to_string(window->id);
+  ASSERT_EQ(Tool({"xdotool", "mousemove", "--window", id, "100", "100"}).exitCode, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(testing::PointerHidden(xvfb_.Display()), true);
+  ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", id}).exitCode, 0);
+  ASSERT_EQ(Tool({"xdotool", "key", "F11"}).exitCode, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(Tool({"xdotool", "mousemove", "--window", id, "120", "120"}).exitCode, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(testing::PointerHidden(xvfb_.Display()), false);
+  ASSERT_EQ(Tool({"xdotool", "key", "F11"}).exitCode, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(testing::PointerHidden(xvfb_.Display()), true);
+  ASSERT_TRUE(testing::RequestClose(xvfb_.Display(), window->id));
+  EXPECT_EQ(child.Wait(30).exitCode, 0);
+}
+
+// Pause holds the flight on one frame; F12 writes that frame, as
+// --screenshot would, into --screenshot-dir with one line; the next key
+// resumes the flight without reaching the program, and a key after it ends
+// the run.
+TEST_F(WindowTest, PauseHoldsTheFlightAndF12WritesTheFrame) {
+  testing::TempDir dir;
+  ChildProcess child;
+  Start(child, {"--stats", "--screenshot-dir", dir.path()});
+  const auto window = WaitForWindow(child);
+  ASSERT_TRUE(window) << child.Wait(1).err;
+  const std::string id = std::to_string(window->id);
+  ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", id}).exitCode, 0);
+  ASSERT_TRUE(ScreenshotWithPlane("before-pause", window->x + window->width / 2, window->y + window->height / 10));
+  ASSERT_EQ(Tool({"xdotool", "key", "Pause"}).exitCode, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  // Held: the same frame a while apart.
+  const auto first = Screenshot("paused");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto second = Screenshot("still-paused");
+  ASSERT_TRUE(first && second);
+  const auto screen = SampleScreen(*first, window->x, window->y, window->width, window->height);
+  EXPECT_EQ(SampleScreen(*second, window->x, window->y, window->width, window->height), screen);
+  const auto held = MatchingFrame(screen);
+  ASSERT_TRUE(held) << "the window shows no frame of the program";
+
+  ASSERT_EQ(Tool({"xdotool", "key", "F12"}).exitCode, 0);
+  const std::string name = "cloudplane-" + std::to_string(*held) + ".png";
+  for (int attempt = 0; attempt < 100 && dir.Names().empty(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{name});
+  const ProcessResult headless = testing::RunProcess(
+      {CloudplaneBinary(), "--headless", "--screenshot", std::to_string(*held) + ":" + dir / "headless.png"});
+  ASSERT_EQ(headless.exitCode, 0) << headless.err;
+  EXPECT_EQ(testing::ReadFile(dir / name), testing::ReadFile(dir / "headless.png"));
+
+  // The key that ends the pause is the window's: the flight goes on.
+  ASSERT_EQ(Tool({"xdotool", "key", "a"}).exitCode, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(child.Running());
+  const auto resumed = Screenshot("resumed");
+  ASSERT_TRUE(resumed);
+  EXPECT_NE(SampleScreen(*resumed, window->x, window->y, window->width, window->height), screen);
+
+  ASSERT_EQ(Tool({"xdotool", "key", "b"}).exitCode, 0);
+  const ProcessResult result = child.Wait(30);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("\ncloudplane: frame " + std::to_string(*held) + " written to " + dir / name + "\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_LT(StatsFrames(result.err), kFrameCount) << result.err;
+}
+
+// A --screenshot-dir that can't take F12's files is told before any window.
+TEST(WindowScreenshotDirTest, ThatCannotBeWrittenIsOneLineAndExit1) {
+  testing::TempDir dir;
+  std::fclose(std::fopen((dir / "file").c_str(), "w"));
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case kCases[] = {
+      {dir / "missing", std::strerror(ENOENT)},
+      {dir / "file", std::strerror(ENOTDIR)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    ChildProcess child;
+    ASSERT_TRUE(child.Start({CloudplaneBinary(), "--screenshot-dir", c.path}, {"DISPLAY"}));
+    const ProcessResult result = child.Wait(30);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "cloudplane: cannot write " + c.path + ": " + c.reason + "\n");
+  }
 }
 
 // --loop in the window: after frame 1551 the flight starts again from
@@ -332,7 +485,7 @@ TEST_F(WindowTest, FreeMemoryWorksInTheWindow) {
 TEST_F(WindowTest, LoopRunsUntilAKey) {
   testing::TempDir dir;
   ChildProcess child;
-  Start(child, {"--loop", "--fps", "4000", "--stats", "--screenshot", "1551:" + dir / "last.png"});
+  Start(child, {"--loop", "--fps", "max", "--stats", "--screenshot", "1551:" + dir / "last.png"});
   const auto window = WaitForWindow(child);
   ASSERT_TRUE(window) << child.Wait(1).err;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -352,7 +505,7 @@ TEST_F(WindowTest, LoopRunsUntilAKey) {
   ASSERT_NE(at, std::string::npos) << result.err;
   ASSERT_EQ(std::sscanf(result.err.c_str() + at, "; pass %d ended after frame %d", &pass, &frame), 2);
   EXPECT_GE(pass, 2) << result.err;
-  EXPECT_EQ(result.err.rfind("Generating map...\r\n", 0), 0u) << "the console line once, not once a pass";
+  EXPECT_EQ(result.err.rfind("Generating map...", 0), 0u) << "the console line once, not once a pass";
   EXPECT_EQ(result.err.find("Generating map...", 1), std::string::npos) << result.err;
 }
 
@@ -461,11 +614,11 @@ TEST_F(WindowTest, ScreensaverTargets) {
        nullptr,
        1,
        "cloudplane: cannot draw into window 0x7ffffff0: there is no such window\n"},
-      {{"-root"}, "blue", 1, "cloudplane: XSCREENSAVER_WINDOW: expected a window id (decimal or 0x hex), got 'blue'\n"},
+      {{"-root"}, "blue", 1, "cloudplane: XSCREENSAVER_WINDOW takes a window id, decimal or 0x hex, not 'blue'\n"},
       {{"-window-id", "12ab"},
        nullptr,
        2,
-       "cloudplane: --window-id: expected a window id (decimal or 0x hex), got '12ab' (try --help)\n"},
+       "cloudplane: --window-id takes a window id, decimal or 0x hex, not '12ab' (try --help)\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);

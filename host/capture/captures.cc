@@ -23,7 +23,7 @@ bool OpenCaptures(const Options& options, int threads, Captures& captures, std::
   }
   if (!options.exportMap.empty()) {
     auto mapExport = std::make_unique<MapExport>();
-    if (!mapExport->Open(options.exportMap, error)) {
+    if (!mapExport->Open(options.exportMap, options.seed, error)) {
       captures = Captures{};
       return false;
     }

@@ -13,7 +13,7 @@ void MapExport::OnRefresh(const VirtualPc& /*pc*/, bool /*videoWritten*/) {
   // The program is past its map build and never reads NoiseSeed again, so
   // the same map can be built here from the same seed.
   Block map{};
-  NoiseSeed = kMapSeed;
+  NoiseSeed = mapSeed_;
   BuildMap(map);
   // The palette exactly as the program loads it into the DAC.
   VirtualPc palettePc;

@@ -1,5 +1,6 @@
-// MapExport: the finished 256x256 map (NoiseSeed 2) as an indexed PNG with
-// the program's palette, a tile that repeats without a seam.
+// MapExport: the finished 256x256 map (from the run's noise seed, the
+// program's own 2 unless --seed chose another) as an indexed PNG with the
+// program's palette, a tile that repeats without a seam.
 //
 // A Capture (capture.h). Open() creates the file's temporary before the run,
 // so a bad path is known at once. Attached to the VirtualPc, it writes and
@@ -8,6 +9,7 @@
 // blocks) leaves no file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/capture/atomic_file.h"
@@ -18,7 +20,10 @@ namespace cloudplane {
 
 class MapExport final : public Capture {
  public:
-  bool Open(const std::string& path, std::string& error) { return file_.Open(path, error); }
+  bool Open(const std::string& path, std::uint32_t mapSeed, std::string& error) {
+    mapSeed_ = mapSeed;
+    return file_.Open(path, error);
+  }
   void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
   // The file is complete from the first refresh on; one never written is
   // dropped.
@@ -26,6 +31,7 @@ class MapExport final : public Capture {
 
  private:
   AtomicFile file_;
+  std::uint32_t mapSeed_ = 0;
 };
 
 }  // namespace cloudplane

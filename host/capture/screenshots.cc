@@ -6,6 +6,11 @@
 
 namespace cloudplane {
 
+bool WriteScreenPng(const VirtualPc& pc, AtomicFile& file, std::string& error) {
+  return WriteIndexedPng(file, kScreenWidth, kScreenHeight, pc.Video().data(), kScreenWidth, ExpandDac(pc.Dac()),
+                         error);
+}
+
 bool Screenshots::Open(const std::vector<ScreenshotRequest>& requests, std::string& error) {
   for (const ScreenshotRequest& request : requests) {
     Pending pending{request.frameCounter, AtomicFile()};
@@ -20,10 +25,7 @@ void Screenshots::OnRefresh(const VirtualPc& pc, bool videoWritten) {
   for (Pending& pending : pending_) {
     if (pending.frameCounter != tracker_.FrameCounter() || !pending.file.is_open()) continue;
     std::string error;
-    if (!WriteIndexedPng(pending.file, kScreenWidth, kScreenHeight, pc.Video().data(), kScreenWidth,
-                         ExpandDac(pc.Dac()), error)) {
-      Fail(error);
-    }
+    if (!WriteScreenPng(pc, pending.file, error)) Fail(error);
   }
 }
 

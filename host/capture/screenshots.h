@@ -4,7 +4,9 @@
 // run (so a bad path is known at once); at the refresh that shows frame N
 // the screen and the DAC are written to the files asked for N. Finish()
 // drops the files whose frame was never shown; after a completed run (a key
-// ended it first) that is an error that names them.
+// ended it first) that is an error that names them. WriteScreenPng writes
+// the screen as it stands into an open file, as the screenshots do, for
+// screenshots taken at other moments (the window's F12).
 #pragma once
 
 #include <string>
@@ -12,11 +14,13 @@
 
 #include "host/capture/atomic_file.h"
 #include "host/capture/capture.h"
-#include "screen/frame_tracker.h"
 #include "host/process/options.h"
 #include "machine/virtual_pc.h"
+#include "screen/frame_tracker.h"
 
 namespace cloudplane {
+
+bool WriteScreenPng(const VirtualPc& pc, AtomicFile& file, std::string& error);
 
 class Screenshots final : public Capture {
  public:

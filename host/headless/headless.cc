@@ -16,21 +16,22 @@ namespace {
 constexpr std::uint16_t kStdinKeystroke = 0x1C0D;  // Enter
 
 // The headless host's observer of the emulated PC: paces the refreshes when
-// asked to and turns a byte waiting on stdin into a waiting keystroke.
+// asked to and turns a byte waiting on stdin, if that is the keyboard, into
+// a waiting keystroke.
 class HeadlessFeed final : public PcObserver {
  public:
-  HeadlessFeed(VirtualPc& pc, const StdinKeyboard& keyboard, std::optional<double> fps) : pc_(pc), keyboard_(keyboard) {
+  HeadlessFeed(VirtualPc& pc, const StdinKeyboard* keyboard, std::optional<double> fps) : pc_(pc), keyboard_(keyboard) {
     if (fps) pacer_.emplace(*fps, clock_);
   }
 
   void OnRefresh(const VirtualPc& /*pc*/, bool /*videoWritten*/) override {
     if (pacer_) pacer_->Wait();
-    if (pc_.KeysQueued() == 0 && keyboard_.ByteWaiting()) pc_.QueueKey(kStdinKeystroke);
+    if (keyboard_ != nullptr && pc_.KeysQueued() == 0 && keyboard_->ByteWaiting()) pc_.QueueKey(kStdinKeystroke);
   }
 
  private:
   VirtualPc& pc_;
-  const StdinKeyboard& keyboard_;
+  const StdinKeyboard* keyboard_;  // none with --keyboard none
   SteadyClock clock_;
   std::optional<Pacer> pacer_;
 };
@@ -39,9 +40,10 @@ class HeadlessFeed final : public PcObserver {
 
 int RunHeadless(const Options& options) {
   InstallStopSignals();
-  StdinKeyboard keyboard;
+  std::optional<StdinKeyboard> keyboard;
+  if (options.keyboard == KeyboardSource::kStdin) keyboard.emplace();
   VirtualPc pc(options.freeMemory);
-  HeadlessFeed feed(pc, keyboard, options.fps);
+  HeadlessFeed feed(pc, keyboard ? &*keyboard : nullptr, options.fps);
   return RunSession(options, pc, {&feed});
 }
 

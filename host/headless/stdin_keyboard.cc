@@ -3,6 +3,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
+
 namespace cloudplane {
 
 StdinKeyboard::StdinKeyboard() {
@@ -18,7 +21,14 @@ StdinKeyboard::StdinKeyboard() {
 }
 
 StdinKeyboard::~StdinKeyboard() {
-  if (terminal_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  if (!terminal_) return;
+  // Only what is waiting: the terminal's reads would block for more.
+  char typed[64];
+  for (int waiting = 0; ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0;) {
+    const auto count = std::min(sizeof typed, static_cast<std::size_t>(waiting));
+    if (read(STDIN_FILENO, typed, count) <= 0) break;
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
 }
 
 bool StdinKeyboard::ByteWaiting() const {

@@ -1,65 +1,214 @@
 #include "host/process/options.h"
 
-#include <CLI/CLI.hpp>
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <sstream>
+#include <limits>
+#include <string_view>
 
 #include "driver/demo.h"
 #include "host/process/exit_codes.h"
+#include "host/process/option_list.h"
+#include "host/process/option_table.h"
+#include "host/process/option_values.h"
+#include "host/process/same_path.h"
 #include "machine/virtual_pc.h"
 
 namespace cloudplane {
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+constexpr char kAbout[] =
+    "cloudplane: flies under an endless fractal cloud ceiling on an emulated VGA PC.\n"
+    "With no options the flight runs in a window to its end (about 44 s) or until a key.\n";
+
+constexpr char kFooter[] =
+    "keys in the window:\n"
+    "  any key                   ends the flight after the current frame (not a lone Shift, Ctrl or Alt)\n"
+    "  Alt+Enter, F11            fullscreen on and off\n"
+    "  F12                       writes the screen shown to cloudplane-FRAME.png (see --screenshot-dir)\n"
+    "  Pause                     holds the flight until the next key\n"
+    "  closing the window ends the run like a key\n"
+    "in the terminal (--terminal), any key ends the flight after the current frame\n"
+    "\n"
+    "exit codes:\n"
+    "  0                         the flight ended, a key ended it, or SIGTERM ended a screensaver\n"
+    "  1                         a file could not be written, no window could be opened or drawn into,\n"
+    "                            or --terminal has no terminal\n"
+    "  2                         a bad option or value\n"
+    "  130, 143, 129             after SIGINT (Ctrl+C), SIGTERM, SIGHUP\n"
+    "  203                       the run-time error report: no memory for the work blocks\n"
+    "\n"
+    "examples:\n"
+    "  cloudplane --scale 2 --fps 35\n"
+    "  cloudplane --headless --record flight.gif --screenshot 0:middle.png\n"
+    "  cloudplane --terminal --loop";
+
+// Options that only the window uses, refused with --headless; and those
+// that only a headless run uses, refused in the window.
+constexpr const char* kWindowOnly[] = {"--scale", "--fullscreen", "--screenshot-dir"};
+constexpr const char* kHeadlessOnly[] = {"--keyboard"};
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() > suffix.size() && text.ends_with(suffix);
 }
 
 // "N:FILE.png" with N a FrameCounter of the run.
-std::string ParseScreenshot(const std::string& text, ScreenshotRequest& request) {
+bool ReadScreenshot(const std::string& text, ScreenshotRequest& request) {
   const auto colon = text.find(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
-    return "expected N:FILE.png, got '" + text + "'";
+  if (colon == std::string::npos) return false;
+  const std::string path = text.substr(colon + 1);
+  if (!ReadWhole(std::string_view(text).substr(0, colon), kFirstFrame, kLastFrame, request.frameCounter) ||
+      !EndsWith(path, ".png")) {
+    return false;
   }
-  std::int32_t frame = 0;
-  const char* first = text.data();
-  const char* last = text.data() + colon;
-  const auto [end, error] = std::from_chars(first, last, frame);
-  if (error != std::errc() || end != last) return "'" + text.substr(0, colon) + "' is not a frame number";
-  if (frame < kFirstFrame || frame > kLastFrame) {
-    return "frame " + std::to_string(frame) + " is outside " + std::to_string(kFirstFrame) + " ... " +
-           std::to_string(kLastFrame);
-  }
-  request.frameCounter = frame;
-  request.path = text.substr(colon + 1);
-  if (!EndsWith(request.path, ".png")) return "'" + request.path + "' does not end in .png";
-  return {};
+  request.path = path;
+  return true;
 }
 
 RecordFormat RecordFormatOf(const std::string& path) {
-  if (path == "-" || EndsWith(path, ".rgb")) return RecordFormat::kRaw;
-  if (EndsWith(path, ".gif")) return RecordFormat::kGif;
+  if (path == "-") return RecordFormat::kRaw;
+  for (const RecordSuffix& known : kRecordSuffixes) {
+    if (EndsWith(path, known.suffix)) return known.format;
+  }
   return RecordFormat::kNone;
 }
 
-std::string ParseFps(const std::string& text, std::optional<double>& fps) {
-  if (text == "max") {
-    fps.reset();
-    return {};
+// Every option: its name, the shape of its value, what it does (and its
+// default), what values it takes and how they are read.
+void Declare(OptionTable& table, Options& options) {
+  table.Flag("--headless", "run without a window, unpaced; standard input is the keyboard", options.headless);
+  table.Value("--fps", "N|max", "refresh rate, 1 to 1000 Hz or max (default 70.086 in the window, max headless)",
+              "a rate from 1 to 1000 (Hz) or max", [&options](const std::string& text) {
+                options.fpsGiven = true;
+                if (text == "max") {
+                  options.fps.reset();
+                  return true;
+                }
+                double rate = 0;
+                if (!ReadDecimal(text, 1, 1000, rate)) return false;
+                options.fps = rate;
+                return true;
+              });
+  table.Value("--seed", "N",
+              "the cloud map's noise seed, 0 to " + std::to_string(kMaxSeed) + " (default 2, the demo's own)",
+              "a whole number from 0 to " + std::to_string(kMaxSeed),
+              [&options](const std::string& text) { return ReadWhole(text, 0u, kMaxSeed, options.seed); });
+  table.Value("--free-memory", "BYTES",
+              "the emulated PC's free memory (default " + std::to_string(VirtualPc::kDefaultFreeMemory) +
+                  "; the run needs 131072)",
+              "a number of bytes from 0 to 4294967295", [&options](const std::string& text) {
+                return ReadWhole(text, 0u, std::numeric_limits<std::uint32_t>::max(), options.freeMemory);
+              });
+  table.Flag("--stats", "print the frames shown, the time and the rate at the end", options.stats);
+  table.Flag("--loop", "after the last frame fly again from the first, until a key", options.loop);
+
+  table.Group("window");
+  table.Value("--scale", "N", "window size in multiples of 320x240, 1 to 16 (default 3, or less to fit)",
+              "a whole number from 1 to 16", [&options](const std::string& text) {
+                options.scaleGiven = true;
+                return ReadWhole(text, 1, 16, options.scale);
+              });
+  table.Flag("--fullscreen", "start in fullscreen", options.fullscreen);
+  table.Value("--screenshot-dir", "DIR", "where F12 writes its screenshots (default: the current directory)",
+              "a directory", [&options](const std::string& text) {
+                options.screenshotDir = text;
+                return true;
+              });
+
+  table.Group("terminal");
+  table.Flag("--terminal", "draw in the terminal, in coloured half-block cells (24-bit with COLORTERM=truecolor)",
+             options.terminal);
+
+  table.Group("screensaver (X screensavers also spell these with one dash)");
+  table.Value("--window-id", "XID", "draw into the X window XID of another client, looping; SIGTERM ends it",
+              "a window id, decimal or 0x hex", [&options](const std::string& text) {
+                options.windowId = ParseWindowId(text);
+                return options.windowId.has_value();
+              });
+  table.Flag("--root", "draw into XSCREENSAVER_WINDOW, else the root window, looping; SIGTERM ends it", options.root);
+
+  table.Group("headless");
+  table.Value("--keyboard", "stdin|none", "stdin: a byte waiting on standard input is a key; none: no keys",
+              "stdin or none", [&options](const std::string& text) {
+                int choice = 0;
+                if (!ReadChoice(text, {"stdin", "none"}, choice)) return false;
+                options.keyboard = choice == 0 ? KeyboardSource::kStdin : KeyboardSource::kNone;
+                return true;
+              });
+
+  table.Group("files");
+  table.Value(
+      "--screenshot", "N:FILE.png",
+      "write the screen after frame N (" + std::to_string(kFirstFrame) + " to " + std::to_string(kLastFrame) +
+          ") as a PNG; repeatable",
+      "N:FILE.png with N a frame from " + std::to_string(kFirstFrame) + " to " + std::to_string(kLastFrame),
+      [&options](const std::string& text) {
+        ScreenshotRequest request;
+        if (!ReadScreenshot(text, request)) return false;
+        options.screenshots.push_back(request);
+        return true;
+      },
+      OptionTable::Repeat::kMany);
+  table.Value("--record", "FILE", "record the run as FILE.gif, FILE.rgb or - (raw rgb24 video on standard output)",
+              "FILE.gif, FILE.rgb or -", [&options](const std::string& text) {
+                options.record = text;
+                options.recordFormat = RecordFormatOf(text);
+                return options.recordFormat != RecordFormat::kNone;
+              });
+  table.Value("--export-map", "FILE.png", "write the finished 256x256 cloud map as a seamless PNG tile", "FILE.png",
+              [&options](const std::string& text) {
+                options.exportMap = text;
+                return EndsWith(text, ".png");
+              });
+}
+
+// What the options ask for together: one line when they don't go together.
+std::string CheckCombinations(const OptionTable& table, const Options& options) {
+  for (const char* option : kWindowOnly) {
+    if (options.headless && table.Given(option)) return std::string(option) + " is for the window, not --headless";
   }
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !(value > 0) || value > 1e6) {
-    return "expected a rate above 0 (Hz) or 'max', got '" + text + "'";
+  for (const char* option : kHeadlessOnly) {
+    if (!options.headless && table.Given(option)) return std::string(option) + " is for --headless runs only";
   }
-  fps = value;
+  if (options.terminal && options.headless) return "--terminal and --headless are two ways to run; choose one";
+  const char* screensaver = options.windowId ? "--window-id" : "--root";
+  if (options.Screensaver() && (options.headless || options.terminal)) {
+    return std::string(screensaver) + " draws in a window; leave out " +
+           (options.headless ? "--headless" : "--terminal");
+  }
+  // A screensaver's window belongs to its caller and takes no keys.
+  for (const char* option : kWindowOnly) {
+    if (options.terminal && table.Given(option)) return std::string(option) + " is for the window, not --terminal";
+    if (options.Screensaver() && table.Given(option)) {
+      return std::string(option) + " is for a window of the program's own, not " + screensaver;
+    }
+  }
+  if (options.terminal && options.record == "-") return "--terminal draws on standard output; record to a file";
+  if ((options.loop || options.Screensaver()) && options.recordFormat != RecordFormat::kNone) {
+    return "a looping run never ends, so it can't be recorded; leave out --record";
+  }
+  // The files the run writes, each by the option that names it.
+  struct Output {
+    std::string option;
+    std::string path;
+  };
+  std::vector<Output> outputs;
+  for (const ScreenshotRequest& shot : options.screenshots) {
+    outputs.push_back({"--screenshot " + std::to_string(shot.frameCounter) + ":" + shot.path, shot.path});
+  }
+  if (!options.record.empty()) outputs.push_back({"--record " + options.record, options.record});
+  if (!options.exportMap.empty()) outputs.push_back({"--export-map " + options.exportMap, options.exportMap});
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+      if (SamePath(outputs[i].path, outputs[j].path)) {
+        return outputs[i].option + " and " + outputs[j].option + " would write the same file; give each its own";
+      }
+    }
+  }
   return {};
 }
 
 // X screensavers are started with one-dash options (-root, -window-id); the
-// parser takes them as their two-dash forms.
+// table reads them as their two-dash forms.
 std::vector<std::string> WithScreensaverSpellings(int argc, const char* const* argv) {
   std::vector<std::string> arguments(argv, argv + argc);
   for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -67,21 +216,6 @@ std::vector<std::string> WithScreensaverSpellings(int argc, const char* const* a
     if (arguments[i] == "-root" || arguments[i] == "-window-id") arguments[i].insert(0, "-");
   }
   return arguments;
-}
-
-// Options that ask for two hosts at once, or for what a host can't do.
-std::string HostConflict(const Options& options) {
-  if (options.terminal && options.headless) return "--terminal and --headless are two hosts; choose one";
-  if (options.Screensaver() && (options.headless || options.terminal)) {
-    return std::string(options.windowId ? "--window-id" : "--root") + " draws in a window; leave out " +
-           (options.headless ? "--headless" : "--terminal");
-  }
-  if (options.terminal && options.record == "-") return "--terminal draws on standard output; record to a file";
-  const bool loops = options.loop || options.Screensaver();
-  if (loops && options.recordFormat != RecordFormat::kNone) {
-    return "a looping run never ends, so it can't be recorded; leave out --record";
-  }
-  return {};
 }
 
 }  // namespace
@@ -99,82 +233,26 @@ std::optional<std::uint64_t> ParseWindowId(const std::string& text) {
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   Options options;
   options.freeMemory = VirtualPc::kDefaultFreeMemory;
-  CLI::App app{
-      "cloudplane: flies under an endless fractal cloud ceiling on an emulated VGA PC.\n"
-      "With no options the demo runs in a window; a key or closing the window ends it.",
-      "cloudplane"};
-  app.set_version_flag("--version", std::string("cloudplane ") + CLOUDPLANE_VERSION);
-  app.add_flag("--headless", options.headless, "Run without a window, unpaced; stdin is the keyboard");
-  std::string fpsText;
-  app.add_option("--fps", fpsText, "Emulated refresh rate in Hz, or 'max' for unpaced (window: 70.086)")
-      ->type_name("N|max");
-  app.add_option("--free-memory", options.freeMemory, "Free memory of the emulated PC's pool, in bytes")
-      ->type_name("BYTES");
-  app.add_flag("--stats", options.stats, "Print frames shown, seconds and frames per second at the end");
-  std::vector<std::string> screenshotTexts;
-  app.add_option("--screenshot", screenshotTexts, "Write the screen after frame N (-1499...1551) as PNG")
-      ->type_name("N:FILE.png");
-  app.add_option("--scale", options.scale, "Window size as a multiple of 320x240")
-      ->type_name("N")
-      ->check(CLI::Range(1, 16));
-  app.add_flag("--fullscreen", options.fullscreen, "Start the window in fullscreen");
-  app.add_option("--record", options.record, "Record the run as FILE.gif, FILE.rgb or - (raw rgb24 on stdout)")
-      ->type_name("FILE");
-  app.add_option("--export-map", options.exportMap, "Write the finished 256x256 map as FILE.png")
-      ->type_name("FILE.png");
-  app.add_flag("--terminal", options.terminal, "Draw in the terminal with coloured half-block cells");
-  app.add_flag("--loop", options.loop, "After the last frame fly again from the first, until a key");
-  std::string windowIdText;
-  app.add_option("--window-id", windowIdText,
-                 "Screensaver: draw into window XID (decimal or 0x hex), looping; SIGTERM ends it")
-      ->type_name("XID");
-  app.add_flag("--root", options.root,
-               "Screensaver: draw into XSCREENSAVER_WINDOW or the root window, looping; SIGTERM ends it");
-
-  std::string problem;
-  try {
-    std::vector<std::string> arguments = WithScreensaverSpellings(argc, argv);
-    std::reverse(arguments.begin() + 1, arguments.end());  // CLI11 takes them last first
-    arguments.erase(arguments.begin());
-    app.parse(arguments);
-  } catch (const CLI::Success& e) {  // --help or --version
-    std::ostringstream out;
-    const int exitCode = app.exit(e, out);
-    return {exitCode, out.str(), {}};
-  } catch (const CLI::ParseError& e) {
-    problem = e.what();
+  OptionTable table(kAbout, kFooter, std::string("cloudplane ") + CLOUDPLANE_VERSION);
+  Declare(table, options);
+  // Hidden: the options as data, for the shell completions built from them.
+  bool listOptions = false;
+  table.HiddenFlag("--list-options", listOptions);
+  const std::vector<std::string> arguments = WithScreensaverSpellings(argc, argv);
+  std::vector<const char*> argumentPointers;
+  argumentPointers.reserve(arguments.size());
+  for (const std::string& argument : arguments) argumentPointers.push_back(argument.c_str());
+  switch (table.Parse(static_cast<int>(argumentPointers.size()), argumentPointers.data())) {
+    case OptionTable::Outcome::kShown:
+      return {kExitOk, table.out(), {}};
+    case OptionTable::Outcome::kRefused:
+      return {kExitUsage, {}, table.problem()};
+    case OptionTable::Outcome::kRead:
+      break;
   }
-  if (problem.empty() && !fpsText.empty()) {
-    problem = ParseFps(fpsText, options.fps);
-    if (!problem.empty()) problem = "--fps: " + problem;
-    options.fpsGiven = true;
-  }
-  for (const std::string& text : screenshotTexts) {
-    if (!problem.empty()) break;
-    ScreenshotRequest request;
-    problem = ParseScreenshot(text, request);
-    if (!problem.empty()) {
-      problem.insert(0, "--screenshot: ");
-    } else {
-      options.screenshots.push_back(request);
-    }
-  }
-  if (problem.empty() && !options.record.empty()) {
-    options.recordFormat = RecordFormatOf(options.record);
-    if (options.recordFormat == RecordFormat::kNone) {
-      problem = "--record: '" + options.record + "' does not end in .gif or .rgb (or is -)";
-    }
-  }
-  if (problem.empty() && !options.exportMap.empty() && !EndsWith(options.exportMap, ".png")) {
-    problem = "--export-map: '" + options.exportMap + "' does not end in .png";
-  }
-  if (problem.empty() && !windowIdText.empty()) {
-    options.windowId = ParseWindowId(windowIdText);
-    if (!options.windowId)
-      problem = "--window-id: expected a window id (decimal or 0x hex), got '" + windowIdText + "'";
-  }
-  if (problem.empty()) problem = HostConflict(options);
-  if (!problem.empty()) return {kExitUsage, {}, "cloudplane: " + problem + " (try --help)\n"};
+  if (listOptions) return {kExitOk, ListOptions(table), {}};
+  const std::string problem = CheckCombinations(table, options);
+  if (!problem.empty()) return {kExitUsage, {}, OptionTable::RefusalLine(problem)};
   if (!options.fpsGiven && !options.headless) options.fps = kVgaRefreshHz;
   return {std::move(options), {}, {}};
 }

@@ -1,7 +1,10 @@
 // The command line: ParseOptions turns argv into Options, or into an exit
 // code after it has printed help, the version, or one line naming a bad
-// option with a hint to --help (exit 2). ParseCommandLine does the same
-// without printing: it hands back the result and the text for each stream.
+// option, value or combination with a hint to --help (exit 2).
+// ParseCommandLine does the same without printing: it hands back the result
+// and the text for each stream. The options are declared in options.cc, in
+// an OptionTable (option_table.h); HACKING.md says how to add one. The
+// hidden --list-options prints the options as data (option_list.h).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +12,8 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "map/build.h"
 
 namespace cloudplane {
 
@@ -21,6 +26,20 @@ struct ScreenshotRequest {
 // for raw video on standard output.
 enum class RecordFormat : std::uint8_t { kNone, kGif, kRaw };
 
+// The endings --record knows, and what each writes ("-" is raw video too).
+struct RecordSuffix {
+  const char* suffix;
+  RecordFormat format;
+};
+inline constexpr RecordSuffix kRecordSuffixes[] = {{".gif", RecordFormat::kGif}, {".rgb", RecordFormat::kRaw}};
+
+// Where a headless run's keys come from: a byte waiting on standard input,
+// or nowhere (the whole flight runs, whatever standard input holds).
+enum class KeyboardSource : std::uint8_t { kStdin, kNone };
+
+// The largest map seed --seed takes (2^31 - 2); the program's own is 2.
+inline constexpr std::uint32_t kMaxSeed = 2147483646;
+
 struct Options {
   bool headless = false;
   // Emulated refresh rate in Hz; nullopt runs unpaced. The window defaults
@@ -31,7 +50,11 @@ struct Options {
   bool stats = false;
   std::vector<ScreenshotRequest> screenshots;
   int scale = 3;
+  bool scaleGiven = false;  // --scale asked for it: say so when it must shrink to fit
   bool fullscreen = false;
+  std::string screenshotDir;  // where F12 writes; empty: the current directory
+  std::uint32_t seed = kMapSeed;
+  KeyboardSource keyboard = KeyboardSource::kStdin;
   std::string record;  // the --record path: .gif, .rgb or "-" (raw video on stdout)
   RecordFormat recordFormat = RecordFormat::kNone;
   std::string exportMap;  // .png

@@ -3,7 +3,10 @@
 // The window host runs the program on an emulation thread and drives a
 // Window from the thread that opened it: it waits for events, shows the
 // window once the program is in graphics, draws the newest screen and
-// toggles fullscreen. Wake() is the one call allowed from any thread; it
+// toggles fullscreen. The window opens at the largest scale up to the one
+// asked for that fits the display's usable area with room for a title bar,
+// centred there, with the icon it is given; the mouse pointer is hidden
+// while it is fullscreen. Wake() is the one call allowed from any thread; it
 // ends a WaitEvents() early, so the window thread can sleep until there is
 // news. The SDL implementation lives in the window module (sdl/), loaded
 // only by a run that opens a window; OpenWindow (window_module.h) loads it.
@@ -24,6 +27,8 @@ namespace cloudplane {
 enum class HostKey : std::uint8_t {
   kNone,
   kToggleFullscreen,  // Alt+Enter, F11
+  kScreenshot,        // F12
+  kPause,             // Pause: the flight holds until the next key
 };
 
 struct WindowEvent {
@@ -40,8 +45,12 @@ struct WindowEvent {
 };
 
 struct WindowSettings {
-  int scale = 3;  // the window's size as a multiple of 320x240
+  int scale = 3;  // the window's size as a multiple of 320x240, at most
   bool fullscreen = false;
+  // The window's icon: iconSide x iconSide pixels of 0xAARRGGBB, row by
+  // row; the module copies them. None when null.
+  const std::uint32_t* icon = nullptr;
+  int iconSide = 0;
   // Draw into the X window `foreignWindow` of another client (0: the
   // screen's root window) instead of opening one; scale and fullscreen
   // don't apply.
@@ -61,6 +70,8 @@ class Window {
   // Any thread: ends the current or the next WaitEvents().
   virtual void Wake() = 0;
 
+  // The scale the window opened at: the one asked for, or less to fit.
+  virtual int Scale() const = 0;
   virtual void Show() = 0;
   virtual bool Shown() const = 0;
   virtual void ToggleFullscreen() = 0;

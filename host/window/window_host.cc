@@ -1,23 +1,33 @@
 #include "host/window/window_host.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "host/capture/atomic_file.h"
+#include "host/capture/screenshots.h"
 #include "host/process/errors.h"
 #include "host/process/exit_codes.h"
 #include "host/process/signals.h"
 #include "host/process/steady_clock.h"
 #include "host/session.h"
+#include "host/window/window_icon.h"
 #include "host/window/window_mailbox.h"
 #include "host/window/window_module.h"
 #include "machine/virtual_pc.h"
+#include "screen/frame_tracker.h"
 #include "screen/screen_pixels.h"
 
 namespace cloudplane {
@@ -28,15 +38,17 @@ namespace {
 constexpr std::uint16_t kEscapeKeystroke = 0x011B;
 
 // The emulation thread's side: paces the refreshes in mode 13h, hands each
-// newly drawn screen to the window and queues the keys it was given.
+// newly drawn screen to the window, takes the screenshots F12 asks for,
+// holds the flight while it is paused and queues the keys it was given.
 class WindowFeed final : public PcObserver {
  public:
-  WindowFeed(VirtualPc& pc, WindowMailbox& mailbox, std::optional<double> fps)
-      : pc_(pc), mailbox_(mailbox), canvas_(kScreenPixels) {
-    if (fps) pacer_.emplace(*fps, clock_);
+  WindowFeed(VirtualPc& pc, WindowMailbox& mailbox, const Options& options)
+      : pc_(pc), mailbox_(mailbox), canvas_(kScreenPixels), screenshotDir_(options.screenshotDir) {
+    if (options.fps) pacer_.emplace(*options.fps, clock_);
   }
 
   void OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) override {
+    tracker_.Refresh(pc_, videoWritten);
     if (pc_.Mode() == kModeGraphics) {
       if (pacer_) pacer_->Wait();
       if (videoWritten) {
@@ -48,16 +60,41 @@ class WindowFeed final : public PcObserver {
         shown_ = true;
       }
     }
+    TakeScreenshot();
+    // Paused, the program waits inside this refresh, as it would in the
+    // BIOS; after a pause of more than a moment the pacer starts afresh.
+    while (mailbox_.HoldWhilePaused(std::chrono::milliseconds(50)) && StopSignal() == 0) TakeScreenshot();
     for (const std::uint16_t key : mailbox_.TakeKeys()) pc_.QueueKey(key);
   }
 
+  // Whether a screenshot asked for with F12 could not be written.
+  bool ScreenshotFailed() const { return screenshotFailed_; }
+
  private:
+  void TakeScreenshot() {
+    if (!mailbox_.TakeScreenshotRequest()) return;
+    if (pc_.Mode() != kModeGraphics || tracker_.FramesShown() == 0) return;
+    const std::string name = "cloudplane-" + std::to_string(tracker_.FrameCounter()) + ".png";
+    const std::string path = screenshotDir_.empty() ? name : screenshotDir_ + "/" + name;
+    AtomicFile file;
+    std::string error;
+    if (file.Open(path, error) && WriteScreenPng(pc_, file, error)) {
+      PrintError("frame " + std::to_string(tracker_.FrameCounter()) + " written to " + path);
+    } else {
+      PrintError(error);
+      screenshotFailed_ = true;
+    }
+  }
+
   VirtualPc& pc_;
   WindowMailbox& mailbox_;
   WindowMailbox::Picture canvas_;
   SteadyClock clock_;
   std::optional<Pacer> pacer_;
+  FrameTracker tracker_;
+  std::string screenshotDir_;
   bool shown_ = false;
+  bool screenshotFailed_ = false;
 };
 
 // The window thread's side: events in, pictures out, until the run ends.
@@ -104,6 +141,7 @@ class WindowLoop {
   void Handle(const WindowEvent& event) {
     switch (event.kind) {
       case WindowEvent::Kind::kClose:
+        mailbox_.SetPaused(false);
         if (!closeRequested_) mailbox_.PostKey(kEscapeKeystroke);
         closeRequested_ = true;
         break;
@@ -111,11 +149,32 @@ class WindowLoop {
         redraw_ = true;
         break;
       case WindowEvent::Kind::kKeystroke:
-        mailbox_.PostKey(event.keystroke);
+        // As on a PC, the key that ends a pause is not queued.
+        if (mailbox_.Paused()) {
+          mailbox_.SetPaused(false);
+        } else {
+          mailbox_.PostKey(event.keystroke);
+        }
         break;
       case WindowEvent::Kind::kHostKey:
-        if (event.hostKey == HostKey::kToggleFullscreen && !event.repeat) window_.ToggleFullscreen();
+        if (!event.repeat) HandleHostKey(event.hostKey);
         redraw_ = true;
+        break;
+    }
+  }
+
+  void HandleHostKey(HostKey key) {
+    switch (key) {
+      case HostKey::kToggleFullscreen:
+        window_.ToggleFullscreen();
+        break;
+      case HostKey::kScreenshot:
+        mailbox_.RequestScreenshot();
+        break;
+      case HostKey::kPause:
+        mailbox_.SetPaused(!mailbox_.Paused());
+        break;
+      case HostKey::kNone:
         break;
     }
   }
@@ -144,7 +203,7 @@ bool ScreensaverWindow(const Options& options, std::uint64_t& window, std::strin
   if (variable == nullptr || *variable == '\0') return true;
   const auto id = ParseWindowId(variable);
   if (!id) {
-    error = std::string("XSCREENSAVER_WINDOW: expected a window id (decimal or 0x hex), got '") + variable + "'";
+    error = std::string("XSCREENSAVER_WINDOW takes a window id, decimal or 0x hex, not '") + variable + "'";
     return false;
   }
   window = *id;
@@ -158,12 +217,34 @@ std::string WindowName(std::uint64_t window) {
   return name;
 }
 
+// F12 writes into --screenshot-dir: say at once when it can't.
+bool CheckScreenshotDir(const std::string& dir) {
+  if (dir.empty()) return true;
+  struct stat status {};
+  const bool found = stat(dir.c_str(), &status) == 0;
+  const int problem = !found                                  ? errno
+                      : !S_ISDIR(status.st_mode)              ? ENOTDIR
+                      : access(dir.c_str(), W_OK | X_OK) != 0 ? errno
+                                                              : 0;
+  if (problem == 0) return true;
+  PrintError(CannotWrite(dir, std::strerror(problem)));
+  return false;
+}
+
+std::string WindowSize(int scale) {
+  return "--scale " + std::to_string(scale) + " (" + std::to_string(scale * kScreenWidth) + "x" +
+         std::to_string(scale * kScreenWidth * 3 / 4) + ")";
+}
+
 }  // namespace
 
 int RunWindow(const Options& options) {
   InstallStopSignals();
+  if (!CheckScreenshotDir(options.screenshotDir)) return kExitFailure;
+  // Before the emulation thread starts: the icon's map build sets NoiseSeed.
+  const std::vector<std::uint32_t> icon = WindowIcon(options.seed);
   std::string error;
-  WindowSettings settings{options.scale, options.fullscreen};
+  WindowSettings settings{options.scale, options.fullscreen, icon.data(), kWindowIconSide};
   if (options.Screensaver()) {
     settings.foreign = true;
     if (!ScreensaverWindow(options, settings.foreignWindow, error)) {
@@ -177,10 +258,14 @@ int RunWindow(const Options& options) {
                                 : "cannot open a window: " + error + "; try --headless");
     return kExitFailure;
   }
+  if (options.scaleGiven && window->Scale() < options.scale) {
+    PrintError(WindowSize(options.scale) + " does not fit the screen; the window opens at " +
+               WindowSize(window->Scale()));
+  }
   WindowMailbox mailbox([&window] { window->Wake(); });
 
   VirtualPc pc(options.freeMemory);
-  WindowFeed feed(pc, mailbox, options.fps);
+  WindowFeed feed(pc, mailbox, options);
   // A screensaver's text screen is nowhere: its window shows the flight only.
   SessionHost host;
   host.echoConsole = !options.Screensaver();
@@ -190,7 +275,8 @@ int RunWindow(const Options& options) {
   window.reset();  // the window closes with the text mode back
   // SIGTERM is how a screensaver is told to stop: its normal end.
   if (options.Screensaver() && StopSignal() == SIGTERM) return kExitOk;
-  return *mailbox.Finished();
+  const int exitCode = *mailbox.Finished();
+  return exitCode == kExitOk && feed.ScreenshotFailed() ? kExitFailure : exitCode;
 }
 
 }  // namespace cloudplane

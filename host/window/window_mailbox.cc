@@ -37,6 +37,17 @@ void WindowMailbox::Finish(int exitCode) {
   Wake();
 }
 
+bool WindowMailbox::TakeScreenshotRequest() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(screenshotRequested_, false);
+}
+
+bool WindowMailbox::HoldWhilePaused(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  holdChanged_.wait_for(lock, timeout, [this] { return !paused_ || screenshotRequested_; });
+  return paused_;
+}
+
 bool WindowMailbox::PictureWaiting() const {
   std::lock_guard lock(mutex_);
   return pictureWaiting_;
@@ -58,6 +69,27 @@ bool WindowMailbox::TakeShowRequest() {
 void WindowMailbox::PostKey(std::uint16_t keystroke) {
   std::lock_guard lock(mutex_);
   keys_.push_back(keystroke);
+}
+
+void WindowMailbox::RequestScreenshot() {
+  {
+    std::lock_guard lock(mutex_);
+    screenshotRequested_ = true;
+  }
+  holdChanged_.notify_all();
+}
+
+void WindowMailbox::SetPaused(bool paused) {
+  {
+    std::lock_guard lock(mutex_);
+    paused_ = paused;
+  }
+  holdChanged_.notify_all();
+}
+
+bool WindowMailbox::Paused() const {
+  std::lock_guard lock(mutex_);
+  return paused_;
 }
 
 std::optional<int> WindowMailbox::Finished() const {

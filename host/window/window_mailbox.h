@@ -2,11 +2,15 @@
 //
 // The emulation side publishes each new picture (the newest replaces one not
 // yet taken), asks once for the window to be shown and finally reports the
-// exit code; the window side takes the newest picture and posts keystrokes.
+// exit code; the window side takes the newest picture, posts keystrokes,
+// asks for screenshots (F12) and pauses and resumes the flight (Pause). The
+// emulation side holds the flight while it is paused (HoldWhilePaused).
 // All calls are thread-safe. `wake` runs, outside the lock, whenever the
 // window side has something new to look at, so it can sleep until then.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -27,6 +31,11 @@ class WindowMailbox {
   void RequestShow();
   std::vector<std::uint16_t> TakeKeys();
   void Finish(int exitCode);
+  bool TakeScreenshotRequest();
+  // While paused: waits until the flight resumes, a screenshot is asked
+  // for or `timeout` passes, and tells whether it is still paused. Not
+  // paused: returns false at once.
+  bool HoldWhilePaused(std::chrono::milliseconds timeout);
 
   // Window side. TakePicture swaps in the newest picture when there is one not
   // taken yet.
@@ -34,6 +43,9 @@ class WindowMailbox {
   bool TakePicture(Picture& picture);
   bool TakeShowRequest();
   void PostKey(std::uint16_t keystroke);
+  void RequestScreenshot();
+  void SetPaused(bool paused);
+  bool Paused() const;
   std::optional<int> Finished() const;
 
  private:
@@ -43,9 +55,12 @@ class WindowMailbox {
 
   std::function<void()> wake_;
   mutable std::mutex mutex_;
+  std::condition_variable holdChanged_;  // a resume or a screenshot asked for
   Picture pending_;
   bool pictureWaiting_ = false;
   bool showRequested_ = false;
+  bool screenshotRequested_ = false;
+  bool paused_ = false;
   std::vector<std::uint16_t> keys_;
   std::optional<int> exitCode_;
 };

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace cloudplane::testing {
 namespace {
@@ -79,6 +80,52 @@ bool RequestClose(const std::string& display, unsigned long window) {
   const bool sent = XSendEvent(x, window, False, NoEventMask, &event) != 0;
   XSync(x, False);
   return sent;
+}
+
+std::optional<XIcon> WindowIcon(const std::string& display, unsigned long window) {
+  Connection connection(display);
+  Display* x = connection.get();
+  if (x == nullptr) return std::nullopt;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const Atom icon = XInternAtom(x, "_NET_WM_ICON", False);
+  if (XGetWindowProperty(x, window, icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+          Success ||
+      data == nullptr) {
+    return std::nullopt;
+  }
+  // Format 32 comes as longs: width, height, then the pixels (the first
+  // icon of those there may be).
+  const auto* values =
+      reinterpret_cast<const unsigned long*>(data);  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+  std::optional<XIcon> result;
+  if (format == 32 && count >= 2 && count - 2 >= values[0] * values[1]) {
+    result = XIcon{static_cast<int>(values[0]), static_cast<int>(values[1]), {}};
+    for (unsigned long i = 0; i < values[0] * values[1]; ++i) {
+      result->pixels.push_back(static_cast<std::uint32_t>(values[2 + i]));
+    }
+  }
+  XFree(data);
+  return result;
+}
+
+std::optional<bool> PointerHidden(const std::string& display) {
+  Connection connection(display);
+  Display* x = connection.get();
+  int event = 0;
+  int error = 0;
+  if (x == nullptr || !XFixesQueryExtension(x, &event, &error)) return std::nullopt;
+  XFixesCursorImage* image = XFixesGetCursorImage(x);
+  if (image == nullptr) return std::nullopt;
+  bool transparent = true;
+  for (int i = 0; i < image->width * image->height; ++i) {
+    transparent = transparent && (image->pixels[i] >> 24) == 0;
+  }
+  XFree(image);
+  return transparent;
 }
 
 ClientWindow::~ClientWindow() {

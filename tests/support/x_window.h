@@ -3,14 +3,19 @@
 // FindWindow looks among the root's children for a viewable window with the
 // given title and gives its id and geometry on the screen. RequestClose asks
 // a window to close the way a window manager's close button does (a
-// WM_DELETE_WINDOW message). ClientWindow is a window that this process owns
-// on a connection of its own, as a screensaver's caller owns the window it
-// hands over: black, mapped at a place and size, resized and destroyed on
-// request.
+// WM_DELETE_WINDOW message). WindowIcon reads the icon a window gave the
+// window manager (_NET_WM_ICON: its side and 0xAARRGGBB pixels).
+// PointerHidden tells whether the pointer's current image is wholly
+// transparent, as over a window that hides it (XFixes). ClientWindow is a
+// window that this process owns on a connection of its own, as a
+// screensaver's caller owns the window it hands over: black, mapped at a
+// place and size, resized and destroyed on request.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cloudplane::testing {
 
@@ -25,6 +30,15 @@ struct XWindowInfo {
 std::optional<XWindowInfo> FindWindow(const std::string& display, const std::string& title);
 
 bool RequestClose(const std::string& display, unsigned long window);
+
+struct XIcon {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+std::optional<XIcon> WindowIcon(const std::string& display, unsigned long window);
+
+std::optional<bool> PointerHidden(const std::string& display);
 
 class ClientWindow {
  public:

@@ -13,7 +13,7 @@
 
 namespace cloudplane::testing {
 
-bool XvfbServer::Start(std::string& error) {
+bool XvfbServer::Start(std::string& error, int width, int height) {
   int ready[2];
   if (pipe(ready) != 0) {
     error = "pipe failed";
@@ -33,7 +33,7 @@ bool XvfbServer::Start(std::string& error) {
     dup2(null, STDERR_FILENO);
     for (int fd = 4; fd < 256; ++fd) close(fd);
     char screen[32];
-    std::snprintf(screen, sizeof screen, "%dx%dx24", kXvfbWidth, kXvfbHeight);
+    std::snprintf(screen, sizeof screen, "%dx%dx24", width, height);
     // -cc 4 (before -screen): a TrueColor default visual, as on a desktop;
     // Xvfb would make it DirectColor.
     execlp("Xvfb", "Xvfb", "-displayfd", "3", "-cc", "4", "-screen", "0", screen, "-nolisten", "tcp", "-noreset",

@@ -1,9 +1,9 @@
 // XvfbServer: a private virtual X server for window tests.
 //
-// Start() runs Xvfb with one 1280x1024 24-bit screen on the first free
-// display number (Xvfb picks it and reports it, so tests running in parallel
-// each get their own) and waits until it accepts clients. The destructor
-// stops it.
+// Start() runs Xvfb with one 24-bit screen (1280x1024 unless told) on the
+// first free display number (Xvfb picks it and reports it, so tests running
+// in parallel each get their own) and waits until it accepts clients. The
+// destructor stops it.
 #pragma once
 
 #include <sys/types.h>
@@ -23,7 +23,7 @@ class XvfbServer {
   XvfbServer& operator=(const XvfbServer&) = delete;
 
   // On failure returns false with the reason in `error`.
-  bool Start(std::string& error);
+  bool Start(std::string& error, int width = kXvfbWidth, int height = kXvfbHeight);
   void Stop();
   // ":N", for DISPLAY.
   const std::string& Display() const { return display_; }

@@ -9,8 +9,9 @@
 // the program, again on request; with the Loop box ticked the program flies
 // again from the first frame after its last, until a key. The address may
 // ask for both: ?loop ticks the box, ?fps=N sets the emulated refresh rate
-// (as --fps does; 70.086 Hz otherwise). window.cloudplane is its read-only
-// state; its screenCrc is computed by the program only when it is read.
+// (1 to 1000 Hz, as --fps takes it; 70.086 Hz otherwise). window.cloudplane
+// is its read-only state; its screenCrc is computed by the program only when
+// it is read.
 
 var CloudplanePage = (function () {
   'use strict';
@@ -35,7 +36,7 @@ var CloudplanePage = (function () {
   const parameters = new URLSearchParams(location.search);
   if (parameters.has('loop')) loop.checked = true;
   const askedFps = Number(parameters.get('fps'));
-  const fps = askedFps > 0 && askedFps <= 1e6 ? askedFps : kVgaRefreshHz;
+  const fps = askedFps >= 1 && askedFps <= 1000 ? askedFps : kVgaRefreshHz;
 
   function NextFrame() {
     return new Promise((resolve) => requestAnimationFrame(resolve));

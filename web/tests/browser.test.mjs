@@ -298,12 +298,13 @@ for (const [name, options, type] of kKeystrokes) {
 
 // The Loop box: after FrameCounter 1551 the flight starts again from -1499
 // with the same screens, with no text screen between the passes, until a
-// key. The address asks for a fast emulated rate, so a pass takes a second.
+// key. The address asks for the fastest emulated rate, so a pass takes three
+// seconds.
 test('with Loop ticked the flight starts again from its first frame until a key', async () => {
   const page = await browser.newPage(kDesktop);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(address + '?fps=4000');
+  await page.goto(address + '?fps=1000');
   await WaitForFrames(page, 3);
   await page.check('#loop');
   assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen', 'keys still go to the flight');

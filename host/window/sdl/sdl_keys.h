@@ -4,8 +4,9 @@
 // in the low) for a key pressed with the given modifiers, on a US layout, or
 // nothing for keys the BIOS doesn't queue: a lone Shift, Ctrl, Alt or GUI key,
 // the lock keys, Print Screen, Pause, and keys a PC keyboard doesn't have.
-// HostKeyFor tells the window's own keys (Alt+Enter and F11 toggle
-// fullscreen), which never reach the program.
+// HostKeyFor tells the window's own keys, which never reach the program and
+// come before BiosKeystroke: Alt+Enter and F11 toggle fullscreen, F12 takes
+// a screenshot, Pause holds the flight (with any modifiers).
 #pragma once
 
 #include <SDL2/SDL_keyboard.h>

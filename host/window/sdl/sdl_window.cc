@@ -35,6 +35,7 @@ class SdlWindow final : public Window {
     SDL_PushEvent(&event);
   }
 
+  int Scale() const override { return view_->Scale(); }
   void Show() override { view_->Show(); }
   bool Shown() const override { return view_->Shown(); }
   void ToggleFullscreen() override { view_->ToggleFullscreen(); }
@@ -76,12 +77,12 @@ class SdlWindow final : public Window {
 }  // namespace
 }  // namespace cloudplane
 
-extern "C" __attribute__((visibility("default"))) cloudplane::Window* cloudplane_open_window_v2(
+extern "C" __attribute__((visibility("default"))) cloudplane::Window* cloudplane_open_window_v3(
     const cloudplane::WindowSettings* settings, char* error, std::size_t errorSize) {
   std::string reason;
   std::unique_ptr<cloudplane::WindowView> view =
       settings->foreign ? cloudplane::WindowView::OpenForeign(settings->foreignWindow, reason)
-                        : cloudplane::WindowView::Open(settings->scale, settings->fullscreen, reason);
+                        : cloudplane::WindowView::Open(*settings, reason);
   if (!view) {
     std::snprintf(error, errorSize, "%s", reason.c_str());
     return nullptr;

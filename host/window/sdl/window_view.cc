@@ -75,21 +75,31 @@ bool WindowView::StartVideo(std::string& error) {
   return true;
 }
 
-std::unique_ptr<WindowView> WindowView::Open(int scale, bool fullscreen, std::string& error) {
+std::unique_ptr<WindowView> WindowView::Open(const WindowSettings& settings, std::string& error) {
   // cppcheck-suppress unusedVariable
   const LeakCheckOff libraryStartUp;
   if (!StartVideo(error)) return nullptr;
   std::unique_ptr<WindowView> view(new WindowView());
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  view->window_ = SDL_CreateWindow("cloudplane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kScreenWidth,
-                                   scale * kScreenWidth * 3 / 4, flags);
+  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // The first display, where SDL centres a window; the area its panels
+  // leave free, or the whole display when the system doesn't say.
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+    SDL_GetDisplayBounds(0, &usable);
+  }
+  const WindowPlace place = PlaceWindow(settings.scale, PictureRect{usable.x, usable.y, usable.w, usable.h});
+  view->scale_ = place.scale;
+  view->window_ =
+      SDL_CreateWindow("cloudplane", place.rect.x, place.rect.y, place.rect.width, place.rect.height, flags);
   if (view->window_ == nullptr) {
     error = SDL_GetError();
     return nullptr;
   }
+  view->SetIcon(settings);
   if (!view->StartRenderer(error)) return nullptr;
   SDL_SetWindowMinimumSize(view->window_, kScreenWidth / 2, kScreenHeight * 6 / 10);
+  view->ShowPointerUnlessFullscreen();
   return view;
 }
 
@@ -151,6 +161,23 @@ bool WindowView::StartRenderer(std::string& error) {
   return true;
 }
 
+void WindowView::SetIcon(const WindowSettings& settings) {
+  if (settings.icon == nullptr || settings.iconSide <= 0) return;
+  // SDL copies the pixels into the window system's icon; the surface only
+  // lends them for that call.
+  void* pixels = const_cast<std::uint32_t*>(settings.icon);  // NOLINT(cppcoreguidelines-pro-type-const-cast): read only
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, settings.iconSide, settings.iconSide, 32,
+                                                         settings.iconSide * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
+void WindowView::ShowPointerUnlessFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+}
+
 WindowView::~WindowView() {
   // A foreign window may be gone already; tearing the renderer down would
   // talk to X about it. The process is about to end, which frees it all.
@@ -175,6 +202,7 @@ void WindowView::ToggleFullscreen() {
   if (foreign_) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  ShowPointerUnlessFullscreen();
 }
 
 double WindowView::DisplayHz() const {

@@ -1,7 +1,10 @@
 // WindowView: the SDL window that shows the emulated screen.
 //
 // Open() starts SDL's video, creates the window "cloudplane" hidden, sized
-// scale x 320 by scale x 240, with its renderer; Show() maps it. Draw() puts a
+// scale x 320 by scale x 240 at the largest scale up to the one asked for
+// that fits the first display's usable area, centred there (PlaceWindow),
+// with the settings' icon and its renderer; Show() maps it. The mouse
+// pointer is hidden while the window is fullscreen. Draw() puts a
 // 320x200 XRGB screen in it as a 4:3 picture: nearest-neighbour to a whole
 // multiple in an intermediate texture, then linear filtering to the
 // letterboxed rectangle of the drawable (in pixels, so HiDPI is sharp).
@@ -17,17 +20,20 @@
 #include <memory>
 #include <string>
 
+#include "host/window/window.h"
+
 namespace cloudplane {
 
 class WindowView {
  public:
   // nullptr with SDL's reason in `error` when no window can be opened.
-  static std::unique_ptr<WindowView> Open(int scale, bool fullscreen, std::string& error);
+  static std::unique_ptr<WindowView> Open(const WindowSettings& settings, std::string& error);
   static std::unique_ptr<WindowView> OpenForeign(std::uint64_t window, std::string& error);
   ~WindowView();
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
 
+  int Scale() const { return scale_; }
   void Show();
   bool Shown() const { return shown_; }
   void ToggleFullscreen();
@@ -40,6 +46,8 @@ class WindowView {
   static bool StartVideo(std::string& error);
   bool StartRenderer(std::string& error);
   bool PrepareIntermediate(int scale);
+  void SetIcon(const WindowSettings& settings);
+  void ShowPointerUnlessFullscreen();
 
   SDL_Window* window_ = nullptr;
   SDL_Window* wakeTarget_ = nullptr;  // a foreign window's stand-in for SDL's wake-ups
@@ -47,6 +55,7 @@ class WindowView {
   SDL_Texture* screen_ = nullptr;
   SDL_Texture* intermediate_ = nullptr;
   int intermediateScale_ = 0;
+  int scale_ = 1;
   int maxTextureWidth_ = 0;
   int maxTextureHeight_ = 0;
   bool shown_ = false;

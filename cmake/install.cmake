@@ -1,0 +1,148 @@
+# What `cmake --install` puts where, under CMAKE_INSTALL_PREFIX: the program,
+# the modules it loads on demand, the manual page, the desktop entry and its
+# icons, the AppStream metainfo, the shell completions and the package's
+# documents. Everything that follows from the program itself is made at build
+# time by running it: the manual page and the completions from its option
+# list (--list-options), the icons from its map export. `make install`,
+# `make uninstall` and `make deb` are in mk/install.mk.
+
+# The modules loaded on demand, installed where host/process/module.cc looks
+# for them (CLOUDPLANE_MODULE_DIR, beside the executable's folder). A new
+# module is one more name here.
+set(CLOUDPLANE_MODULES cloudplane_window)
+
+# The desktop entry's and the metainfo's id; the files in packaging/ carry it
+# in their names.
+set(CLOUDPLANE_ID org.cloudplane.cloudplane)
+set(CLOUDPLANE_HOMEPAGE "https://cloudplane.example/" CACHE STRING
+  "The project's web address, for the metainfo (its screenshot lives under it)")
+
+set(CLOUDPLANE_ICON_SIZES 48 128 256)
+set(CLOUDPLANE_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cloudplane)
+set(CLOUDPLANE_MODULE_FILES)
+foreach(module ${CLOUDPLANE_MODULES})
+  list(APPEND CLOUDPLANE_MODULE_FILES ${CLOUDPLANE_MODULE_INSTALL_DIR}/$<TARGET_FILE_NAME:${module}>)
+endforeach()
+# Debian's zsh reads its packages' completions from vendor-completions; a
+# local install goes where every zsh looks.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(CLOUDPLANE_ZSH_DIR ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+else()
+  set(CLOUDPLANE_ZSH_DIR ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+endif()
+
+# The release's version and date come from the changelog's first entry, its
+# maintainer from that entry's signature.
+file(STRINGS packaging/changelog changelogHead LIMIT_COUNT 1)
+if(NOT changelogHead MATCHES "^cloudplane \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog: the first entry is not for version ${PROJECT_VERSION}: ${changelogHead}")
+endif()
+file(STRINGS packaging/changelog changelogSignatures REGEX "^ -- ")
+list(GET changelogSignatures 0 changelogSignature)
+string(REGEX REPLACE "^ -- (.+>)  (.+)$" "\\1" CLOUDPLANE_MAINTAINER "${changelogSignature}")
+string(REGEX REPLACE "^ -- (.+>)  (.+)$" "\\2" changelogDate "${changelogSignature}")
+string(REGEX REPLACE " <.*" "" CLOUDPLANE_DEVELOPER "${CLOUDPLANE_MAINTAINER}")
+execute_process(COMMAND date -u -d "${changelogDate}" +%F OUTPUT_VARIABLE CLOUDPLANE_RELEASE_DATE
+  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+
+# The build-time tool that writes the smaller icons from the map tile.
+add_executable(cloudplane_scale_icon packaging/scale_icon.cc)
+target_link_libraries(cloudplane_scale_icon PRIVATE PNG::PNG)
+
+set(generated ${CMAKE_BINARY_DIR}/packaging)
+set(optionList ${generated}/options.tsv)
+set(manPage ${generated}/cloudplane.6)
+set(completions ${generated}/bash/cloudplane ${generated}/zsh/_cloudplane ${generated}/fish/cloudplane.fish)
+add_custom_command(OUTPUT ${optionList}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/bash ${generated}/zsh ${generated}/fish
+  COMMAND sh -c "\"$1\" --list-options > \"$2\"" sh $<TARGET_FILE:cloudplane> ${optionList}
+  DEPENDS cloudplane VERBATIM)
+add_custom_command(OUTPUT ${manPage} ${manPage}.gz
+  COMMAND sh -c "awk -v version=\"$1\" -v date=\"$2\" -v moduledir=\"$3\" -v datadir=\"$4\" -f \"$5\" \"$6\" \"$7\" > \"$8\""
+    sh ${PROJECT_VERSION} ${CLOUDPLANE_RELEASE_DATE} ${CMAKE_INSTALL_FULL_LIBDIR}/cloudplane
+    ${CMAKE_INSTALL_FULL_DATADIR} ${CMAKE_SOURCE_DIR}/packaging/man_page.awk ${optionList}
+    ${CMAKE_SOURCE_DIR}/packaging/cloudplane.6 ${manPage}
+  COMMAND sh -c "gzip -9n -c \"$1\" > \"$1.gz\"" sh ${manPage}
+  DEPENDS ${optionList} packaging/man_page.awk packaging/cloudplane.6 VERBATIM)
+add_custom_command(OUTPUT ${completions}
+  COMMAND sh -c "for shell in bash zsh fish; do awk -v shell=$shell -f \"$1\" \"$2\" > \"$3/$shell.tmp\" || exit; done"
+    sh ${CMAKE_SOURCE_DIR}/packaging/completions.awk ${optionList} ${generated}
+  COMMAND ${CMAKE_COMMAND} -E rename ${generated}/bash.tmp ${generated}/bash/cloudplane
+  COMMAND ${CMAKE_COMMAND} -E rename ${generated}/zsh.tmp ${generated}/zsh/_cloudplane
+  COMMAND ${CMAKE_COMMAND} -E rename ${generated}/fish.tmp ${generated}/fish/cloudplane.fish
+  DEPENDS ${optionList} packaging/completions.awk VERBATIM)
+
+# The icons: the program's own map tile at 256, scaled down for the others.
+# A keystroke on standard input ends the run after its first frame, when
+# the tile is written.
+set(icons)
+foreach(size ${CLOUDPLANE_ICON_SIZES})
+  list(APPEND icons ${generated}/icons/${size}.png)
+endforeach()
+add_custom_command(OUTPUT ${icons}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/icons
+  COMMAND sh -c "printf x | \"$1\" --headless --export-map \"$2\" 2>/dev/null" sh $<TARGET_FILE:cloudplane>
+    ${generated}/icons/256.png
+  COMMAND $<TARGET_FILE:cloudplane_scale_icon> ${generated}/icons/256.png 128 ${generated}/icons/128.png
+  COMMAND $<TARGET_FILE:cloudplane_scale_icon> ${generated}/icons/256.png 48 ${generated}/icons/48.png
+  DEPENDS cloudplane cloudplane_scale_icon VERBATIM)
+
+# The package's documents: the changelog compressed as Debian keeps it, the
+# copyright in Debian's machine-readable form with the licence of LICENSE.
+add_custom_command(OUTPUT ${generated}/changelog.gz
+  COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${CMAKE_SOURCE_DIR}/packaging/changelog ${generated}/changelog.gz
+  DEPENDS packaging/changelog VERBATIM)
+file(READ LICENSE licenseText)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" licenseCopyright "${licenseText}")
+set(CLOUDPLANE_COPYRIGHT "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]+\n\n" "" licenseBody "${licenseText}")
+string(REGEX REPLACE "\n+$" "" licenseBody "${licenseBody}")
+string(REPLACE "\n\n" "\n.\n" licenseBody "${licenseBody}")
+string(REPLACE "\n" "\n " CLOUDPLANE_LICENSE " ${licenseBody}")
+configure_file(packaging/copyright.in ${generated}/copyright @ONLY)
+configure_file(packaging/${CLOUDPLANE_ID}.metainfo.xml.in ${generated}/${CLOUDPLANE_ID}.metainfo.xml @ONLY)
+
+add_custom_target(cloudplane_packaging ALL DEPENDS ${manPage}.gz ${completions} ${icons} ${generated}/changelog.gz)
+
+# Make uninstall removes the folders an install created, and no others: the
+# first step of every install notes the ones that are not there yet.
+set(CLOUDPLANE_INSTALL_FOLDERS ${CMAKE_INSTALL_BINDIR} ${CLOUDPLANE_MODULE_INSTALL_DIR} ${CMAKE_INSTALL_MANDIR}/man6
+  ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/metainfo
+  ${CMAKE_INSTALL_DATADIR}/bash-completion/completions ${CLOUDPLANE_ZSH_DIR}
+  ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d ${CMAKE_INSTALL_DOCDIR} ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+foreach(size ${CLOUDPLANE_ICON_SIZES})
+  list(APPEND CLOUDPLANE_INSTALL_FOLDERS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+set(CLOUDPLANE_FOLDER_RECORD ${CMAKE_BINARY_DIR}/install_folders.txt)
+configure_file(cmake/install_folders.cmake.in ${generated}/install_folders.cmake @ONLY)
+install(SCRIPT ${generated}/install_folders.cmake)
+
+install(TARGETS cloudplane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${CLOUDPLANE_MODULES} LIBRARY DESTINATION ${CLOUDPLANE_MODULE_INSTALL_DIR}
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# A stripped install (CPack's, or `cmake --install --strip`) also drops the
+# compilers' .comment notes from the binaries, as Debian's own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(binary ${CMAKE_INSTALL_BINDIR}/cloudplane ${CLOUDPLANE_MODULE_FILES})
+      execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
+install(FILES ${manPage}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES packaging/${CLOUDPLANE_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${generated}/${CLOUDPLANE_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size ${CLOUDPLANE_ICON_SIZES})
+  install(FILES ${generated}/icons/${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME ${CLOUDPLANE_ID}.png)
+endforeach()
+install(FILES ${generated}/bash/cloudplane DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${generated}/zsh/_cloudplane DESTINATION ${CLOUDPLANE_ZSH_DIR})
+install(FILES ${generated}/fish/cloudplane.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The screensaver's settings, where xscreensaver's settings dialog reads them.
+install(FILES data/xscreensaver/cloudplane.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+
+# The manual page documents exactly the options the program shows.
+add_test(NAME ManPageOptions COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/man_page_options.sh
+  $<TARGET_FILE:cloudplane> ${manPage})

@@ -1,0 +1,30 @@
+#include "tests/support/stats_line.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace cloudplane::testing {
+
+int StatsFrames(const std::string& err) {
+  if (err.empty() || err.back() != '\n') return -1;
+  const std::size_t lineEnd = err.rfind('\n', err.size() - 2);
+  const std::string line = err.substr(lineEnd == std::string::npos ? 0 : lineEnd + 1);
+  int frames = -1;
+  char noun[8] = {};
+  int head = 0;
+  if (std::sscanf(line.c_str(), "%d %7s shown%n", &frames, noun, &head) != 2 || frames < 0) return -1;
+  if ((std::string_view(noun) == "frame") != (frames == 1)) return -1;
+  if (std::string_view(noun) != "frame" && std::string_view(noun) != "frames") return -1;
+  const std::string rest = line.substr(static_cast<std::size_t>(head));
+  if (frames == 0) return rest == "\n" ? 0 : -1;
+  double time = 0;
+  double rate = 0;
+  char unit[3] = {};
+  int tail = 0;
+  if (std::sscanf(rest.c_str(), " in %lf %2[ms], %lf frames per second%n", &time, unit, &rate, &tail) != 3) return -1;
+  const bool knownUnit = std::string_view(unit) == "s" || std::string_view(unit) == "ms";
+  if (!knownUnit || rest.substr(static_cast<std::size_t>(tail)) != "\n") return -1;
+  return frames;
+}
+
+}  // namespace cloudplane::testing
