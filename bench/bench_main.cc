@@ -36,7 +36,8 @@ class RecordingReporter final : public benchmark::ConsoleReporter {
       if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
       const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
       // By name and arguments; how long or how timed is not part of it.
-      const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+      const std::string name =
+          run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
       auto [entry, added] = SecondsPerIteration().emplace(name, seconds);
       if (!added) entry->second = std::min(entry->second, seconds);
       for (const auto& [counter, value] : run.counters) Counters()[name][counter] = value.value;

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "driver/demo.h"
-#include "host/capture/gif/gif_recorder.h"
 #include "host/process/cores.h"
+#include "host/capture/gif/gif_recorder.h"
 
 namespace cloudplane {
 namespace {

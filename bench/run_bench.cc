@@ -7,10 +7,10 @@
 
 #include "bench/figures.h"
 #include "driver/demo.h"
+#include "screen/frame_tracker.h"
 #include "machine/virtual_pc.h"
 #include "map/build.h"
 #include "map/noise.h"
-#include "screen/frame_tracker.h"
 
 namespace cloudplane::bench {
 namespace {
