@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -22,14 +21,22 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// Each match of `pattern`'s first group in `text`.
-std::vector<std::string> All(const std::string& text, const std::string& pattern) {
-  std::vector<std::string> found;
-  const std::regex expression(pattern);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), expression); it != std::sregex_iterator(); ++it) {
-    found.push_back((*it)[1].str());
+// The value of each `name="..."` in `text`, in order.
+std::vector<std::string> Values(const std::string& text, const std::string& name) {
+  std::vector<std::string> values;
+  const std::string opening = " " + name + "=\"";
+  for (auto at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1)) {
+    const auto first = at + opening.size();
+    values.push_back(text.substr(first, text.find('"', first) - first));
   }
-  return found;
+  return values;
+}
+
+// The first element that starts with `start`, up to its end.
+std::string Element(const std::string& text, const std::string& start) {
+  const auto at = text.find(start);
+  if (at == std::string::npos) return {};
+  return text.substr(at, text.find('>', at) + 1 - at);
 }
 
 // The command with each choice of the view and each of the seed's low,
@@ -38,24 +45,28 @@ std::vector<std::string> All(const std::string& text, const std::string& pattern
 TEST(ScreensaverSettingsTest, EveryChoiceIsACommandLineTheProgramTakes) {
   const std::string xml = testing::ReadFile(CLOUDPLANE_SOURCE_DIR "/data/xscreensaver/cloudplane.xml");
   ASSERT_FALSE(xml.empty());
-  const std::vector<std::string> command = All(xml, R"re(<command arg="([^"]*)")re");
+  const std::vector<std::string> command = Values(Element(xml, "<command "), "arg");
   ASSERT_EQ(command.size(), 1u);
-  std::vector<std::string> views = All(xml, R"re(arg-set="([^"]*)")re");
+  const auto select = xml.find("<select id=\"view\"");
+  ASSERT_NE(select, std::string::npos);
+  std::vector<std::string> views = Values(xml.substr(select, xml.find("</select>", select) - select), "arg-set");
   views.emplace_back();  // the option without an arg-set: the default view
-  const std::vector<std::string> seedArg = All(xml, R"re(<number id="seed"[^>]* arg="([^"]*)")re");
+  const std::string seed = Element(xml, "<number id=\"seed\"");
+  const std::vector<std::string> seedArg = Values(seed, "arg");
   ASSERT_EQ(seedArg.size(), 1u);
+  ASSERT_NE(seedArg[0].find('%'), std::string::npos);
   std::vector<std::string> seeds;
   for (const char* bound : {"low", "default", "high"}) {
-    const std::vector<std::string> value =
-        All(xml, std::string(R"re(<number id="seed"[^>]* )re") + bound + R"re(="([^"]*)")re");
+    const std::vector<std::string> value = Values(seed, bound);
     ASSERT_EQ(value.size(), 1u) << bound;
-    seeds.push_back(std::regex_replace(seedArg[0], std::regex("%"), value[0]));
+    std::string argument = seedArg[0];
+    seeds.push_back(argument.replace(argument.find('%'), 1, value[0]));
   }
   int taken = 0;
   for (const std::string& view : views) {
-    for (const std::string& seed : seeds) {
+    for (const std::string& seedSetting : seeds) {
       std::vector<std::string> arguments = {"cloudplane"};
-      for (const std::string& part : {command[0], view, seed}) {
+      for (const std::string& part : {command[0], view, seedSetting}) {
         for (const std::string& word : Words(part)) arguments.push_back(word);
       }
       std::vector<const char*> argv;
@@ -67,7 +78,7 @@ TEST(ScreensaverSettingsTest, EveryChoiceIsACommandLineTheProgramTakes) {
         std::cout << "not yet an option of this build: " << view << "\n";
         continue;
       }
-      EXPECT_TRUE(std::holds_alternative<Options>(parsed.result)) << view << " " << seed << ": " << parsed.err;
+      EXPECT_TRUE(std::holds_alternative<Options>(parsed.result)) << view << " " << seedSetting << ": " << parsed.err;
       ++taken;
     }
   }
