@@ -19,6 +19,9 @@ all: build
 deps-%:
 	@sh scripts/install-deps.sh $*
 
+# The tests decode the recordings with the libraries that wrote them.
+deps-test: deps-record
+
 # Every feature's packages at once.
 deps:
 	@sh scripts/install-deps.sh

@@ -141,5 +141,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   cloudplane::bench::PrintRenderTable();
   cloudplane::bench::PrintRunFigures();
+  cloudplane::bench::PrintRecordingFigures();
   return 0;
 }

@@ -30,4 +30,17 @@ inline constexpr char kStartupHeadlessName[] = "Process/startup-headless";
 inline constexpr char kWholeRunName[] = "Process/whole-headless-run";
 inline constexpr char kPeakKibCounter[] = "peak_rss_kib";
 
+// The recordings (record_bench.cc, video_bench.cc), summed up against their
+// targets by PrintRecordingFigures (record_figures.cc).
+inline constexpr char kGifRecordingName[] = "GifRecording";
+inline constexpr char kWebpRecordingName[] = "WebpRecording";
+inline constexpr char kRawRecordingName[] = "RawRecording";
+inline constexpr char kVideoName[] = "Video/mp4-1440x1080";
+inline constexpr char kFileBytesCounter[] = "file_bytes";
+inline constexpr char kGifsicleBytesCounter[] = "gifsicle_O3_bytes";
+inline constexpr char kInProcessCounter[] = "in_process_s";
+inline constexpr char kPipeCounter[] = "pipe_to_ffmpeg_s";
+
+void PrintRecordingFigures();
+
 }  // namespace cloudplane::bench

@@ -10,6 +10,11 @@
 # for them (CLOUDPLANE_MODULE_DIR, beside the executable's folder). A new
 # module is one more name here.
 set(CLOUDPLANE_MODULES cloudplane_window)
+foreach(module cloudplane_video cloudplane_webp)
+  if(TARGET ${module})
+    list(APPEND CLOUDPLANE_MODULES ${module})
+  endif()
+endforeach()
 
 # The desktop entry's and the metainfo's id; the files in packaging/ carry it
 # in their names.

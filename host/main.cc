@@ -1,5 +1,6 @@
 // cloudplane: the demo on an emulated VGA PC, in a window, in the terminal or headless.
 #include <exception>
+#include <new>
 #include <variant>
 
 #include "host/headless/headless.h"
@@ -19,8 +20,11 @@ int main(int argc, char** argv) {
     if (options.headless) return cloudplane::RunHeadless(options);
     if (options.terminal) return cloudplane::RunTerminal(options);
     return cloudplane::RunWindow(options);
+  } catch (const std::bad_alloc&) {
+    // One line and a failure code, not an abort.
+    cloudplane::PrintError("out of memory");
+    return cloudplane::kExitFailure;
   } catch (const std::exception& error) {
-    // Out of memory or threads: one line and a failure code, not an abort.
     cloudplane::PrintError(error.what());
     return cloudplane::kExitFailure;
   }

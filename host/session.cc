@@ -21,11 +21,14 @@ namespace cloudplane {
 namespace {
 
 // Console text to stderr (the terminal is the text screen), the program's
-// standard output to stdout. The text screen's line ends (CR LF) reach a
-// terminal as they are; a file or a pipe gets plain newlines.
+// standard output to stdout, unless the video goes there: a pipeline that
+// takes it must never receive text as pictures. The text screen's line ends
+// (CR LF) reach a terminal as they are; a file or a pipe gets plain
+// newlines.
 class ConsoleEcho final : public PcObserver {
  public:
-  ConsoleEcho(bool echoConsole, bool plainNewlines) : echoConsole_(echoConsole), plainNewlines_(plainNewlines) {}
+  ConsoleEcho(bool echoConsole, bool plainNewlines, bool videoOnStdout)
+      : echoConsole_(echoConsole), plainNewlines_(plainNewlines), output_(videoOnStdout ? stderr : stdout) {}
   void OnConsole(std::string_view text) override {
     if (!echoConsole_) return;
     std::string line(text);
@@ -37,13 +40,14 @@ class ConsoleEcho final : public PcObserver {
   }
   void MuteConsole() { echoConsole_ = false; }
   void OnStandardOutput(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), output_);
+    std::fflush(output_);
   }
 
  private:
   bool echoConsole_;
   bool plainNewlines_;
+  std::FILE* output_;
 };
 
 // A stop signal (Ctrl+C, SIGTERM, SIGHUP) as a key: the program ends after
@@ -124,14 +128,16 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
     PrintError(error);
     return kExitFailure;
   }
-  // A headless recording shows its progress on a terminal.
+  // A recording, headless or in the window, shows its progress on a
+  // terminal.
   std::optional<ProgressBar> progress;
-  if (captures.recorder != nullptr && options.headless && isatty(STDERR_FILENO)) {
+  if (captures.recorder != nullptr && isatty(STDERR_FILENO)) {
     progress.emplace(stderr, kFrameCount);
     captures.recorder->SetProgress([&progress](int written) { progress->Update(written); });
   }
 
-  ConsoleEcho console(host.echoConsole, !isatty(STDERR_FILENO));
+  ConsoleEcho console(host.echoConsole, !isatty(STDERR_FILENO),
+                      options.recordFormat != RecordFormat::kNone && options.record == "-");
   StopSignalKey stopKey(pc);
   Stats stats;
   pc.AddObserver(&console);
@@ -151,15 +157,18 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
 
   // A run that failed (203) or was stopped by a signal leaves no file; after
   // the run-time error report nothing was shown, and the report is the one
-  // line that says why.
+  // line that says why (no statistics either).
   const bool completed = exitCode == kExitOk && StopSignal() == 0;
   for (const auto& capture : captures.all) capture->Finish(completed);
   if (progress) progress->Finish(captures.recorder->FramesWritten());
-  if (options.stats) stats.Print(looping);
+  if (options.stats && exitCode != kRuntimeErrorExit) stats.Print(looping);
+  // One line: when several captures fail at once (memory ran out, say) the
+  // first tells it.
   for (const auto& capture : captures.all) {
     if (capture->Error().empty()) continue;
     PrintError(capture->Error());
     if (exitCode == kExitOk) exitCode = kExitFailure;
+    break;
   }
   if (StopSignal() != 0 && exitCode == kExitOk) exitCode = StopExitCode();
   return exitCode;

@@ -1,13 +1,14 @@
 // RunSession: the program on a VirtualPc with what every host adds to it.
 //
 // Attaches the console echo (console text to stderr, standard output to
-// stdout), the screenshots, the map export, the recording and the statistics
-// that the options ask for, next to the host's own observers (window,
-// keyboard, pacing), then runs the program. Output files are opened before
-// the run, so an unwritable path ends it at once with exit code 1. Returns
-// the exit code: the program's (203 with no file written), 1 on an I/O error
-// or when the run ended before a screenshot's frame, or 130/143/129 when
-// SIGINT/SIGTERM/SIGHUP ended the run.
+// stdout, or to stderr when stdout carries the raw video), the screenshots,
+// the map export, the recording and the statistics that the options ask
+// for, next to the host's own observers (window, keyboard, pacing), then
+// runs the program. Output files are opened before the run, so an
+// unwritable path ends it at once with exit code 1. Returns the exit code:
+// the program's (203 with no file written and no statistics), 1 on an I/O
+// error or when the run ended before a screenshot's frame, or 130/143/129
+// when SIGINT/SIGTERM/SIGHUP ended the run.
 //
 // With --loop (and in a screensaver run) a pass that reached its last frame
 // with no key waiting is followed by the next on the same VirtualPc, its

@@ -33,6 +33,14 @@ using DacTable = std::array<DacEntry, 256>;
 // dots a line and 449 lines a frame, about 70.086 Hz.
 inline constexpr double kVgaRefreshHz = 25175000.0 / (800.0 * 449.0);
 
+// The same rate as an exact fraction, refreshes per second (for the time
+// base of a video file): 25,175,000 / 359,200.
+struct RefreshRate {
+  std::int64_t perSecondNumerator;
+  std::int64_t perSecondDenominator;
+};
+inline constexpr RefreshRate kVgaRefreshRate{25175000, 800 * 449};
+
 inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 25;
 

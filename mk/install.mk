@@ -22,7 +22,7 @@ PACKAGE := $(BUILD)/package
 .PHONY: install uninstall deb test-install
 TEST_TARGETS += test-install
 
-install: deps-build
+install: deps-build deps-record
 	cmake --preset $(INSTALL_PRESET) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
 	cmake --build --preset $(INSTALL_PRESET) --target cloudplane cloudplane_packaging
 	DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_BUILD)
@@ -42,7 +42,7 @@ uninstall:
 	    rmdir "$(DESTDIR)$$folder" 2>/dev/null && echo "removed $(DESTDIR)$$folder/"; done; true; fi; \
 	rm -f $$manifest $(INSTALL_BUILD)/install_folders.txt
 
-deb: deps-build deps-install
+deb: deps-build deps-record deps-install
 	cmake --preset package -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 	cmake --build --preset package
 	cpack --preset package

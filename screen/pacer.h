@@ -3,11 +3,13 @@
 // Refresh n is due at start + n / rate, counted from the first Wait(), so
 // rounding never accumulates. When the caller falls more than a quarter
 // second behind (a stalled window, a suspended process), the count restarts
-// from now rather than rushing to catch up. The clock is a parameter (Now() and
+// from now rather than rushing to catch up. Any rate above 0 works, however
+// small (refreshes too far out are due in a century). The clock is a parameter (Now() and
 // SleepUntil(), both in nanoseconds): the process's steady clock
 // (host/process/steady_clock.h), the browser's animation frames, or a test's.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -38,7 +40,11 @@ class BasicPacer {
   }
 
   Duration DueTime(std::uint64_t refresh) const {
-    return start_ + Duration(static_cast<std::int64_t>(static_cast<double>(refresh) * 1e9 / hz_));
+    // A very slow rate puts later refreshes further out than a nanosecond
+    // count holds: they are due in about a century, which is never.
+    constexpr double kNever = 4e18;
+    const double offset = std::min(static_cast<double>(refresh) * 1e9 / hz_, kNever);
+    return start_ + Duration(static_cast<std::int64_t>(offset));
   }
 
  private:

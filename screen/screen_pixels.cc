@@ -1,6 +1,7 @@
 #include "screen/screen_pixels.h"
 
 #include <array>
+#include <cstring>
 
 #include "screen/dac_colours.h"
 
@@ -18,6 +19,26 @@ void ScreenThroughDac(const VideoMemory& video, const DacTable& dac, std::uint32
 }
 
 }  // namespace
+
+void ScreenToRgb24(const VideoMemory& video, const DacTable& dac, std::uint8_t* out) {
+  const Palette8 palette = ExpandDac(dac);
+  // Each colour's three bytes at the bottom of a word in memory order, so a
+  // word stored at a pixel's place writes its bytes; the next pixel's store
+  // overwrites the fourth.
+  std::array<std::uint32_t, 256> words{};
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::uint8_t bytes[4] = {palette[i].red, palette[i].green, palette[i].blue, 0};
+    std::memcpy(&words[i], bytes, sizeof bytes);
+  }
+  for (int i = 0; i < kScreenPixels; i += 4) {
+    std::uint32_t four = 0;
+    std::memcpy(&four, video.data() + i, sizeof four);
+    for (int k = 0; k < 4; ++k) {
+      std::memcpy(out, &words[(four >> (8 * k)) & 0xFF], sizeof(std::uint32_t));
+      out += 3;
+    }
+  }
+}
 
 void ScreenToXrgb(const VideoMemory& video, const DacTable& dac, std::uint32_t* out) {
   ScreenThroughDac(video, dac, out,

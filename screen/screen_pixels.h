@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "machine/virtual_pc.h"
@@ -19,6 +20,12 @@ namespace cloudplane {
 using IndexedScreen = std::array<std::uint8_t, kScreenPixels>;
 
 void ScreenToXrgb(const VideoMemory& video, const DacTable& dac, std::uint32_t* out);
+
+// Raw video's rgb24: three bytes a pixel, red first. `out` holds
+// kScreenPixels * 3 bytes and one more, which it may overwrite: each pixel
+// is one word from a table of the DAC's colours, stored a word at a time.
+inline constexpr std::size_t kRgb24ScreenBytes = std::size_t{kScreenPixels} * 3;
+void ScreenToRgb24(const VideoMemory& video, const DacTable& dac, std::uint8_t* out);
 void ScreenToRgba(const VideoMemory& video, const DacTable& dac, std::uint32_t* out);
 
 }  // namespace cloudplane

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "map/noise.h"
 #include "tests/support/built_map.h"
 #include "tests/support/capture_support.h"
+#include "tests/support/limits.h"
 #include "tests/support/process.h"
 
 namespace cloudplane {
@@ -118,23 +120,23 @@ struct Writer {
   const char* extension;
 };
 constexpr Writer kWriters[] = {
-    {"--screenshot", "-1499:", ".png"},
-    {"--export-map", "", ".png"},
-    {"--record", "", ".gif"},
-    {"--record", "", ".rgb"},
+    {"--screenshot", "-1499:", ".png"}, {"--export-map", "", ".png"}, {"--record", "", ".gif"},
+    {"--record", "", ".rgb"},           {"--record", "", ".webp"},    {"--record", "", ".mp4"},
+    {"--record", "", ".webm"},          {"--record", "", ".mkv"},
 };
 
 // Runs the headless program with `args` ("DIR" at the start of an argument,
-// or after a screenshot's frame, stands for `dir`): it fails with `exitCode`
-// and one line on stderr giving `reason`, after the console line if the run
-// got that far, and `dir` holds what it held before.
+// or after a screenshot's frame, stands for `dir`), a key typed ahead so
+// that it shows one frame: it fails with `exitCode` and one line on stderr
+// giving `reason`, after the console line if the run got that far, and
+// `dir` holds what it held before.
 void ExpectCleanFailure(const TempDir& dir, const std::vector<std::string>& args, int exitCode,
                         const std::string& reason) {
   const std::vector<std::string> before = dir.Names();
   std::vector<std::string> argv = {CloudplaneBinary(), "--headless"};
   for (const std::string& arg : args) argv.push_back(dir.Expand(arg));
   SCOPED_TRACE(argv[argv.size() - 2] + " " + argv.back());
-  const auto result = RunProcess(argv);
+  const auto result = RunProcess(argv, "x");
   EXPECT_EQ(result.exitCode, exitCode);
   EXPECT_EQ(result.out, "");
   std::string complaint = result.err;
@@ -152,7 +154,7 @@ void ExpectCleanFailure(const TempDir& dir, const std::vector<std::string>& args
 // always full (which must survive it); names the program refuses.
 TEST(CaptureFailureTest, BadTargets) {
   TempDir dir;
-  for (const char* name : {"full.gif", "full.rgb", "full.png"}) {
+  for (const char* name : {"full.gif", "full.rgb", "full.png", "full.webp", "full.mp4", "full.webm", "full.mkv"}) {
     ASSERT_EQ(symlink("/dev/full", (dir / name).c_str()), 0);
   }
   for (const Writer& writer : kWriters) {
@@ -161,7 +163,9 @@ TEST(CaptureFailureTest, BadTargets) {
     ExpectCleanFailure(dir, {writer.option, missing}, 1, "No such file or directory");
     ExpectCleanFailure(dir, {writer.option, full}, 1, "No space left on device");
   }
-  ExpectCleanFailure(dir, {"--record", "DIR/run.mp4"}, 2, "--record takes FILE.gif, FILE.rgb or -");
+  ExpectCleanFailure(dir, {"--record", "DIR/run.avi"}, 2,
+                     "--record takes FILE.gif, FILE.webp, FILE.mp4, FILE.webm, FILE.mkv, FILE.rgb or -");
+  ExpectCleanFailure(dir, {"--record", "DIR/run.mp4", "--size", "100x100"}, 2, "--size takes a size from 320x240");
   ExpectCleanFailure(dir, {"--export-map", "DIR/map.jpg"}, 2, "--export-map takes FILE.png");
   struct stat device {};
   ASSERT_EQ(stat("/dev/full", &device), 0);
@@ -222,15 +226,49 @@ TEST(CaptureFailureTest, StandardOutputThatFails) {
   }
 }
 
-// A disk that fills up halfway: a 64 KiB tmpfs (needs the right to mount).
+// A file size limit (ulimit -f) is a full disk by another name: every writer
+// stops with one line and leaves nothing, rather than being killed by
+// SIGXFSZ.
+TEST(CaptureFailureTest, FileSizeLimit) {
+  for (const Writer& writer : kWriters) {
+    TempDir dir;
+    const std::string path = std::string(writer.prefix) + "DIR/out" + writer.extension;
+    SCOPED_TRACE(path);
+    // Even a palette is larger than 500 bytes; one frame (a key typed ahead).
+    const auto result = RunProcess(
+        testing::Limited({"--fsize=500"}, {CloudplaneBinary(), "--headless", writer.option, dir.Expand(path)}), "x");
+    EXPECT_FALSE(result.signalled) << "killed by signal " << result.exitCode - 128;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.ends_with("cloudplane: cannot write " + (dir / "out") + writer.extension + ": " +
+                                     std::strerror(EFBIG) + "\n"))
+        << result.err;
+    EXPECT_TRUE(dir.Names().empty());
+  }
+}
+
+// A disk that fills up halfway: a 16 KiB tmpfs (needs the right to mount).
 TEST(CaptureFailureTest, DiskFillsUp) {
   TempDir dir;
-  if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
+  if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=16k") != 0) {
     GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
   }
-  for (const char* name : {"run.gif", "run.rgb"}) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::optional<std::string> input;  // a key typed ahead: one frame, as large as it is
+  };
+  const Case kCases[] = {
+      {"run.gif", {}, std::nullopt},
+      {"run.rgb", {}, std::nullopt},
+      {"run.webp", {"--size", "1440x1080"}, "x"},
+      {"run.mp4", {"--size", "320x240"}, std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    const std::string name = c.name;
     SCOPED_TRACE(name);
-    const auto result = RunProcess({CloudplaneBinary(), "--headless", "--record", dir / name});
+    std::vector<std::string> argv = {CloudplaneBinary(), "--headless", "--record", dir / name};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    const auto result = RunProcess(argv, c.input);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("cloudplane: cannot write " + (dir / name) + ": No space left on device\n"),
               std::string::npos)
@@ -238,6 +276,65 @@ TEST(CaptureFailureTest, DiskFillsUp) {
     EXPECT_TRUE(dir.Names().empty());
   }
   umount(dir.path().c_str());
+}
+
+// Raw video asked for on a terminal is refused before the run: one line,
+// exit 2, nothing on the terminal.
+TEST(CaptureFailureTest, RawVideoOnATerminal) {
+  TempDir dir;
+  const std::string errors = dir / "errors";
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string binary = CloudplaneBinary();
+    const int null = open("/dev/null", O_RDONLY);
+    const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(null, STDIN_FILENO);
+    dup2(err, STDERR_FILENO);
+    execl(binary.c_str(), binary.c_str(), "--headless", "--record", "-", nullptr);
+    _exit(127);
+  }
+  std::string seen;
+  char buffer[4096];
+  for (ssize_t n = 0; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+    seen.append(buffer, static_cast<std::size_t>(n));
+  close(terminal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(seen, "");
+  EXPECT_EQ(testing::ReadFile(errors),
+            "cloudplane: --record -: standard output is a terminal; pipe it into a program (try --help)\n");
+}
+
+// A program without its recording modules beside it (nor installed) says
+// which one it could not find, and writes nothing.
+TEST(CaptureFailureTest, MissingModule) {
+  TempDir dir;
+  const std::string binary = dir / "cloudplane";
+  {
+    std::ofstream copy(binary, std::ios::binary);
+    copy << testing::ReadFile(CloudplaneBinary());
+  }
+  ASSERT_EQ(chmod(binary.c_str(), 0755), 0);
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  constexpr Case kCases[] = {
+      {"run.mp4", "cloudplane: cannot record video: cannot find cloudplane-video.so (looked in "},
+      {"run.webp", "cloudplane: cannot record WebP: cannot find cloudplane-webp.so (looked in "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto result = RunProcess({binary, "--headless", "--record", dir / c.name});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.starts_with(c.reason)) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"cloudplane"});
+  }
 }
 
 }  // namespace

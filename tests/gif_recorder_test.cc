@@ -1,5 +1,6 @@
-// The GIF recording: decoded with giflib, frame by frame, against the
-// screens of the same run emulated in-process.
+// The GIF recording: decoded with giflib, image by image, against the
+// screens of the same run emulated in-process, with the delays that make it
+// play in real time.
 #include "host/capture/gif/gif_recorder.h"
 
 #include <gif_lib.h>
@@ -7,13 +8,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
 
 #include "driver/demo.h"
 #include "host/capture/gif/gif_frames.h"
-#include "host/capture/png_image.h"
 #include "tests/support/capture_support.h"
 #include "tests/support/process.h"
 
@@ -59,18 +60,16 @@ class GifPlayer {
  public:
   explicit GifPlayer(GifFileType* gif) : gif_(gif), canvas_(static_cast<std::size_t>(gif->SWidth * gif->SHeight), -1) {}
 
-  void Play(int image) {
+  // Draws image `image` and returns its delay in centiseconds.
+  int Play(int image) {
     const SavedImage& saved = gif_->SavedImages[image];
     const GifImageDesc& desc = saved.ImageDesc;
     GraphicsControlBlock control{};
-    ASSERT_EQ(DGifSavedExtensionToGCB(gif_, image, &control), GIF_OK);
-    EXPECT_EQ(control.DelayTime, kGifDelayCentiseconds);
+    EXPECT_EQ(DGifSavedExtensionToGCB(gif_, image, &control), GIF_OK);
     EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
-    ASSERT_EQ(desc.ColorMap, nullptr);
-    ASSERT_GE(desc.Left, 0);
-    ASSERT_GE(desc.Top, 0);
-    ASSERT_LE(desc.Left + desc.Width, gif_->SWidth);
-    ASSERT_LE(desc.Top + desc.Height, gif_->SHeight);
+    EXPECT_EQ(desc.ColorMap, nullptr);
+    EXPECT_TRUE(desc.Left >= 0 && desc.Top >= 0 && desc.Left + desc.Width <= gif_->SWidth &&
+                desc.Top + desc.Height <= gif_->SHeight);
     for (int y = 0; y < desc.Height; ++y) {
       for (int x = 0; x < desc.Width; ++x) {
         const int code = saved.RasterBits[y * desc.Width + x];
@@ -78,23 +77,15 @@ class GifPlayer {
         canvas_[static_cast<std::size_t>((desc.Top + y) * gif_->SWidth + desc.Left + x)] = code;
       }
     }
+    return control.DelayTime;
   }
 
-  // The global colour table is the screen's palette, and every canvas pixel
-  // has been drawn in the colour of the screen's.
-  ::testing::AssertionResult Shows(const VirtualPc& pc) const {
-    const Palette8 palette = ExpandDac(pc.Dac());
+  // Every canvas pixel has been drawn, in the colour of the screen's.
+  ::testing::AssertionResult Shows(const IndexedScreen& screen, const Palette8& palette) const {
     const ColorMapObject* map = gif_->SColorMap;
-    if (map == nullptr || map->ColorCount != 256) return ::testing::AssertionFailure() << "no 256-entry colour table";
-    for (int i = 0; i < 256; ++i) {
-      const GifColorType got = map->Colors[i];
-      const Rgb8 want = palette[static_cast<std::size_t>(i)];
-      if (got.Red != want.red || got.Green != want.green || got.Blue != want.blue) {
-        return ::testing::AssertionFailure() << "colour table entry " << i;
-      }
-    }
+    if (map == nullptr) return ::testing::AssertionFailure() << "no global colour table";
     for (std::size_t i = 0; i < canvas_.size(); ++i) {
-      const Rgb8 want = palette[pc.Video()[i]];
+      const Rgb8 want = palette[screen[i]];
       if (canvas_[i] < 0) return ::testing::AssertionFailure() << "pixel " << i << " never drawn";
       const GifColorType got = map->Colors[canvas_[i]];
       if (got.Red != want.red || got.Green != want.green || got.Blue != want.blue) {
@@ -122,72 +113,115 @@ bool LoopsForever(const GifFileType* gif) {
   return false;
 }
 
-// The recording decodes to exactly the screen after every frame of the
-// same run emulated in-process.
-void ExpectGifShowsRun(const std::string& bytes, int frames) {
+// The screens of a run ended after `frames` frames (testing::kWholeRun:
+// not ended), by frame.
+std::vector<IndexedScreen> RunScreens(int frames, Palette8& palette) {
+  std::vector<IndexedScreen> screens;
+  RunInProcess(frames, [&](int, const VirtualPc& pc) {
+    palette = ExpandDac(pc.Dac());
+    IndexedScreen& screen = screens.emplace_back();
+    std::copy_n(pc.Video().begin(), screen.size(), screen.begin());
+  });
+  return screens;
+}
+
+// Centiseconds from the start of the run to frame k, rounded, at the VGA's
+// 25,175,000 / 359,200 Hz.
+int RunningCentiseconds(int k) {
+  return static_cast<int>((std::int64_t{k} * 359200 * 100 * 2 + 25175000) / (2 * std::int64_t{25175000}));
+}
+
+// The recording decodes to exactly the screens it keeps of the run: with
+// `allFrames` every screen at 2 cs, else every second one and the last,
+// delayed by the rounded running times (at least 2 cs).
+void ExpectGifShowsRun(const std::string& bytes, const std::vector<IndexedScreen>& screens, const Palette8& palette,
+                       bool allFrames) {
+  std::vector<int> kept;
+  for (int k = 0; k < static_cast<int>(screens.size()); ++k) {
+    if (allFrames || k % 2 == 0 || k + 1 == static_cast<int>(screens.size())) kept.push_back(k);
+  }
   MemoryReader reader;
   GifPtr gif = Slurp(bytes, reader);
   ASSERT_NE(gif, nullptr);
   EXPECT_EQ(gif->SWidth, kScreenWidth);
   EXPECT_EQ(gif->SHeight, kScreenHeight);
   EXPECT_TRUE(LoopsForever(gif.get()));
-  const int expected = frames == testing::kWholeRun ? kFrameCount : frames;
-  ASSERT_EQ(gif->ImageCount, expected);
+  ASSERT_EQ(gif->ImageCount, static_cast<int>(kept.size()));
   GifPlayer player(gif.get());
-  int shown = 0;
-  bool failed = false;  // report the first frame that differs, not all after it
-  RunInProcess(frames, [&](int frame, const VirtualPc& pc) {
-    if (failed || frame >= gif->ImageCount) return;
-    player.Play(frame);
-    const auto shows = player.Shows(pc);
-    failed = !shows;
-    EXPECT_TRUE(shows) << "frame " << frame;
-    ++shown;
-  });
-  EXPECT_EQ(shown, expected);
+  int total = 0;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const int delay = player.Play(static_cast<int>(i));
+    const int end = i + 1 < kept.size() ? kept[i + 1] : static_cast<int>(screens.size());
+    const int expected = allFrames ? 2 : std::max(2, RunningCentiseconds(end) - RunningCentiseconds(kept[i]));
+    EXPECT_EQ(delay, expected) << "image " << i;
+    total += delay;
+    const auto shows = player.Shows(screens[static_cast<std::size_t>(kept[i])], palette);
+    ASSERT_TRUE(shows) << "frame " << kept[i];
+  }
+  if (!allFrames && screens.size() == kFrameCount) {
+    // 43.53 s, as long as the run (the last image's 2 cs floor adds one).
+    EXPECT_EQ(total, RunningCentiseconds(kFrameCount) + 1);
+  }
 }
 
-TEST(GifRecordingTest, HeadlessRunDecodesToEveryScreen) {
+TEST(GifRecordingTest, HeadlessRunDecodesToTheScreensItKeeps) {
   struct Case {
     const char* name = nullptr;
+    std::vector<std::string> arguments;
     std::optional<std::string> input;  // standard input: a key typed ahead, or none
     int frames = 0;
+    bool allFrames = false;
   };
-  const Case kCases[] = {{"whole run", std::nullopt, testing::kWholeRun}, {"key typed ahead", "x", 1}};
+  const Case kCases[] = {
+      {"whole run in real time", {}, std::nullopt, testing::kWholeRun, false},
+      {"key typed ahead, every frame", {"--gif-frames", "all"}, "x", 1, true},
+  };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const auto result =
-        testing::RunProcess({testing::CloudplaneBinary(), "--headless", "--record", dir / "run.gif"}, c.input);
+    std::vector<std::string> argv = {testing::CloudplaneBinary(), "--headless", "--record", dir / "run.gif"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const auto result = testing::RunProcess(argv, c.input);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // No progress bar when stderr is not a terminal.
     EXPECT_EQ(result.err, "Generating map...\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"run.gif"});
-    ExpectGifShowsRun(testing::ReadFile(dir / "run.gif"), c.frames);
+    Palette8 palette{};
+    const std::vector<IndexedScreen> screens = RunScreens(c.frames, palette);
+    ExpectGifShowsRun(testing::ReadFile(dir / "run.gif"), screens, palette, c.allFrames);
   }
 }
 
 // A recording made in-process with the given number of threads, ended by a
 // key after `frames` frames.
-std::string RecordInProcess(int threads, int frames, const std::string& path) {
-  GifRecorder recorder(threads);
+std::string RecordInProcess(int threads, int frames, const std::string& path, GifTiming timing) {
+  GifRecorder recorder(threads, timing, RefreshRateOf(Options{}));
   std::string error;
   EXPECT_TRUE(recorder.Open(path, error)) << error;
   RunInProcess(frames, [](int, const VirtualPc&) {}, {&recorder});
   recorder.Finish(true);
   EXPECT_EQ(recorder.Error(), "");
-  EXPECT_EQ(recorder.FramesWritten(), frames);
   return testing::ReadFile(path);
 }
 
+// The ring of screens wraps many times over; an odd and an even count of
+// frames (the last frame shown is kept either way), and every frame kept.
 TEST(GifRecordingTest, SameFileWhateverTheThreadCount) {
+  struct Case {
+    int frames;
+    GifTiming timing;
+  };
+  constexpr Case kCases[] = {{401, GifTiming::kRealTime}, {402, GifTiming::kRealTime}, {150, GifTiming::kEveryFrame}};
   TempDir dir;
-  constexpr int kFrames = 400;  // the ring of screens wraps many times over
-  const std::string single = RecordInProcess(1, kFrames, dir / "single.gif");
-  ExpectGifShowsRun(single, kFrames);
-  for (const int threads : {2, 5, 16}) {
-    SCOPED_TRACE(threads);
-    EXPECT_TRUE(RecordInProcess(threads, kFrames, dir / "multi.gif") == single);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.frames);
+    const std::string single = RecordInProcess(1, c.frames, dir / "single.gif", c.timing);
+    Palette8 palette{};
+    ExpectGifShowsRun(single, RunScreens(c.frames, palette), palette, c.timing == GifTiming::kEveryFrame);
+    for (const int threads : {2, 5, 16}) {
+      SCOPED_TRACE(threads);
+      EXPECT_TRUE(RecordInProcess(threads, c.frames, dir / "multi.gif", c.timing) == single);
+    }
   }
 }
 
@@ -196,7 +230,7 @@ TEST(GifRecordingTest, SameFileWhateverTheThreadCount) {
 TEST(GifRecordingTest, RoundTripsArbitraryScreens) {
   struct Case {
     const char* name;
-    bool distinctColours;  // 256 different colours: no transparent entry
+    bool distinctColours;  // 256 different colours: no spare entry
   };
   const Case kCases[] = {{"program's palette", false}, {"256 distinct colours", true}};
   for (const Case& c : kCases) {
@@ -210,7 +244,8 @@ TEST(GifRecordingTest, RoundTripsArbitraryScreens) {
       pc.OutPort(kDacDataPort, static_cast<std::uint8_t>(c.distinctColours ? i >> 6 : value));
       pc.OutPort(kDacDataPort, static_cast<std::uint8_t>(value & 63));
     }
-    const GifColours colours = GifColoursFor(ExpandDac(pc.Dac()));
+    const Palette8 palette = ExpandDac(pc.Dac());
+    const GifColours colours = GifColoursFor(palette);
     EXPECT_EQ(colours.transparent < 0, c.distinctColours);
 
     std::mt19937 random(7);
@@ -221,14 +256,15 @@ TEST(GifRecordingTest, RoundTripsArbitraryScreens) {
         screens[k][i] = keep ? screens[k - 1][i] : static_cast<std::uint8_t>(random());
       }
     }
-    screens[3] = screens[2];                       // nothing changed
+    screens[3] = screens[2];  // nothing changed
+    screens[4] = screens[3];
     std::fill_n(screens[4].begin() + 5000, 7, 9);  // a small change only
-    std::copy(screens[3].begin(), screens[3].begin() + 5000, screens[4].begin());
-    std::copy(screens[3].begin() + 5007, screens[3].end(), screens[4].begin() + 5007);
 
     std::string bytes = GifHeader(colours);
     for (std::size_t k = 0; k < screens.size(); ++k) {
-      AppendGifFrame(colours, k == 0 ? nullptr : &screens[k - 1], screens[k], bytes);
+      const GifImage image = CodeGifImage(colours, k == 0 ? nullptr : &screens[k - 1], screens[k]);
+      bytes += GifControl(2, image.transparent);
+      bytes += image.bytes;
     }
     bytes += kGifTrailer;
     MemoryReader reader;
@@ -239,8 +275,7 @@ TEST(GifRecordingTest, RoundTripsArbitraryScreens) {
     GifPlayer player(gif.get());
     for (std::size_t k = 0; k < screens.size(); ++k) {
       player.Play(static_cast<int>(k));
-      pc.WriteVideo(0, screens[k].data(), screens[k].size());
-      EXPECT_TRUE(player.Shows(pc)) << "frame " << k;
+      EXPECT_TRUE(player.Shows(screens[k], palette)) << "frame " << k;
     }
   }
 }
@@ -265,25 +300,26 @@ TEST(GifRecordingTest, ChangedRect) {
   }
 }
 
-// The colour table is the program's palette as it stands; each entry is coded
-// as the first entry of its colour, and entry 1 (black like entry 0, never
-// drawn) marks unchanged pixels.
-TEST(GifRecordingTest, ColourTableIsTheProgramPalette) {
+// The colour table holds each of the program palette's 45 colours once,
+// then the spare entry, in 64 entries (codes start at 7 bits); every palette
+// entry is coded as its colour's entry.
+TEST(GifRecordingTest, ColourTableHoldsEachColourOnce) {
   Palette8 palette{};
   RunInProcess(1, [&](int, const VirtualPc& pc) { palette = ExpandDac(pc.Dac()); });
   const GifColours colours = GifColoursFor(palette);
-  EXPECT_EQ(colours.bitsPerCode, 8);
-  ASSERT_EQ(colours.table.size(), 256u);
-  EXPECT_EQ(colours.transparent, 1);
-  std::set<int> codes;
+  EXPECT_EQ(colours.bitsPerCode, 6);
+  ASSERT_EQ(colours.table.size(), 64u);
+  EXPECT_EQ(colours.transparent, 45);
+  const std::set<std::tuple<int, int, int>> distinct = [&] {
+    std::set<std::tuple<int, int, int>> set;
+    for (const Rgb8& c : palette) set.emplace(c.red, c.green, c.blue);
+    return set;
+  }();
+  EXPECT_EQ(distinct.size(), 45u);
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    EXPECT_EQ(colours.table[i], palette[i]) << "entry " << i;
     EXPECT_EQ(colours.table[colours.codeOf[i]], palette[i]) << "entry " << i;
-    EXPECT_LE(colours.codeOf[i], i) << "entry " << i;
-    codes.insert(colours.codeOf[i]);
+    EXPECT_LT(colours.codeOf[i], 45) << "entry " << i;
   }
-  EXPECT_EQ(codes.size(), 45u);
-  EXPECT_EQ(codes.count(colours.transparent), 0u);
 }
 
 }  // namespace

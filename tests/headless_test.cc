@@ -129,10 +129,11 @@ TEST(HeadlessProcessTest, StopSignalWhileWaitingForAFifoReader) {
   ASSERT_EQ(mkfifo((dir / "video.rgb").c_str(), 0600), 0);
   testing::ChildProcess child;
   ASSERT_TRUE(child.Start({CloudplaneBinary(), "--headless", "--record", dir / "video.rgb"}));
-  // Linux names the wait in /proc; anywhere else a second is plenty.
+  // Linux names the wait in /proc (a poll between tries to open it);
+  // anywhere else a second is plenty.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   const std::string wchan = "/proc/" + std::to_string(child.Pid()) + "/wchan";
-  while (testing::ReadFile(wchan) != "wait_for_partner" && std::chrono::steady_clock::now() < deadline) {
+  while (testing::ReadFile(wchan) != "do_sys_poll" && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   child.Signal(SIGINT);
@@ -231,13 +232,15 @@ TEST(HeadlessProcessTest, TheKeyThatEndsARunOnATerminalIsTaken) {
 }
 
 // The first or the second block request fails: the report is all the
-// output, whatever files were asked for none is written, and no frame is
-// ever shown (--stats says so, the one thing on stderr then).
-TEST(HeadlessProcessTest, NoRoomForTheBlocksGivesTheReportOnStdout) {
+// output, whatever files were asked for none is written, no frame is ever
+// shown and --stats says nothing. With raw video on standard output the
+// report goes to standard error, so a pipeline never takes it for video.
+TEST(HeadlessProcessTest, NoRoomForTheBlocksGivesTheReportAlone) {
   const std::vector<std::string> kOutputs[] = {
       {},
       {"--record", "DIR/run.gif", "--screenshot", "-1499:DIR/first.png", "--export-map", "DIR/map.png"},
       {"--record", "DIR/run.rgb", "--screenshot", "0:DIR/middle.png"},
+      {"--record", "-", "--screenshot", "0:DIR/middle.png"},
   };
   for (const char* freeMemory : {"0", "65536"}) {
     for (const auto& outputs : kOutputs) {
@@ -249,13 +252,9 @@ TEST(HeadlessProcessTest, NoRoomForTheBlocksGivesTheReportOnStdout) {
         if (stats) argv.emplace_back("--stats");
         const auto result = RunProcess(argv);
         EXPECT_EQ(result.exitCode, 203);
-        EXPECT_TRUE(testing::IsRuntimeErrorReport(result.out)) << result.out;
-        if (stats) {
-          EXPECT_EQ(StatsFrames(result.err), 0) << result.err;
-          EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
-        } else {
-          EXPECT_EQ(result.err, "");
-        }
+        const bool videoOnStdout = !outputs.empty() && outputs[1] == "-";
+        EXPECT_TRUE(testing::IsRuntimeErrorReport(videoOnStdout ? result.err : result.out)) << result.out << result.err;
+        EXPECT_EQ(videoOnStdout ? result.out : result.err, "");
         EXPECT_TRUE(dir.Names().empty());
       }
     }

@@ -101,7 +101,8 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       {{"--screenshot", "-1500:a.png"}, "--screenshot takes " + shot + ", not '-1500:a.png'"},
       {{"--screenshot", "0:a.jpg"}, "--screenshot takes " + shot + ", not '0:a.jpg'"},
       {{"--screenshot", "0:.png"}, "--screenshot takes " + shot + ", not '0:.png'"},
-      {{"--record", "run.mp4"}, "--record takes FILE.gif, FILE.rgb or -, not 'run.mp4'"},
+      {{"--record", "run.avi"},
+       "--record takes FILE.gif, FILE.webp, FILE.mp4, FILE.webm, FILE.mkv, FILE.rgb or -, not 'run.avi'"},
       {{"--export-map", "map.jpg"}, "--export-map takes FILE.png, not 'map.jpg'"},
       // The first problem on the command line is the one told.
       {{"--scale", "0", "--fps", "0"}, "--scale takes " + scale + ", not '0'"},
@@ -247,6 +248,64 @@ TEST(ParseCommandLineTest, HelpAndVersion) {
   EXPECT_EQ(std::get<int>(version.result), 0);
   EXPECT_TRUE(version.out.starts_with("cloudplane ")) << version.out;
   EXPECT_EQ(version.out.find('\n'), version.out.size() - 1);
+}
+
+// The recording's format from its name, its size (a format's default when
+// not given), and the values and combinations refused, each in its line.
+TEST(ParseCommandLineTest, RecordingFormatSizeAndRate) {
+  struct Accepted {
+    std::vector<std::string> arguments;
+    RecordFormat format;
+    int width;
+    int height;
+  };
+  const Accepted kAccepted[] = {
+      {{"--record", "a.gif"}, RecordFormat::kGif, 320, 200},
+      {{"--record", "-"}, RecordFormat::kRaw, 320, 200},
+      {{"--record", "a.webp"}, RecordFormat::kWebp, 320, 200},
+      {{"--record", "a.webp", "--size", "640x480"}, RecordFormat::kWebp, 640, 480},
+      {{"--record", "a.mp4"}, RecordFormat::kMp4, 1440, 1080},
+      {{"--record", "a.webm", "--size", "7680x5760", "--quality", "63"}, RecordFormat::kWebm, 7680, 5760},
+      {{"--record", "a.mkv", "--size", "321x241", "--output-fps", "59.94"}, RecordFormat::kMkv, 321, 241},
+      {{"--record", "a.mp4", "--size", "320x200"}, RecordFormat::kMp4, 320, 200},
+  };
+  for (const Accepted& c : kAccepted) {
+    SCOPED_TRACE(Joined(c.arguments));
+    const CommandLine parsed = Parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed.result)) << parsed.err;
+    const auto& options = std::get<Options>(parsed.result);
+    EXPECT_EQ(options.recordFormat, c.format);
+    EXPECT_EQ(options.recordWidth, c.width);
+    EXPECT_EQ(options.recordHeight, c.height);
+  }
+  const std::string size = "--size takes a size from 320x240 to 7680x5760, or 320x200 for the bare screen, not ";
+  const std::string rate = "--output-fps takes a rate above 0 and up to 1000 (pictures a second), not ";
+  struct Refused {
+    std::vector<std::string> arguments;
+    std::string problem;
+  };
+  const Refused kRefused[] = {
+      {{"--record", "a.avi"},
+       "--record takes FILE.gif, FILE.webp, FILE.mp4, FILE.webm, FILE.mkv, FILE.rgb or -, not 'a.avi'"},
+      {{"--record", "a.mp4", "--size", "319x240"}, size + "'319x240'"},
+      {{"--record", "a.mp4", "--size", "7682x5760"}, size + "'7682x5760'"},
+      {{"--record", "a.mp4", "--size", "320x239"}, size + "'320x239'"},
+      {{"--record", "a.mp4", "--size", "640"}, size + "'640'"},
+      {{"--record", "a.mp4", "--size", "641x480"},
+       "--size 641x480: a .mp4 or .webm picture needs an even width and height"},
+      {{"--record", "a.gif", "--size", "640x480"},
+       "--size is for .webp and video recordings; a .gif or raw recording keeps the 320x200 screen"},
+      {{"--record", "a.gif", "--output-fps", "60"}, "--output-fps is for .webp and video recordings"},
+      {{"--record", "a.mp4", "--output-fps", "0"}, rate + "'0'"},
+      {{"--record", "a.mp4", "--output-fps", "1001"}, rate + "'1001'"},
+      {{"--record", "a.mp4", "--quality", "52"}, "--quality for a .mp4 takes 0 (best) to 51, not 52"},
+      {{"--record", "a.webp", "--quality", "10"},
+       "--quality is for .mp4 and .webm recordings; the others are lossless"},
+      {{"--record", "a.gif", "--gif-frames", "some"}, "--gif-frames takes real or all, not 'some'"},
+      {{"--record", "a.mp4", "--gif-frames", "all"}, "--gif-frames is for .gif recordings"},
+      {{"--size", "640x480"}, "--size needs --record"},
+  };
+  for (const Refused& c : kRefused) ExpectRefused(c.arguments, c.problem);
 }
 
 // The screensaver's window, as X screensavers spell it, and the hosts'

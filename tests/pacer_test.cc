@@ -103,5 +103,20 @@ TEST(PacerTest, FollowsAnyRate) {
   }
 }
 
+// Rates so slow that the next refresh lies beyond what a nanosecond count
+// holds: the pacer still waits (for decades) instead of running unpaced.
+TEST(PacerTest, TinyRatesStillWait) {
+  constexpr nanoseconds kDecades = std::chrono::hours(24 * 365 * 30);
+  for (const double hz : {1e-9, 1e-12, 1e-300}) {
+    SCOPED_TRACE(hz);
+    FakeClock clock;
+    BasicPacer<FakeClock> pacer(hz, clock);
+    pacer.Wait();
+    const nanoseconds first = clock.now;
+    pacer.Wait();
+    EXPECT_GT(clock.now - first, kDecades);
+  }
+}
+
 }  // namespace
 }  // namespace cloudplane

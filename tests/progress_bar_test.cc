@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,48 +26,77 @@ TEST(ProgressTest, Line) {
   struct Case {
     int done;
     double elapsed;
+    int columns;
     const char* line;
   };
   const Case kCases[] = {
-      {0, 0.0, "[--------------------]     0/3051   0%  0.0 s elapsed, time left unknown"},
-      {1017, 0.4, "[######--------------]  1017/3051  33%  0.4 s elapsed, 0.8 s left"},
-      {3051, 61.2, "[####################]  3051/3051 100%  1:01 elapsed, 0.0 s left"},
-      {100, 30.0, "[--------------------]   100/3051   3%  30.0 s elapsed, 14:45 left"},
+      {0, 0.0, 80, "[--------------------]     0/3051   0%  0.0 s elapsed, time left unknown"},
+      {1017, 0.4, 80, "[######--------------]  1017/3051  33%  0.4 s elapsed, 0.8 s left"},
+      {3051, 61.2, 80, "[####################]  3051/3051 100%  1:01 elapsed, 0.0 s left"},
+      {100, 30.0, 80, "[--------------------]   100/3051   3%  30.0 s elapsed, 14:45 left"},
+      // Narrower: a shorter bar, then fewer words, never the last column.
+      {1017, 0.4, 40, "[###-------] 1017/3051  33%  0.8 s left"},
+      {0, 0.0, 40, "[-------------]   0%  time left unknown"},
+      {1017, 0.4, 30, "[###-------]  33%  0.8 s left"},
+      {1017, 0.4, 20, "[####--------]  33%"},
+      {1017, 0.4, 12, " 33%"},
   };
-  for (const Case& c : kCases) EXPECT_EQ(FormatProgress(c.done, kFrameCount, c.elapsed), c.line);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.columns);
+    EXPECT_EQ(FormatProgress(c.done, kFrameCount, c.elapsed, c.columns), c.line);
+  }
 }
 
-// On a terminal, a headless recording redraws its progress line in place
+// On a terminal, a headless recording of any kind redraws its progress
+// line in place, each time within the terminal's width (40 columns here),
 // and ends it with the whole run done.
-TEST(ProgressTest, DrawnOnATerminalOnly) {
-  TempDir dir;
-  int terminal = -1;
-  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const std::string binary = CloudplaneBinary();
-    const std::string path = dir / "run.gif";
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    execl(binary.c_str(), binary.c_str(), "--headless", "--record", path.c_str(), nullptr);
-    _exit(127);
+TEST(ProgressTest, DrawnOnATerminalOnlyWithinItsWidth) {
+  constexpr int kColumns = 40;
+  // The GIF's own recorder, and the one of every recording made of pictures.
+  const std::vector<std::vector<std::string>> kRecordings = {{"run.gif"}, {"run.mp4", "--size", "320x240"}};
+  for (const std::vector<std::string>& recording : kRecordings) {
+    SCOPED_TRACE(recording.front());
+    TempDir dir;
+    std::vector<std::string> argv = {CloudplaneBinary(), "--headless", "--record", dir / recording.front()};
+    argv.insert(argv.end(), recording.begin() + 1, recording.end());
+    int terminal = -1;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = kColumns;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDOUT_FILENO);
+      std::vector<char*> pointers;
+      pointers.reserve(argv.size() + 1);
+      for (std::string& arg : argv) pointers.push_back(arg.data());
+      pointers.push_back(nullptr);
+      execv(pointers[0], pointers.data());
+      _exit(127);
+    }
+    std::string seen;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(terminal, buffer, sizeof buffer);
+      if (n <= 0) break;  // EIO once the child has gone
+      seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(seen.find("\r[##########] 3051/3051 100%"), std::string::npos) << seen;
+    EXPECT_EQ(seen.back(), '\n');
+    std::size_t start = 0;
+    for (std::size_t end = seen.find_first_of("\r\n"); end != std::string::npos;
+         start = end + 1, end = seen.find_first_of("\r\n", start)) {
+      EXPECT_LT(end - start, std::size_t{kColumns}) << seen.substr(start, end - start);
+    }
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{recording.front()});
   }
-  std::string seen;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(terminal, buffer, sizeof buffer);
-    if (n <= 0) break;  // EIO once the child has gone
-    seen.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(terminal);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_NE(seen.find("\r[####################]  3051/3051 100%"), std::string::npos) << seen;
-  EXPECT_EQ(seen.back(), '\n');
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"run.gif"});
 }
 
 }  // namespace

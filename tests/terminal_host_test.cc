@@ -234,6 +234,34 @@ TEST_F(TerminalHostTest, EveryEndingGivesTheTerminalBack) {
   }
 }
 
+// Ctrl+Z in a shell with job control stops the run with the ordinary screen
+// and the cursor back; `fg` puts the flight on the alternate screen again,
+// repainted whole, and a key still ends it with the terminal's modes as
+// they were.
+TEST_F(TerminalHostTest, CtrlZGivesTheScreenBackUntilFg) {
+  TmuxServer tmux;
+  ASSERT_TRUE(tmux.Start(60, 12, "bash --norc --noprofile -i"));
+  // One job: a subshell, which Ctrl+Z stops whole.
+  const std::string job = "(stty -g > " + File("before") + "; env COLORTERM=truecolor " + testing::CloudplaneBinary() +
+                          " --terminal --fps 4 2> " + File("err") + "; echo $? > " + File("status.new") +
+                          "; stty -g > " + File("after") + "; mv " + File("status.new") + " " + File("status") + ")";
+  ASSERT_TRUE(tmux.SendKeys(job));
+  ASSERT_TRUE(tmux.SendKeys("Enter"));
+  ASSERT_TRUE(OnFlight(tmux));
+  ASSERT_TRUE(tmux.SendKeys("C-z"));
+  ASSERT_TRUE(WaitFor([&] { return tmux.Query("#{alternate_on} #{cursor_flag}") == "0 1"; }));
+  ASSERT_TRUE(tmux.SendKeys("fg"));
+  ASSERT_TRUE(tmux.SendKeys("Enter"));
+  ASSERT_TRUE(WaitFor([&] { return tmux.Query("#{alternate_on} #{cursor_flag}") == "1 0"; }));
+  const auto cells = StableCapture(tmux, 60, 12);
+  ASSERT_TRUE(cells) << raw_;
+  EXPECT_TRUE(FrameShown(*cells, false, 400)) << "the flight, repainted";
+  ASSERT_TRUE(tmux.SendKeys("x"));
+  EXPECT_EQ(Status(), "0") << ReadFile(File("err"));
+  EXPECT_EQ(ReadFile(File("after")), ReadFile(File("before")));
+  EXPECT_FALSE(ReadFile(File("before")).empty());
+}
+
 // --loop: after frame 1551 the flight starts again from -1499 until a key.
 TEST_F(TerminalHostTest, LoopRunsUntilAKey) {
   TmuxServer tmux;

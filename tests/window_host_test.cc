@@ -2,6 +2,7 @@
 // how a key, the window's close button and signals end the run.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/error_report.h"
+#include "tests/support/limits.h"
 #include "tests/support/process.h"
 #include "tests/support/stats_line.h"
 #include "tests/support/x_window.h"
@@ -102,6 +104,17 @@ class WindowTest : public ::testing::Test {
   void Start(ChildProcess& child, std::vector<std::string> args) {
     args.insert(args.begin(), CloudplaneBinary());
     ASSERT_TRUE(child.Start(args, {"DISPLAY=" + xvfb_.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+  }
+
+  // Whether the run has opened its window (shown or not yet), while it lasts.
+  bool WaitForWindowOpened(ChildProcess& child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (child.Running() && std::chrono::steady_clock::now() < deadline) {
+      const ProcessResult tree = Tool({"xdotool", "search", "--name", "^cloudplane$"});
+      if (tree.exitCode == 0 && !tree.out.empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
   }
 
   // The cloudplane window once it is on the screen, while the run lasts.
@@ -304,7 +317,7 @@ TEST_F(WindowTest, HostOptionsWorkInTheWindow) {
 }
 
 // Too little memory for the first or the second block: the run-time error
-// report and 203, no frame shown and no recording left.
+// report and 203, no frame shown, no statistics and no recording left.
 TEST_F(WindowTest, FreeMemoryWorksInTheWindow) {
   for (const char* freeMemory : {"0", "65536"}) {
     SCOPED_TRACE(freeMemory);
@@ -317,10 +330,12 @@ TEST_F(WindowTest, FreeMemoryWorksInTheWindow) {
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(dir.Names().empty());
   }
+  // --stats has nothing to say either.
   ChildProcess child;
   Start(child, {"--free-memory", "0", "--stats"});
   const ProcessResult result = child.Wait(kRunTimeout);
-  EXPECT_EQ(StatsFrames(result.err), 0) << result.err;
+  EXPECT_EQ(result.exitCode, kRuntimeErrorExit);
+  EXPECT_EQ(result.err, "");
 }
 
 // The window opens at the largest scale up to the one asked for that fits
@@ -431,7 +446,8 @@ TEST_F(WindowTest, PauseHoldsTheFlightAndF12WritesTheFrame) {
 
   ASSERT_EQ(Tool({"xdotool", "key", "F12"}).exitCode, 0);
   const std::string name = "cloudplane-" + std::to_string(*held) + ".png";
-  for (int attempt = 0; attempt < 100 && dir.Names().empty(); ++attempt) {
+  // Written once its temporary has made way for it.
+  for (int attempt = 0; attempt < 100 && dir.Names() != std::vector<std::string>{name}; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{name});
@@ -635,6 +651,110 @@ TEST_F(WindowTest, ScreensaverTargets) {
 }
 
 // With no X server to talk to, one line and exit code 1.
+
+// Opening a FIFO target waits for its reader on the emulation thread; a
+// stop signal, whichever thread it lands on, ends the wait at once.
+TEST_F(WindowTest, StopSignalWhileWaitingForAFifoReader) {
+  testing::TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "video.rgb").c_str(), 0600), 0);
+  ChildProcess child;
+  Start(child, {"--record", dir / "video.rgb"});
+  ASSERT_TRUE(WaitForWindowOpened(child)) << child.Wait(1).err;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  child.Signal(SIGINT);
+  const ProcessResult result = child.Wait(5);
+  EXPECT_FALSE(result.timedOut) << "still waiting for a reader";
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"video.rgb"});
+}
+
+// The X server goes away mid-run: one line, exit code 1, no partial file,
+// rather than the window system's library ending the process its own way.
+TEST_F(WindowTest, LostDisplayIsOneLineAndLeavesNothing) {
+  testing::TempDir dir;
+  ChildProcess child;
+  Start(child, {"--record", dir / "run.gif", "--screenshot", "1000:" + (dir / "later.png")});
+  ASSERT_TRUE(WaitForWindow(child)) << child.Wait(1).err;
+  ASSERT_EQ(dir.Names().size(), 2u);
+  const std::string display = xvfb_.Display();
+  xvfb_.Stop();
+  const ProcessResult result = child.Wait(30);
+  EXPECT_FALSE(result.signalled) << result.err;
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "Generating map...\ncloudplane: lost the connection to display " + display + "\n");
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+// A window made larger than the renderer can draw to (here no window
+// manager stops it) is shrunk back to the screen instead of crashing the
+// driver at the next picture.
+TEST_F(WindowTest, WindowTooLargeToDrawIsShrunk) {
+  ChildProcess child;
+  Start(child, {});
+  const auto window = WaitForWindow(child);
+  ASSERT_TRUE(window) << child.Wait(1).err;
+  ASSERT_EQ(Tool({"xdotool", "windowsize", std::to_string(window->id), "32767", "32767"}).exitCode, 0);
+  std::optional<XWindowInfo> resized;
+  for (int attempt = 0; attempt < 50 && child.Running(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    resized = testing::FindWindow(xvfb_.Display(), "cloudplane");
+    if (resized && resized->width <= testing::kXvfbWidth && resized->height <= testing::kXvfbHeight) break;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a few pictures at the new size
+  ASSERT_TRUE(child.Running()) << child.Wait(1).err;
+  ASSERT_TRUE(resized);
+  EXPECT_LE(resized->width, testing::kXvfbWidth);
+  EXPECT_LE(resized->height, testing::kXvfbHeight);
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Wait(30).exitCode, 143);
+}
+
+// As a user of its own with room for N threads: the emulation thread and
+// the recording's workers start, or the run ends at once in one line, for
+// every N until there is room for them all; never an exception let loose.
+TEST_F(WindowTest, ThreadsRefusedByAProcessLimit) {
+  if (!testing::CanBecomeOtherUsers()) GTEST_SKIP() << "needs root, to run as a user with no other processes";
+  bool refused = false;
+  bool ran = false;
+  for (int limit = 1; limit <= 40 && !ran; ++limit) {
+    SCOPED_TRACE("--nproc=" + std::to_string(limit));
+    testing::TempDir dir;
+    const uid_t user = testing::FreshUserId(limit);
+    ASSERT_EQ(chown(dir.path().c_str(), user, user), 0);
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(
+        testing::Limited({"--nproc=" + std::to_string(limit)},
+                         testing::AsFreshUser(user, {"/usr/bin/taskset", "-c", testing::TwoProcessors(),
+                                                     CloudplaneBinary(), "--record", dir / "run.gif"})),
+        {"DISPLAY=" + xvfb_.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"}));
+    // Running once its recording is open and a moment after; else it has
+    // ended by itself.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (child.Running() && dir.Names().empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (child.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ran = child.Running();
+    if (ran) child.Signal(SIGTERM);
+    const ProcessResult result = child.Wait(30);
+    ASSERT_FALSE(result.timedOut) << "hung";
+    ASSERT_FALSE(result.signalled) << "killed by signal " << result.exitCode - 128 << ": " << result.err;
+    if (ran) {
+      EXPECT_EQ(result.exitCode, 143) << result.err;
+    } else {
+      refused = true;
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+      EXPECT_TRUE(result.err.starts_with("cloudplane: cannot ")) << result.err;
+    }
+    EXPECT_TRUE(dir.Names().empty());
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(ran) << "never room enough";
+}
+
+// With no X server to talk to, one line that says why and exit code 1.
 TEST(WindowNoDisplayTest, PrintsOneLineAndExits1) {
   // A display number no X server has: no socket, no lock. Not one that was
   // just given up, which a parallel test's Xvfb could take at once.
@@ -650,21 +770,27 @@ TEST(WindowNoDisplayTest, PrintsOneLineAndExits1) {
   }
   ASSERT_FALSE(deadDisplay.empty());
 
-  const std::vector<std::string> environments[] = {
-      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
-      {"DISPLAY=" + deadDisplay, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+  struct Case {
+    std::vector<std::string> environment;
+    std::string reason;  // what the line names as the cause
+  };
+  const Case kCases[] = {
+      {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "DISPLAY is not set ("},
+      {{"DISPLAY=" + deadDisplay, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+       "cannot connect to display " + deadDisplay + ";"},
   };
   const std::string head = "cloudplane: cannot open a window: ";
   const std::string tail = "; try --headless\n";
-  for (const auto& environment : environments) {
-    SCOPED_TRACE(environment[0]);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.environment[0]);
     ChildProcess child;
-    ASSERT_TRUE(child.Start({CloudplaneBinary()}, environment));
+    ASSERT_TRUE(child.Start({CloudplaneBinary()}, c.environment));
     const ProcessResult result = child.Wait(60);
     EXPECT_EQ(result.exitCode, 1);
-    // One line: SDL's reason between the two fixed parts.
+    // One line: the reason between the two fixed parts.
     ASSERT_GT(result.err.size(), head.size() + tail.size()) << result.err;
     EXPECT_EQ(result.err.substr(0, head.size()), head) << result.err;
+    EXPECT_EQ(result.err.find(c.reason), head.size()) << result.err;
     EXPECT_EQ(result.err.substr(result.err.size() - tail.size()), tail) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_EQ(result.out, "");

@@ -13,7 +13,7 @@ bool OpenCaptures(const Options& options, int threads, Captures& captures, std::
     captures.all.push_back(std::move(screenshots));
   }
   if (options.recordFormat != RecordFormat::kNone) {
-    std::unique_ptr<Recorder> recorder = OpenRecorder(options.recordFormat, options.record, threads, error);
+    std::unique_ptr<Recorder> recorder = OpenRecorder(options, threads, error);
     if (!recorder) {
       captures = Captures{};
       return false;

@@ -1,5 +1,7 @@
 #include "host/capture/map_export.h"
 
+#include <memory>
+
 #include "core/block.h"
 #include "display/palette.h"
 #include "host/capture/png_image.h"
@@ -12,15 +14,16 @@ void MapExport::OnRefresh(const VirtualPc& /*pc*/, bool /*videoWritten*/) {
   if (!file_.is_open()) return;
   // The program is past its map build and never reads NoiseSeed again, so
   // the same map can be built here from the same seed.
-  Block map{};
+  // Both on the heap: a block is too big for a small stack.
+  const auto map = std::make_unique<Block>();
   NoiseSeed = mapSeed_;
-  BuildMap(map);
+  BuildMap(*map);
   // The palette exactly as the program loads it into the DAC.
-  VirtualPc palettePc;
-  LoadPalette(palettePc);
+  const auto palettePc = std::make_unique<VirtualPc>();
+  LoadPalette(*palettePc);
   constexpr int kMapSide = 256;
   std::string error;
-  if (!WriteIndexedPng(file_, kMapSide, kMapSide, map.data(), kMapSide, ExpandDac(palettePc.Dac()), error)) {
+  if (!WriteIndexedPng(file_, kMapSide, kMapSide, map->data(), kMapSide, ExpandDac(palettePc->Dac()), error)) {
     Fail(error);
   }
 }

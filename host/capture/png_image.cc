@@ -2,9 +2,8 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace cloudplane {
 
@@ -17,14 +16,19 @@ bool WriteIndexedPng(AtomicFile& file, int width, int height, const std::uint8_t
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = static_cast<png_uint_32>(palette.size());
-  const bool written =
-      png_image_write_to_stdio(&image, file.stream(), 0, pixels, static_cast<png_int_32>(stride), palette.data()) != 0;
-  if (!written) {
-    // A failed write says more through errno than through libpng's message.
-    const int writeErrno = errno;
-    const bool streamFailed = std::ferror(file.stream()) != 0;
-    error = CannotWrite(file.path(), streamFailed ? std::strerror(writeErrno) : image.message);
+  // Coded in memory, into room for the largest PNG the image can make, then
+  // written through the file's own write loop.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  std::vector<std::uint8_t> png(size);
+  const bool coded = png_image_write_to_memory(&image, png.data(), &size, 0, pixels, static_cast<png_int_32>(stride),
+                                               palette.data()) != 0;
+  if (!coded) {
+    error = CannotWrite(file.path(), image.message);
     png_image_free(&image);
+    file.Abandon();
+    return false;
+  }
+  if (!file.Write(png.data(), size, error)) {
     file.Abandon();
     return false;
   }

@@ -1,6 +1,7 @@
 // A progress line on a terminal: a bar, frames done of the total, percent,
 // elapsed and remaining time, redrawn in place with \r at most ten times a
-// second. FormatProgress makes the line; ProgressBar draws it.
+// second, within the terminal's width. FormatProgress makes the line;
+// ProgressBar draws it at the width the terminal has at each redraw.
 #pragma once
 
 #include <chrono>
@@ -9,8 +10,11 @@
 
 namespace cloudplane {
 
-// E.g. "[#######-------------]  1017/3051  33%  0.4 s elapsed, 0.8 s left".
-std::string FormatProgress(int done, int total, double elapsedSeconds);
+// E.g. "[#######-------------]  1017/3051  33%  0.4 s elapsed, 0.8 s left",
+// at most `columns` - 1 characters (a terminal that filled its last column
+// would wrap): narrower, the bar shrinks to 10, then the words go, the
+// elapsed time first.
+std::string FormatProgress(int done, int total, double elapsedSeconds, int columns = 80);
 
 class ProgressBar {
  public:
@@ -26,6 +30,7 @@ class ProgressBar {
   int total_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastDrawn_{};
+  int drawnWidth_ = 0;
   bool drawn_ = false;
 };
 

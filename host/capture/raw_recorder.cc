@@ -1,10 +1,8 @@
 #include "host/capture/raw_recorder.h"
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 
-#include "screen/dac_colours.h"
+#include "screen/screen_pixels.h"
 
 namespace cloudplane {
 
@@ -17,16 +15,11 @@ bool RawRecorder::Open(const std::string& path, std::string& error) {
 
 void RawRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
   if (!tracker_.Refresh(pc, videoWritten) || writeFailed_) return;
-  const Palette8 palette = ExpandDac(pc.Dac());
-  std::uint8_t* out = frame_.data();
-  for (int i = 0; i < kScreenPixels; ++i) {
-    const Rgb8 colour = palette[pc.Video()[static_cast<std::size_t>(i)]];
-    *out++ = colour.red;
-    *out++ = colour.green;
-    *out++ = colour.blue;
-  }
-  if (std::fwrite(frame_.data(), 1, frame_.size(), file_.stream()) != frame_.size()) {
-    Fail(CannotWrite(file_.path(), std::strerror(errno)));
+  ScreenToRgb24(pc.Video(), pc.Dac(), frame_.data());
+  std::string error;
+  if (!file_.Write(frame_.data(), kRawFrameBytes, error)) {
+    // No error: a stop signal cut the write short, and the run ends.
+    if (!error.empty()) Fail(error);
     writeFailed_ = true;
     return;
   }

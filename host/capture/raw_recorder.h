@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/capture/atomic_file.h"
-#include "screen/frame_tracker.h"
 #include "host/capture/recorder.h"
+#include "screen/frame_tracker.h"
 
 namespace cloudplane {
 
@@ -26,7 +26,7 @@ class RawRecorder final : public Recorder {
  private:
   AtomicFile file_;
   FrameTracker tracker_;
-  std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(kRawFrameBytes);
+  std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(kRawFrameBytes + 1);  // ScreenToRgb24's spare byte
   int written_ = 0;
   bool writeFailed_ = false;
 };

@@ -1,29 +1,40 @@
 #include "host/capture/recorder.h"
 
 #include "host/capture/gif/gif_recorder.h"
+#include "host/capture/pictures/picture_recorder.h"
 #include "host/capture/raw_recorder.h"
 
 namespace cloudplane {
 
-std::unique_ptr<Recorder> OpenRecorder(RecordFormat format, const std::string& path, int threads, std::string& error) {
-  std::unique_ptr<Recorder> recorder;
-  switch (format) {
+std::unique_ptr<Recorder> OpenRecorder(const Options& options, int threads, std::string& error) {
+  const std::string& path = options.record;
+  switch (options.recordFormat) {
     case RecordFormat::kGif: {
-      auto gif = std::make_unique<GifRecorder>(threads);
+      auto gif = std::make_unique<GifRecorder>(
+          threads, options.gifAllFrames ? GifTiming::kEveryFrame : GifTiming::kRealTime, RefreshRateOf(options));
       if (!gif->Open(path, error)) return nullptr;
-      recorder = std::move(gif);
-      break;
+      return gif;
     }
     case RecordFormat::kRaw: {
       auto raw = std::make_unique<RawRecorder>();
       if (!raw->Open(path, error)) return nullptr;
-      recorder = std::move(raw);
-      break;
+      return raw;
+    }
+    case RecordFormat::kWebp:
+    case RecordFormat::kMp4:
+    case RecordFormat::kWebm:
+    case RecordFormat::kMkv: {
+      std::optional<Rate> output;
+      if (options.outputFps) output = RateOf(*options.outputFps);
+      auto pictures =
+          std::make_unique<PictureRecorder>(options.recordWidth, options.recordHeight, RefreshRateOf(options), output);
+      if (!pictures->Open(options.recordFormat, path, EncoderSettings{options.quality, threads}, error)) return nullptr;
+      return pictures;
     }
     case RecordFormat::kNone:
       break;
   }
-  return recorder;
+  return nullptr;
 }
 
 }  // namespace cloudplane

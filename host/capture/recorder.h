@@ -1,8 +1,9 @@
 // Recorder: every frame the program draws, written to a file as it runs.
 //
 // OpenRecorder makes the recorder for the format the option parser chose:
-// an animated GIF (coded on `threads` worker threads) or raw rgb24 video,
-// 320x200 a frame, to a file or to standard output ("-"). It is a Capture
+// an animated GIF (coded on `threads` worker threads), raw rgb24 video,
+// 320x200 a frame, to a file or to standard output ("-"), or pictures at the
+// options' size for a .webp or a video (picture_recorder.h). It is a Capture
 // (capture.h): Finish(true) completes and commits the file, Finish(false)
 // drops it.
 #pragma once
@@ -34,6 +35,6 @@ class Recorder : public Capture {
 };
 
 // Null with a one-line reason in `error` when the file can't be created.
-std::unique_ptr<Recorder> OpenRecorder(RecordFormat format, const std::string& path, int threads, std::string& error);
+std::unique_ptr<Recorder> OpenRecorder(const Options& options, int threads, std::string& error);
 
 }  // namespace cloudplane

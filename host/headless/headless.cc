@@ -1,5 +1,6 @@
 #include "host/headless/headless.h"
 
+#include <memory>
 #include <optional>
 
 #include "host/headless/stdin_keyboard.h"
@@ -42,9 +43,10 @@ int RunHeadless(const Options& options) {
   InstallStopSignals();
   std::optional<StdinKeyboard> keyboard;
   if (options.keyboard == KeyboardSource::kStdin) keyboard.emplace();
-  VirtualPc pc(options.freeMemory);
-  HeadlessFeed feed(pc, keyboard ? &*keyboard : nullptr, options.fps);
-  return RunSession(options, pc, {&feed});
+  // On the heap: its video memory is too big for a small stack.
+  const auto pc = std::make_unique<VirtualPc>(options.freeMemory);
+  HeadlessFeed feed(*pc, keyboard ? &*keyboard : nullptr, options.fps);
+  return RunSession(options, *pc, {&feed});
 }
 
 }  // namespace cloudplane

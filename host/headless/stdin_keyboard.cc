@@ -6,29 +6,25 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "host/process/terminal_modes.h"
+
 namespace cloudplane {
 
-StdinKeyboard::StdinKeyboard() {
-  // Only the terminal's foreground job may change its modes: a background
-  // job that tried would be stopped (SIGTTOU).
-  if (isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp() && tcgetattr(STDIN_FILENO, &saved_) == 0) {
-    termios raw = saved_;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    terminal_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-  }
-}
+StdinKeyboard::StdinKeyboard() : terminal_(EnterKeyboardModes(STDIN_FILENO)) {}
 
 StdinKeyboard::~StdinKeyboard() {
   if (!terminal_) return;
-  // Only what is waiting: the terminal's reads would block for more.
-  char typed[64];
-  for (int waiting = 0; ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0;) {
-    const auto count = std::min(sizeof typed, static_cast<std::size_t>(waiting));
-    if (read(STDIN_FILENO, typed, count) <= 0) break;
+  // Only what is waiting (the terminal's reads would block for more), and
+  // only as its foreground job: one in the background that read would be
+  // stopped (SIGTTIN), and what was typed then is the shell's anyway.
+  if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+    char typed[64];
+    for (int waiting = 0; ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0;) {
+      const auto count = std::min(sizeof typed, static_cast<std::size_t>(waiting));
+      if (read(STDIN_FILENO, typed, count) <= 0) break;
+    }
   }
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  LeaveKeyboardModes();
 }
 
 bool StdinKeyboard::ByteWaiting() const {

@@ -4,11 +4,11 @@
 // closed stdin or /dev/null hold none. From a pipe or a file the byte stays
 // unread, so what follows the run can read it. While it exists, a terminal
 // on stdin of which this is the foreground job is in non-canonical, no-echo
-// input; the destructor reads what was typed there (the key that ended the
-// run is the program's, not the shell's) and restores the terminal.
+// input (host/process/terminal_modes.h, which also puts it back whatever
+// signal ends the run); the destructor reads what was typed there (the key
+// that ended the run is the program's, not the shell's) and restores the
+// terminal.
 #pragma once
-
-#include <termios.h>
 
 namespace cloudplane {
 
@@ -23,7 +23,6 @@ class StdinKeyboard {
 
  private:
   bool terminal_ = false;
-  termios saved_{};
 };
 
 }  // namespace cloudplane

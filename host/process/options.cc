@@ -1,5 +1,7 @@
 #include "host/process/options.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -12,6 +14,7 @@
 #include "host/process/option_values.h"
 #include "host/process/same_path.h"
 #include "machine/virtual_pc.h"
+#include "screen/presentation.h"
 
 namespace cloudplane {
 namespace {
@@ -41,6 +44,7 @@ constexpr char kFooter[] =
     "examples:\n"
     "  cloudplane --scale 2 --fps 35\n"
     "  cloudplane --headless --record flight.gif --screenshot 0:middle.png\n"
+    "  cloudplane --headless --record flight.mp4 --size 1920x1440 --output-fps 60\n"
     "  cloudplane --terminal --loop";
 
 // Options that only the window uses, refused with --headless; and those
@@ -62,6 +66,22 @@ bool ReadScreenshot(const std::string& text, ScreenshotRequest& request) {
     return false;
   }
   request.path = path;
+  return true;
+}
+
+// "WxH" within the presented sizes, or exactly the bare screen.
+bool ReadSize(const std::string& text, int& width, int& height) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  int w = 0;
+  int h = 0;
+  if (!ReadWhole(std::string_view(text).substr(0, x), kMinPresentedWidth, kMaxPresentedWidth, w) ||
+      !ReadWhole(std::string_view(text).substr(x + 1), kScreenHeight, kMaxPresentedHeight, h)) {
+    return false;
+  }
+  if (h < kMinPresentedHeight && !(w == kScreenWidth && h == kScreenHeight)) return false;
+  width = w;
+  height = h;
   return true;
 }
 
@@ -149,11 +169,33 @@ void Declare(OptionTable& table, Options& options) {
         return true;
       },
       OptionTable::Repeat::kMany);
-  table.Value("--record", "FILE", "record the run as FILE.gif, FILE.rgb or - (raw rgb24 video on standard output)",
-              "FILE.gif, FILE.rgb or -", [&options](const std::string& text) {
+  table.Value("--record", "FILE",
+              "record the run: FILE.gif, .webp, .mp4, .webm, .mkv, .rgb or - (raw rgb24 on standard output)",
+              "FILE.gif, FILE.webp, FILE.mp4, FILE.webm, FILE.mkv, FILE.rgb or -", [&options](const std::string& text) {
                 options.record = text;
                 options.recordFormat = RecordFormatOf(text);
                 return options.recordFormat != RecordFormat::kNone;
+              });
+  table.Value("--size", "WxH", "the recorded picture, 4:3 inside (video: 1440x1080; .webp: 320x200, the bare screen)",
+              "a size from 320x240 to 7680x5760, or 320x200 for the bare screen", [&options](const std::string& text) {
+                return ReadSize(text, options.recordWidth, options.recordHeight);
+              });
+  table.Value("--output-fps", "N", "a constant N pictures a second, up to 1000 (.webp, video; default: one a refresh)",
+              "a rate above 0 and up to 1000 (pictures a second)", [&options](const std::string& text) {
+                double rate = 0;
+                if (!ReadDecimal(text, 0, 1000, rate) || !(rate > 0)) return false;
+                options.outputFps = rate;
+                return true;
+              });
+  table.Value("--quality", "N", "constant quality: .mp4 CRF 0 to 51 (default 18), .webm 0 to 63 (30)",
+              "a whole number from 0 (best) to 63",
+              [&options](const std::string& text) { return ReadWhole(text, 0, 63, options.quality); });
+  table.Value("--gif-frames", "real|all", "real: every second frame, at real speed (default); all: every one at 2 cs",
+              "real or all", [&options](const std::string& text) {
+                int choice = 0;
+                if (!ReadChoice(text, {"real", "all"}, choice)) return false;
+                options.gifAllFrames = choice == 1;
+                return true;
               });
   table.Value("--export-map", "FILE.png", "write the finished 256x256 cloud map as a seamless PNG tile", "FILE.png",
               [&options](const std::string& text) {
@@ -162,8 +204,46 @@ void Declare(OptionTable& table, Options& options) {
               });
 }
 
+// The recording's size, rate and quality against its format; fills in the
+// format's default size.
+std::string CheckRecording(const OptionTable& table, Options& options) {
+  const RecordFormat format = options.recordFormat;
+  const bool pictures = IsVideo(format) || format == RecordFormat::kWebp;
+  for (const char* option : {"--size", "--output-fps", "--quality", "--gif-frames"}) {
+    if (format == RecordFormat::kNone && table.Given(option)) return std::string(option) + " needs --record";
+  }
+#if !CLOUDPLANE_VIDEO
+  if (IsVideo(format)) return std::string("--record ") + options.record + ": " + kNoVideoFiles;
+#endif
+  if (!table.Given("--size")) {
+    options.recordWidth = IsVideo(format) ? kDefaultVideoWidth : kScreenWidth;
+    options.recordHeight = IsVideo(format) ? kDefaultVideoHeight : kScreenHeight;
+  }
+  const bool bare = options.recordWidth == kScreenWidth && options.recordHeight == kScreenHeight;
+  if (table.Given("--size") && !pictures && !bare) {
+    return "--size is for .webp and video recordings; a .gif or raw recording keeps the 320x200 screen";
+  }
+  if ((format == RecordFormat::kMp4 || format == RecordFormat::kWebm) &&
+      (options.recordWidth % 2 != 0 || options.recordHeight % 2 != 0)) {
+    return "--size " + std::to_string(options.recordWidth) + "x" + std::to_string(options.recordHeight) +
+           ": a .mp4 or .webm picture needs an even width and height";
+  }
+  if (table.Given("--output-fps") && !pictures) return "--output-fps is for .webp and video recordings";
+  if (table.Given("--quality")) {
+    if (format != RecordFormat::kMp4 && format != RecordFormat::kWebm) {
+      return "--quality is for .mp4 and .webm recordings; the others are lossless";
+    }
+    if (format == RecordFormat::kMp4 && options.quality > 51) {
+      return "--quality for a .mp4 takes 0 (best) to 51, not " + std::to_string(options.quality);
+    }
+  }
+  if (table.Given("--gif-frames") && format != RecordFormat::kGif) return "--gif-frames is for .gif recordings";
+  return {};
+}
+
 // What the options ask for together: one line when they don't go together.
-std::string CheckCombinations(const OptionTable& table, const Options& options) {
+std::string CheckCombinations(const OptionTable& table, Options& options) {
+  if (std::string problem = CheckRecording(table, options); !problem.empty()) return problem;
   for (const char* option : kWindowOnly) {
     if (options.headless && table.Given(option)) return std::string(option) + " is for the window, not --headless";
   }
@@ -260,6 +340,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 std::variant<Options, int> ParseOptions(int argc, char** argv) {
   CommandLine parsed = ParseCommandLine(argc, argv);
+  const auto* options = std::get_if<Options>(&parsed.result);
+  if (options != nullptr && options->record == "-" && isatty(STDOUT_FILENO) == 1) {
+    // Raw video would flood the terminal with hundreds of megabytes.
+    parsed = {
+        kExitUsage, {}, OptionTable::RefusalLine("--record -: standard output is a terminal; pipe it into a program")};
+  }
   std::fwrite(parsed.out.data(), 1, parsed.out.size(), stdout);
   std::fwrite(parsed.err.data(), 1, parsed.err.size(), stderr);
   return std::move(parsed.result);

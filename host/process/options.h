@@ -22,16 +22,31 @@ struct ScreenshotRequest {
   std::string path;
 };
 
-// What --record writes, told by the file name: FILE.gif, FILE.rgb, or "-"
-// for raw video on standard output.
-enum class RecordFormat : std::uint8_t { kNone, kGif, kRaw };
+// What --record writes, told by the file name: FILE.gif, FILE.rgb or "-"
+// (raw video on standard output), FILE.webp (animated, lossless), and the
+// videos FILE.mp4 (H.264), FILE.webm (AV1) and FILE.mkv (lossless FFV1).
+enum class RecordFormat : std::uint8_t { kNone, kGif, kRaw, kWebp, kMp4, kWebm, kMkv };
 
 // The endings --record knows, and what each writes ("-" is raw video too).
 struct RecordSuffix {
   const char* suffix;
   RecordFormat format;
 };
-inline constexpr RecordSuffix kRecordSuffixes[] = {{".gif", RecordFormat::kGif}, {".rgb", RecordFormat::kRaw}};
+inline constexpr RecordSuffix kRecordSuffixes[] = {{".gif", RecordFormat::kGif}, {".webp", RecordFormat::kWebp},
+                                                   {".mp4", RecordFormat::kMp4}, {".webm", RecordFormat::kWebm},
+                                                   {".mkv", RecordFormat::kMkv}, {".rgb", RecordFormat::kRaw}};
+
+// True for the formats written through the video module (FFmpeg).
+constexpr bool IsVideo(RecordFormat format) {
+  return format == RecordFormat::kMp4 || format == RecordFormat::kWebm || format == RecordFormat::kMkv;
+}
+
+// What a build without the video module (no FFmpeg found) says of a video.
+inline constexpr char kNoVideoFiles[] = "this build writes no video files; use .gif, .webp or --record - | ffmpeg";
+
+// The default --size of a video; animations default to the bare screen.
+inline constexpr int kDefaultVideoWidth = 1440;
+inline constexpr int kDefaultVideoHeight = 1080;
 
 // Where a headless run's keys come from: a byte waiting on standard input,
 // or nowhere (the whole flight runs, whatever standard input holds).
@@ -55,9 +70,18 @@ struct Options {
   std::string screenshotDir;  // where F12 writes; empty: the current directory
   std::uint32_t seed = kMapSeed;
   KeyboardSource keyboard = KeyboardSource::kStdin;
-  std::string record;  // the --record path: .gif, .rgb or "-" (raw video on stdout)
+  std::string record;  // the --record path: .gif, .rgb, .webp, .mp4, .webm, .mkv or "-" (raw video on stdout)
   RecordFormat recordFormat = RecordFormat::kNone;
-  std::string exportMap;  // .png
+  // The recorded picture's size (--size WxH); 320x200 is the bare screen.
+  // Set from the format's default when not given.
+  int recordWidth = 0;
+  int recordHeight = 0;
+  // Pictures a second of a constant-rate recording (--output-fps); nullopt
+  // keeps one picture per emulated refresh.
+  std::optional<double> outputFps;
+  int quality = -1;           // --quality: the encoder's constant quality (CRF); -1 for its default
+  bool gifAllFrames = false;  // --gif-frames all: every frame at 2 cs instead of real time
+  std::string exportMap;      // .png
   // Draw in the terminal (host/terminal/) instead of a window.
   bool terminal = false;
   // After the last frame, fly again from the first, until a key.
@@ -83,7 +107,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 // 0x; nullopt for anything else (and for 0, which names no window).
 std::optional<std::uint64_t> ParseWindowId(const std::string& text);
 
-// ParseCommandLine, then its texts written to stdout and stderr.
+// ParseCommandLine, then its texts written to stdout and stderr; raw video
+// asked for on a standard output that is a terminal is refused here too
+// (exit 2), before anything runs.
 std::variant<Options, int> ParseOptions(int argc, char** argv);
 
 }  // namespace cloudplane

@@ -1,6 +1,6 @@
 #include "host/process/steady_clock.h"
 
-#include <thread>
+#include "host/process/signals.h"
 
 namespace cloudplane {
 
@@ -9,8 +9,9 @@ std::chrono::nanoseconds SteadyClock::Now() const {
 }
 
 void SteadyClock::SleepUntil(std::chrono::nanoseconds when) const {
-  std::this_thread::sleep_until(
-      std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(when)));
+  // A stop signal ends the sleep at once, however long the frame.
+  for (std::chrono::nanoseconds now = Now(); now < when && !WaitForStopSignal(when - now); now = Now()) {
+  }
 }
 
 }  // namespace cloudplane

@@ -2,7 +2,8 @@
 // and Pacer, the pacer on it that the native hosts use.
 //
 // Now() is the steady clock's time; SleepUntil() sleeps the calling thread
-// until that time.
+// until that time, or until a stop signal (signals.h) comes: after one it
+// returns at once, so a run that waits for a long frame still ends promptly.
 #pragma once
 
 #include <chrono>

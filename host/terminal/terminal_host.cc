@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -107,10 +108,14 @@ int RunTerminal(const Options& options) {
   PictureSlot slot([&wake] { wake.Notify(); });
   ClassicTerminalView view(slot);
   TerminalWriter writer(output.fd, view, slot, ColourModeOfEnvironment(), wake);
-  writer.Start();
+  if (!writer.Start(error)) {
+    PrintError(error);
+    return kExitFailure;
+  }
 
-  VirtualPc pc(options.freeMemory);
-  TerminalFeed feed(pc, slot, keyboard, options.fps);
+  // On the heap: its video memory is too big for a small stack.
+  const auto pc = std::make_unique<VirtualPc>(options.freeMemory);
+  TerminalFeed feed(*pc, slot, keyboard, options.fps);
   bool ended = false;
   SessionHost host;
   host.echoConsole = false;  // the writer shows it on the terminal
@@ -122,7 +127,7 @@ int RunTerminal(const Options& options) {
     keyboard.Restore();
     if (options.stats) PrintStats(writer.Stats());
   };
-  const int exitCode = RunSession(options, pc, {&feed}, host);
+  const int exitCode = RunSession(options, *pc, {&feed}, host);
   host.runEnded();
   return exitCode;
 }

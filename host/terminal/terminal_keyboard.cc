@@ -5,29 +5,17 @@
 
 #include <array>
 
-#include "host/terminal/terminal_restore.h"
+#include "host/process/terminal_modes.h"
 
 namespace cloudplane {
 
-TerminalKeyboard::TerminalKeyboard() {
-  // Only the terminal's foreground job may change its modes: a background
-  // job that tried would be stopped (SIGTTOU).
-  if (!isatty(STDIN_FILENO) || tcgetpgrp(STDIN_FILENO) != getpgrp() || tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-  termios raw = saved_;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  RememberInputModes(STDIN_FILENO, saved_);
-  changed_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-  if (!changed_) ForgetInputModes();
-}
+TerminalKeyboard::TerminalKeyboard() : changed_(EnterKeyboardModes(STDIN_FILENO)) {}
 
 TerminalKeyboard::~TerminalKeyboard() { Restore(); }
 
 void TerminalKeyboard::Restore() {
   if (!changed_) return;
-  ForgetInputModes();
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  LeaveKeyboardModes();
   changed_ = false;
 }
 

@@ -1,16 +1,15 @@
 // TerminalKeyboard: the terminal's keys for a terminal run, taken as typed.
 //
 // While it exists, a terminal on standard input of which this is the
-// foreground job is in non-canonical, no-echo input, so a key arrives at once
-// and leaves no trace on the picture; Ctrl+C and the other signal keys still
-// signal. TakeKeys() reads every byte waiting (a key, or the several bytes of
-// one such as an arrow) and tells whether there was any: unlike the headless
-// host, which leaves a waiting byte for the shell, a terminal run takes its
-// keys. The destructor puts the input modes back (terminal_restore.h does it
-// after a crash).
+// foreground job is in non-canonical, no-echo input (EnterKeyboardModes,
+// host/process/terminal_modes.h, which also gives the modes back at a crash
+// and at Ctrl+Z), so a key arrives at once and leaves no trace on the
+// picture; Ctrl+C and the other signal keys still signal. TakeKeys() reads
+// every byte waiting (a key, or the several bytes of one such as an arrow)
+// and tells whether there was any: unlike the headless host, which leaves a
+// waiting byte for the shell, a terminal run takes its keys. Restore(), or
+// the destructor, puts the input modes back.
 #pragma once
-
-#include <termios.h>
 
 namespace cloudplane {
 
@@ -22,12 +21,10 @@ class TerminalKeyboard {
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
 
   bool TakeKeys();
-  // Puts the input modes back now (the destructor then does nothing).
   void Restore();
 
  private:
   bool changed_ = false;
-  termios saved_{};
 };
 
 }  // namespace cloudplane

@@ -9,16 +9,36 @@
 #include <csignal>
 #include <cstring>
 
+#include "host/terminal/terminal_restore.h"
+
 namespace cloudplane {
 namespace {
 
 std::atomic<bool> resized{false};
 std::atomic<const WakePipe*> resizeWake{nullptr};
+struct sigaction previousSuspend {};
 
-extern "C" void HandleResize(int /*signal*/) {
+extern "C" void NoteTerminalResize(int /*signal*/) {
   resized = true;
   const WakePipe* wake = resizeWake;
   if (wake != nullptr) wake->Notify();
+}
+
+// Ctrl+Z: the ordinary screen back while the process is stopped, the
+// flight's again, whole, once it goes on.
+extern "C" void SuspendTerminalRun(int signal) {
+  LeaveScreenNow();
+  // The process's own suspend (its keyboard modes back, then the stop)
+  // returns once the process is continued.
+  if ((previousSuspend.sa_flags & SA_SIGINFO) != 0) {
+    previousSuspend.sa_sigaction(signal, nullptr, nullptr);
+  } else if (previousSuspend.sa_handler != SIG_DFL && previousSuspend.sa_handler != SIG_IGN) {
+    previousSuspend.sa_handler(signal);
+  } else {
+    raise(SIGSTOP);
+  }
+  EnterScreenNow();
+  NoteTerminalResize(SIGWINCH);
 }
 
 }  // namespace
@@ -48,14 +68,23 @@ void TerminalSize(int fd, int& columns, int& rows) {
 ResizeWatch::ResizeWatch(const WakePipe& wake) {
   resizeWake = &wake;
   struct sigaction action {};
-  action.sa_handler = HandleResize;
+  action.sa_handler = NoteTerminalResize;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, nullptr);
+  // A suspend that was ignored when the program started stays ignored.
+  if (sigaction(SIGTSTP, nullptr, &previousSuspend) == 0 && previousSuspend.sa_handler != SIG_IGN) {
+    struct sigaction suspend {};
+    suspend.sa_handler = SuspendTerminalRun;
+    sigemptyset(&suspend.sa_mask);
+    suspend.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &suspend, nullptr);
+  }
 }
 
 ResizeWatch::~ResizeWatch() {
   signal(SIGWINCH, SIG_DFL);
+  if (previousSuspend.sa_handler != SIG_IGN) sigaction(SIGTSTP, &previousSuspend, nullptr);
   resizeWake = nullptr;
 }
 

@@ -6,7 +6,10 @@
 // the descriptor, or -1 with the reason in `error`. TerminalSize gives the
 // terminal's columns and rows (80x24 when the terminal doesn't say).
 // While a ResizeWatch lives, SIGWINCH sets a flag, which TakeResize() reads
-// and clears, and notifies `wake`.
+// and clears, and notifies `wake`; and Ctrl+Z (SIGTSTP) leaves the flight's
+// screen before the process stops (the process's own suspend then gives the
+// keyboard modes back) and takes it again, repainted whole as after a
+// resize, once the process goes on.
 #pragma once
 
 #include <string>

@@ -22,15 +22,15 @@ TerminalWriter::TerminalWriter(int fd, TerminalView& view, PictureSlot& slot, Co
 
 TerminalWriter::~TerminalWriter() { Stop(); }
 
-void TerminalWriter::Start() {
-  thread_ = std::thread([this] { Run(); });
+bool TerminalWriter::Start(std::string& error) {
+  return thread_.Start([this] { Run(); }, kThreadStackBytes, error);
 }
 
 void TerminalWriter::Stop() {
-  if (!thread_.joinable()) return;
+  if (!thread_.Started()) return;
   stopping_ = true;
   wake_.Notify();
-  thread_.join();
+  thread_.Join();
 }
 
 TerminalStats TerminalWriter::Stats() const {

@@ -1,6 +1,7 @@
 // TerminalWriter: the thread that draws a terminal run's pictures.
 //
-// Start() runs it; it writes the program's console text on the ordinary
+// Start() runs it (false, with the reason, when no thread can be had); it
+// writes the program's console text on the ordinary
 // screen, then at the first picture switches to the alternate screen
 // (kEnterScreen) and from then on draws each new picture of the view as the
 // cells that changed (CellEncoder), in the colour mode given. Writes never
@@ -19,9 +20,9 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "host/process/thread.h"
 #include "host/terminal/cell_encoder.h"
 #include "host/terminal/picture_slot.h"
 #include "host/terminal/terminal_colours.h"
@@ -44,7 +45,7 @@ class TerminalWriter {
   TerminalWriter(const TerminalWriter&) = delete;
   TerminalWriter& operator=(const TerminalWriter&) = delete;
 
-  void Start();
+  bool Start(std::string& error);
   void Stop();
   TerminalStats Stats() const;
 
@@ -62,7 +63,7 @@ class TerminalWriter {
   PictureSlot& slot_;
   ColourMode mode_;
   const WakePipe& wake_;
-  std::thread thread_;
+  Thread thread_;
   std::atomic<bool> stopping_{false};
 
   // The writer thread's own.

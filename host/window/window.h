@@ -51,6 +51,11 @@ struct WindowSettings {
   // row; the module copies them. None when null.
   const std::uint32_t* icon = nullptr;
   int iconSide = 0;
+  // Called, on the window's thread, when the connection to the display is
+  // lost for good, with a one-line reason; it must not return (the window
+  // system's library would end the process its own way). A plain function:
+  // it crosses into the module.
+  void (*lostDisplay)(const char* reason) = nullptr;
   // Draw into the X window `foreignWindow` of another client (0: the
   // screen's root window) instead of opening one; scale and fullscreen
   // don't apply.

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "host/capture/atomic_file.h"
 #include "host/capture/screenshots.h"
@@ -22,6 +22,7 @@
 #include "host/process/exit_codes.h"
 #include "host/process/signals.h"
 #include "host/process/steady_clock.h"
+#include "host/process/thread.h"
 #include "host/session.h"
 #include "host/window/window_icon.h"
 #include "host/window/window_mailbox.h"
@@ -217,6 +218,15 @@ std::string WindowName(std::uint64_t window) {
   return name;
 }
 
+// The display went away under the window: nothing more can be shown, and
+// the window system's library won't let the process go on. Leave nothing
+// behind and say why.
+[[noreturn]] void LoseDisplay(const char* reason) {
+  CleanUpForExit();
+  PrintError(reason);
+  _exit(kExitFailure);
+}
+
 // F12 writes into --screenshot-dir: say at once when it can't.
 bool CheckScreenshotDir(const std::string& dir) {
   if (dir.empty()) return true;
@@ -245,6 +255,7 @@ int RunWindow(const Options& options) {
   const std::vector<std::uint32_t> icon = WindowIcon(options.seed);
   std::string error;
   WindowSettings settings{options.scale, options.fullscreen, icon.data(), kWindowIconSide};
+  settings.lostDisplay = LoseDisplay;
   if (options.Screensaver()) {
     settings.foreign = true;
     if (!ScreensaverWindow(options, settings.foreignWindow, error)) {
@@ -264,14 +275,30 @@ int RunWindow(const Options& options) {
   }
   WindowMailbox mailbox([&window] { window->Wake(); });
 
-  VirtualPc pc(options.freeMemory);
-  WindowFeed feed(pc, mailbox, options);
+  // On the heap: its video memory is too big for a small stack.
+  const auto pc = std::make_unique<VirtualPc>(options.freeMemory);
+  WindowFeed feed(*pc, mailbox, options);
   // A screensaver's text screen is nowhere: its window shows the flight only.
   SessionHost host;
   host.echoConsole = !options.Screensaver();
-  std::thread emulation([&] { mailbox.Finish(RunSession(options, pc, {&feed}, host)); });
+  Thread emulation;
+  const auto run = [&] {
+    // The window waits for an exit code, whatever ends the run; the thread
+    // keeps what was thrown for the line that tells it.
+    try {
+      mailbox.Finish(RunSession(options, *pc, {&feed}, host));
+    } catch (...) {
+      mailbox.Finish(kExitFailure);
+      throw;
+    }
+  };
+  if (!emulation.Start(run, kThreadStackBytes, error)) {
+    PrintError(error);
+    return kExitFailure;
+  }
   WindowLoop(*window, mailbox).Run();
-  emulation.join();
+  const std::string failure = emulation.Join();
+  if (!failure.empty()) PrintError(failure);
   window.reset();  // the window closes with the text mode back
   // SIGTERM is how a screensaver is told to stop: its normal end.
   if (options.Screensaver() && StopSignal() == SIGTERM) return kExitOk;

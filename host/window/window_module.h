@@ -21,7 +21,7 @@ std::unique_ptr<Window> OpenWindow(const WindowSettings& settings, std::string& 
 // carries the interface's version, so a module of another interface is
 // refused rather than misused.
 using OpenWindowEntry = Window* (*)(const WindowSettings* settings, char* error, std::size_t errorSize);
-inline constexpr char kOpenWindowEntry[] = "cloudplane_open_window_v3";
+inline constexpr char kOpenWindowEntry[] = "cloudplane_open_window_v4";
 inline constexpr char kWindowModule[] = "cloudplane-window.so";
 
 }  // namespace cloudplane

@@ -67,7 +67,11 @@ cmp -s "$work/installed.png" "$work/built.png" || fail "the installed program's 
 SDL_VIDEODRIVER=dummy "$program" --fps max --screenshot "0:$work/window.png" 2>"$work/window.log" ||
   fail "a window run failed: $(cat "$work/window.log")"
 cmp -s "$work/window.png" "$work/built.png" || fail "the window run's screenshot differs"
-step "the installed program runs: --version, headless, and a window with its module from $libdir/cloudplane"
+for recording in run.mp4 run.webp; do
+  echo x | "$program" --headless --record "$work/$recording" --size 320x240 2>"$work/record.log" ||
+    fail "recording $recording failed: $(cat "$work/record.log")"
+done
+step "the installed program runs: --version, headless, a window and recordings with their modules from $libdir/cloudplane"
 
 # 3. The manual page, the desktop entry, the metainfo, the completions.
 zcat "$page" >"$work/cloudplane.6"
@@ -102,7 +106,7 @@ deb=$(ls "$build"/cloudplane_"$version"_*.deb)
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort >"$work/packaged"
 diff -u "$work/tree" "$work/packaged" || fail "the package's files are not those of tests/install/tree.txt"
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libc6 libpng16-16 libgif7 libsdl2-2.0-0; do
+for library in libc6 libpng16-16 libsdl2-2.0-0 libavformat59 libavcodec59 libswscale6 libwebpmux3; do
   echo "$depends" | grep -q "$library " || fail "the package does not depend on $library: $depends"
 done
 lintian --pedantic --display-info --display-experimental "$deb" >"$work/lintian.log" 2>/dev/null || true

@@ -29,6 +29,9 @@ class TempDir {
   std::string path_;
 };
 
+// The names in a directory, sorted.
+std::vector<std::string> NamesIn(const std::string& folder);
+
 inline constexpr int kWholeRun = 0;
 
 // Runs the program on a VirtualPc; `onFrame(k, pc)` is called at the refresh

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -30,6 +31,7 @@ ChildProcess::~ChildProcess() {
     kill(pid_, SIGKILL);
     waitpid(pid_, &status_, 0);
   }
+  if (!inPath_.empty()) unlink(inPath_.c_str());
   if (!outPath_.empty()) unlink(outPath_.c_str());
   if (!errPath_.empty()) unlink(errPath_.c_str());
   HangUp();
@@ -45,6 +47,14 @@ int ChildProcess::OpenTerminal(bool output) {
 void ChildProcess::HangUp() {
   if (terminal_ >= 0) close(terminal_);
   terminal_ = -1;
+}
+
+bool ChildProcess::SetInput(const std::string& bytes) {
+  inPath_ = TemporaryFile("in");
+  std::FILE* file = inPath_.empty() ? nullptr : std::fopen(inPath_.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
 }
 
 bool ChildProcess::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
@@ -63,7 +73,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::vector
       }
     }
     if (follower_ >= 0 && (setsid() < 0 || ioctl(follower_, TIOCSCTTY, 0) != 0)) _exit(127);
-    const int in = follower_ >= 0 ? follower_ : open("/dev/null", O_RDONLY);
+    const int in = follower_ >= 0 ? follower_ : open(inPath_.empty() ? "/dev/null" : inPath_.c_str(), O_RDONLY);
     const int out = terminalOutput_ && follower_ >= 0 ? follower_ : open(outPath_.c_str(), O_WRONLY | O_TRUNC);
     const int err = open(errPath_.c_str(), O_WRONLY | O_TRUNC);
     if (in < 0 || out < 0 || err < 0) _exit(127);

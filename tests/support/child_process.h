@@ -2,8 +2,9 @@
 //
 // Start() runs argv[0] (a path) with stdin from /dev/null, stdout and stderr
 // into temporary files and the environment changed by `environment`
-// ("NAME=value" sets, a bare "NAME" unsets). After OpenTerminal(), stdin is
-// a new pseudo-terminal instead, the controlling terminal of the child's own
+// ("NAME=value" sets, a bare "NAME" unsets). After SetInput(bytes), stdin is
+// a file that holds those bytes. After OpenTerminal(), stdin is a new
+// pseudo-terminal instead, the controlling terminal of the child's own
 // session with the child its foreground job; the test keeps the other side
 // (termios reads the same through it, and HangUp() closes it); with
 // `output`, stdout goes to that terminal too, for the test to read. Wait()
@@ -29,6 +30,7 @@ class ChildProcess {
 
   // The test's side of the terminal, or -1 if none could be made.
   int OpenTerminal(bool output = false);
+  bool SetInput(const std::string& bytes);
   // Closes the test's side: the kernel hangs the terminal up.
   void HangUp();
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
@@ -44,6 +46,7 @@ class ChildProcess {
   pid_t pid_ = -1;
   int status_ = 0;
   bool exited_ = false;
+  std::string inPath_;
   std::string outPath_;
   std::string errPath_;
 };

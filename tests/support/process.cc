@@ -64,7 +64,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::option
   if ((input && pipe(inPipe) != 0) || pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
   if (input) {
     // Small inputs fit in the pipe; the child never reads them. Written
-    // before the child starts, so its first look already finds them.
+    // before the child starts, so its first look already finds them. A
+    // child that is already gone must not take the test down with SIGPIPE
+    // (the child gets its default action back in ExecChild).
+    std::signal(SIGPIPE, SIG_IGN);
     const ssize_t written = write(inPipe[1], input->data(), input->size());
     (void)written;
   }

@@ -1,8 +1,9 @@
 #include "host/capture/gif/gif_recorder.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace cloudplane {
@@ -15,44 +16,76 @@ constexpr int kMaxSlots = 32;
 
 }  // namespace
 
-GifRecorder::GifRecorder(int threads) {
-  const int workers = threads > 1 ? threads : 0;
-  ring_.resize(static_cast<std::size_t>(std::clamp(workers * kSlotsPerWorker + 2, 3, kMaxSlots)));
-  for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+GifRecorder::GifRecorder(int threads, GifTiming timing, Rate refreshRate)
+    : timing_(timing), refreshRate_(refreshRate), workers_(static_cast<std::size_t>(threads > 1 ? threads : 0)) {
+  const int workers = static_cast<int>(workers_.size());
+  ring_.resize(static_cast<std::size_t>(std::clamp(workers * kSlotsPerWorker + 3, 4, kMaxSlots)));
 }
 
 GifRecorder::~GifRecorder() { StopWorkers(); }
 
-bool GifRecorder::Open(const std::string& path, std::string& error) { return file_.Open(path, error); }
+bool GifRecorder::Open(const std::string& path, std::string& error) {
+  // The workers first, so that a system that refuses them sees no file.
+  for (Thread& worker : workers_) {
+    if (!worker.Start([this] { Work(); }, kThreadStackBytes, error)) {
+      // The workers that did start are waiting for screens: end them.
+      StopWorkers();
+      return false;
+    }
+  }
+  if (file_.Open(path, error)) return true;
+  StopWorkers();
+  return false;
+}
+
+int GifRecorder::DelayOf(int frame, int next) const {
+  if (timing_ == GifTiming::kEveryFrame) return kGifMinimumDelay;
+  const std::int64_t delay = RoundedTime(next, refreshRate_, 100) - RoundedTime(frame, refreshRate_, 100);
+  return static_cast<int>(std::clamp<std::int64_t>(delay, kGifMinimumDelay, 0xFFFF));
+}
 
 void GifRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
   if (!tracker_.Refresh(pc, videoWritten)) return;
   const int frame = tracker_.FramesShown() - 1;
-  const int slots = static_cast<int>(ring_.size());
-  std::unique_lock lock(mutex_);
   if (frame == 0) {
     // One colour table for the whole recording: the DAC as the first frame
     // shows it (the program loads its palette once, before drawing).
     colours_ = GifColoursFor(ExpandDac(pc.Dac()));
     try {
       Write(GifHeader(colours_));
-    } catch (const std::exception& e) {
-      if (codingError_.empty()) codingError_ = e.what();
+    } catch (const std::bad_alloc&) {
+      const std::lock_guard lock(mutex_);
+      NoteCodingError("out of memory");
     }
   }
-  // Screen k's slot last held screen k - slots, which frames k - slots and
-  // k - slots + 1 read: both must be written (so coded) first.
-  WriteInOrder(lock, frame - slots + 2);
-  Slot& slot = ring_[static_cast<std::size_t>(frame % slots)];
-  std::memcpy(slot.screen.data(), pc.Video().data(), slot.screen.size());
+  if (timing_ == GifTiming::kEveryFrame || frame % 2 == 0) {
+    Keep(pc.Video().data(), frame);
+    lastPending_ = false;
+  } else {
+    std::memcpy(last_.data(), pc.Video().data(), last_.size());
+    lastPending_ = true;
+  }
+  Progress(frame + 1);
+}
+
+void GifRecorder::Keep(const std::uint8_t* screen, int frame) {
+  const int kept = produced_;
+  const int slots = static_cast<int>(ring_.size());
+  std::unique_lock lock(mutex_);
+  // Screen i's slot last held screen i - slots, which images i - slots and
+  // i - slots + 1 read: both must be written (so coded) first.
+  WriteInOrder(lock, kept - slots + 2);
+  Slot& slot = ring_[static_cast<std::size_t>(kept % slots)];
+  std::memcpy(slot.screen.data(), screen, slot.screen.size());
+  slot.frame = frame;
   slot.coded = false;
   ++produced_;
   if (workers_.empty()) {
     lock.unlock();
-    std::string piece;
-    EncodeFrame(frame, piece);
+    GifImage image;
+    EncodeImage(kept, image);
     lock.lock();
-    slot.piece = std::move(piece);
+    slot.image = std::move(image);
     slot.coded = true;
   } else {
     workReady_.notify_one();
@@ -65,60 +98,73 @@ void GifRecorder::Work() {
   for (;;) {
     workReady_.wait(lock, [this] { return stopping_ || assigned_ < produced_; });
     if (assigned_ == produced_) return;  // stopping, nothing left
-    const int frame = assigned_++;
+    const int kept = assigned_++;
     lock.unlock();
-    std::string piece;
-    EncodeFrame(frame, piece);
+    GifImage image;
+    EncodeImage(kept, image);
     lock.lock();
-    Slot& slot = ring_[static_cast<std::size_t>(frame) % ring_.size()];
-    slot.piece = std::move(piece);
+    Slot& slot = ring_[static_cast<std::size_t>(kept) % ring_.size()];
+    slot.image = std::move(image);
     slot.coded = true;
     pieceReady_.notify_all();
   }
 }
 
-void GifRecorder::EncodeFrame(int frame, std::string& piece) {
+void GifRecorder::EncodeImage(int kept, GifImage& image) {
   const std::size_t slots = ring_.size();
-  const IndexedScreen& current = ring_[static_cast<std::size_t>(frame) % slots].screen;
-  const IndexedScreen* previous = frame == 0 ? nullptr : &ring_[static_cast<std::size_t>(frame - 1) % slots].screen;
+  const IndexedScreen& current = ring_[static_cast<std::size_t>(kept) % slots].screen;
+  const IndexedScreen* previous = kept == 0 ? nullptr : &ring_[static_cast<std::size_t>(kept - 1) % slots].screen;
+  // Nothing may leave a worker: the image is marked coded whatever happens,
+  // or the program would wait for it for good.
   try {
-    AppendGifFrame(colours_, previous, current, piece);
+    image = CodeGifImage(colours_, previous, current);
+  } catch (const std::bad_alloc&) {
+    image = GifImage{};
+    const std::lock_guard lock(mutex_);
+    NoteCodingError("out of memory");
   } catch (const std::exception& e) {
-    piece.clear();
-    std::lock_guard lock(mutex_);
-    if (codingError_.empty()) codingError_ = e.what();
+    image = GifImage{};
+    const std::lock_guard lock(mutex_);
+    NoteCodingError(e.what());
   }
+}
+
+void GifRecorder::NoteCodingError(const char* what) {
+  if (codingError_[0] == '\0') std::snprintf(codingError_.data(), codingError_.size(), "%s", what);
 }
 
 void GifRecorder::WriteInOrder(std::unique_lock<std::mutex>& lock, int until) {
   for (;;) {
-    Slot& slot = ring_[static_cast<std::size_t>(written_) % ring_.size()];
-    if (written_ >= produced_ || !slot.coded) {
+    const std::size_t slots = ring_.size();
+    Slot& slot = ring_[static_cast<std::size_t>(written_) % slots];
+    // An image is written once it is coded and its delay is known: the next
+    // kept screen is in, or the run has ended.
+    const bool delayKnown = written_ + 1 < produced_ || endFrame_ >= 0;
+    if (written_ >= produced_ || !slot.coded || !delayKnown) {
       if (written_ >= until || written_ >= produced_) return;
+      if (slot.coded && !delayKnown) return;  // only the end can tell
       pieceReady_.wait(lock);
       continue;
     }
-    std::string piece = std::move(slot.piece);
+    const int next = written_ + 1 < produced_ ? ring_[static_cast<std::size_t>(written_ + 1) % slots].frame : endFrame_;
+    std::string piece = GifControl(DelayOf(slot.frame, next), slot.image.transparent);
+    piece += slot.image.bytes;
+    slot.image = GifImage{};
     slot.coded = false;
-    const int written = ++written_;
+    ++written_;
     lock.unlock();
     Write(piece);
-    Progress(written);
     lock.lock();
   }
 }
 
 void GifRecorder::Write(const std::string& bytes) {
-  if (!writeError_.empty() || bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_.stream()) != bytes.size()) {
-    writeError_ = CannotWrite(file_.path(), std::strerror(errno));
-  }
+  if (writeFailed_ || bytes.empty()) return;
+  // No error: a stop signal cut the write short, and the run ends.
+  writeFailed_ = !file_.Write(bytes.data(), bytes.size(), writeError_);
 }
 
-int GifRecorder::FramesWritten() const {
-  std::lock_guard lock(mutex_);
-  return written_;
-}
+int GifRecorder::FramesWritten() const { return tracker_.FramesShown(); }
 
 void GifRecorder::Finish(bool completed) {
   if (!completed) {
@@ -126,17 +172,24 @@ void GifRecorder::Finish(bool completed) {
     file_.Abandon();
     return;
   }
+  // The last frame shown belongs in the recording even when it falls
+  // between two kept ones.
+  if (lastPending_) Keep(last_.data(), tracker_.FramesShown() - 1);
   {
     std::unique_lock lock(mutex_);
+    endFrame_ = tracker_.FramesShown();
     WriteInOrder(lock, produced_);
   }
   StopWorkers();
-  if (produced_ == 0) writeError_ = CannotWrite(file_.path(), "no frame was drawn");
+  if (produced_ == 0) {
+    writeError_ = CannotWrite(file_.path(), "no frame was drawn");
+    writeFailed_ = true;
+  }
   Write(std::string(1, kGifTrailer));
-  const std::string& failure = writeError_.empty() ? codingError_ : writeError_;
+  const std::string failure = writeError_.empty() ? std::string(codingError_.data()) : writeError_;
   std::string error;
-  if (!failure.empty()) {
-    Fail(failure);
+  if (writeFailed_ || !failure.empty()) {
+    if (!failure.empty()) Fail(failure);
     file_.Abandon();
   } else if (!file_.Commit(error)) {
     Fail(error);
@@ -149,8 +202,10 @@ void GifRecorder::StopWorkers() {
     stopping_ = true;
   }
   workReady_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
-  workers_.clear();
+  for (Thread& worker : workers_) {
+    const std::string failure = worker.Join();
+    if (!failure.empty()) NoteCodingError(failure.c_str());
+  }
 }
 
 }  // namespace cloudplane

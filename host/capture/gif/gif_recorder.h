@@ -1,13 +1,22 @@
 // GifRecorder: the drawn frames as an animated GIF, coded on worker threads.
 //
-// At each drawn frame the screen is copied into a small ring of slots; the
-// workers code frame k from screens k-1 and k (see gif_frames.h), and the
-// pieces are written in frame order by the thread that runs the program, so
-// the file is the same byte for byte whatever the number of threads. With
-// `threads` <= 1 every frame is coded on the program's thread. The ring's
-// size bounds memory: the program waits when the coding falls behind.
+// In real time (the default) it keeps every second frame, and the last one
+// shown, each delayed from its moment in the run to the next kept one's,
+// both rounded to GIF's centiseconds (so 3, 3, 2, 3, ... at the VGA's rate),
+// and the GIF plays at the demo's speed; with kEveryFrame it keeps every
+// frame at 2 cs, the shortest delay viewers honour. At each kept frame the
+// screen is copied into a small ring of slots; the workers code kept screen
+// i from screens i-1 and i (see gif_frames.h), and the pieces are written in
+// order by the thread that runs the program, each once the next kept screen
+// (and so its delay) is known, so the file is the same byte for byte
+// whatever the number of threads. With `threads` <= 1 every screen is coded
+// on the program's thread. The workers start in Open(), which fails with
+// "cannot start threads: ..." and leaves nothing when the system won't give
+// them all. The ring's size bounds memory: the program waits when the coding
+// falls behind.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -16,15 +25,19 @@
 #include <vector>
 
 #include "host/capture/atomic_file.h"
-#include "screen/frame_tracker.h"
 #include "host/capture/gif/gif_frames.h"
 #include "host/capture/recorder.h"
+#include "host/capture/recording_rate.h"
+#include "host/process/thread.h"
+#include "screen/frame_tracker.h"
 
 namespace cloudplane {
 
+enum class GifTiming : std::uint8_t { kRealTime, kEveryFrame };
+
 class GifRecorder final : public Recorder {
  public:
-  explicit GifRecorder(int threads);
+  GifRecorder(int threads, GifTiming timing, Rate refreshRate);
   ~GifRecorder() override;
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
@@ -34,37 +47,52 @@ class GifRecorder final : public Recorder {
   int FramesWritten() const override;
   void Finish(bool completed) override;
 
+  // The delay of a kept frame `frame` of the run whose next kept frame (or
+  // the end of the run) is `next`, in centiseconds.
+  int DelayOf(int frame, int next) const;
+
  private:
   struct Slot {
-    IndexedScreen screen{};  // the screen after frame k
-    std::string piece;  // frame k coded
+    IndexedScreen screen{};  // the kept screen
+    int frame = 0;           // its frame in the run
+    GifImage image;          // coded
     bool coded = false;
   };
 
+  void Keep(const std::uint8_t* screen, int frame);
   void Work();
-  void EncodeFrame(int frame, std::string& piece);
-  // Writes the coded frames that are next in order, and waits until the
-  // frames below `until` are written. Called with the lock held; writes
-  // with it released.
+  void EncodeImage(int kept, GifImage& image);
+  // Writes the coded images that are next in order and whose delays are
+  // known, and waits until those below `until` are written. Called with the
+  // lock held; writes with it released.
   void WriteInOrder(std::unique_lock<std::mutex>& lock, int until);
   void Write(const std::string& bytes);
+  void NoteCodingError(const char* what);
   void StopWorkers();
 
+  GifTiming timing_;
+  Rate refreshRate_;
   AtomicFile file_;
   FrameTracker tracker_;
   GifColours colours_;
+  IndexedScreen last_{};  // the latest frame not kept, kept at the end
+  bool lastPending_ = false;
   std::vector<Slot> ring_;
-  std::vector<std::thread> workers_;
+  std::vector<Thread> workers_;
 
   mutable std::mutex mutex_;
   std::condition_variable workReady_;  // a screen to code, or stopping
   std::condition_variable pieceReady_;
   int produced_ = 0;  // screens in the ring so far
-  int assigned_ = 0;  // frames taken by a worker
+  int assigned_ = 0;  // screens taken by a worker
   int written_ = 0;
+  int endFrame_ = -1;  // the frames of the run, once it has ended
   bool stopping_ = false;
-  std::string codingError_;  // the first, under the lock
-  std::string writeError_;   // the first; only the program's thread writes
+  // The first coding error, under the lock; kept without allocating, since
+  // running out of memory is one.
+  std::array<char, 200> codingError_{};
+  std::string writeError_;    // the first; only the program's thread writes
+  bool writeFailed_ = false;  // also when a stop signal cut a write short
 };
 
 }  // namespace cloudplane

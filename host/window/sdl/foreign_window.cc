@@ -2,49 +2,11 @@
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 
 #include <atomic>
 
 namespace cloudplane {
 namespace {
-
-// The few Xlib calls a foreign window needs, from the Xlib that SDL's X11
-// driver loads too. Taken on demand, so that the module doesn't hold Xlib
-// loaded for the runs that open a window of their own: those unload it
-// with SDL, as they would without the screensaver.
-struct Xlib {
-  Display* (*openDisplay)(const char*) = nullptr;
-  int (*closeDisplay)(Display*) = nullptr;
-  XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
-  Status (*getWindowAttributes)(Display*, Window, XWindowAttributes*) = nullptr;
-  int (*selectInput)(Display*, Window, long) = nullptr;
-  int (*flush)(Display*) = nullptr;
-};
-
-template <typename Function>
-bool Find(void* library, const char* name, Function& function) {
-  // dlsym hands back a function's address as a void*.
-  function = reinterpret_cast<Function>(dlsym(library, name));  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
-  return function != nullptr;
-}
-
-// Loaded once and kept: the foreign window's run never unloads SDL either.
-const Xlib* LoadXlib() {
-  static const Xlib* const loaded = []() -> const Xlib* {
-    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    static Xlib xlib;
-    if (library == nullptr || !Find(library, "XOpenDisplay", xlib.openDisplay) ||
-        !Find(library, "XCloseDisplay", xlib.closeDisplay) ||
-        !Find(library, "XSetErrorHandler", xlib.setErrorHandler) ||
-        !Find(library, "XGetWindowAttributes", xlib.getWindowAttributes) ||
-        !Find(library, "XSelectInput", xlib.selectInput) || !Find(library, "XFlush", xlib.flush)) {
-      return nullptr;
-    }
-    return &xlib;
-  }();
-  return loaded;
-}
 
 // One foreign window a process: the X error handler is the process's too.
 std::atomic<unsigned long> watchedWindow{0};
@@ -69,12 +31,7 @@ int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
 }  // namespace
 
 bool FindForeignWindow(std::uint64_t& window, std::string& error) {
-  const Xlib* x = LoadXlib();
-  if (x == nullptr) {
-    error = "cannot load libX11.so.6";
-    return false;
-  }
-  Display* display = x->openDisplay(nullptr);
+  Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     error = "cannot open the X display";
     return false;
@@ -82,11 +39,11 @@ bool FindForeignWindow(std::uint64_t& window, std::string& error) {
   if (window == 0) window = DefaultRootWindow(display);
   // A window that doesn't exist is a BadWindow error, which by default ends
   // the process; here it is the answer.
-  const XErrorHandler before = x->setErrorHandler(IgnoreError);
+  const XErrorHandler before = XSetErrorHandler(IgnoreError);
   XWindowAttributes attributes;
-  const bool found = x->getWindowAttributes(display, window, &attributes) != 0;
-  x->setErrorHandler(before);
-  x->closeDisplay(display);
+  const bool found = XGetWindowAttributes(display, window, &attributes) != 0;
+  XSetErrorHandler(before);
+  XCloseDisplay(display);
   if (!found) error = "there is no such window";
   return found;
 }
@@ -98,20 +55,15 @@ bool WatchForeignWindow(SDL_Window* window, std::uint64_t id, std::string& error
     error = "drawing into another client's window needs SDL's X11 video driver";
     return false;
   }
-  const Xlib* x = LoadXlib();
-  if (x == nullptr) {
-    error = "cannot load libX11.so.6";
-    return false;
-  }
   Display* display = info.info.x11.display;
   watchedWindow = id;
-  previousHandler = x->setErrorHandler(QuietAboutForeignWindow);
+  previousHandler = XSetErrorHandler(QuietAboutForeignWindow);
   // Added to what this connection already selects on it, if anything.
   XWindowAttributes attributes;
-  if (x->getWindowAttributes(display, id, &attributes) != 0) {
-    x->selectInput(display, id, attributes.your_event_mask | StructureNotifyMask | ExposureMask);
+  if (XGetWindowAttributes(display, id, &attributes) != 0) {
+    XSelectInput(display, id, attributes.your_event_mask | StructureNotifyMask | ExposureMask);
   }
-  x->flush(display);
+  XFlush(display);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return !windowGone;
 }

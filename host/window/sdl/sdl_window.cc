@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/window/sdl/foreign_window.h"
 #include "host/window/sdl/sdl_keys.h"
 #include "host/window/sdl/window_view.h"
+#include "host/window/sdl/x_display.h"
 #include "host/window/window.h"
 #include "host/window/window_module.h"
 
@@ -77,7 +79,7 @@ class SdlWindow final : public Window {
 }  // namespace
 }  // namespace cloudplane
 
-extern "C" __attribute__((visibility("default"))) cloudplane::Window* cloudplane_open_window_v3(
+extern "C" __attribute__((visibility("default"))) cloudplane::Window* cloudplane_open_window_v4(
     const cloudplane::WindowSettings* settings, char* error, std::size_t errorSize) {
   std::string reason;
   std::unique_ptr<cloudplane::WindowView> view =
@@ -86,6 +88,11 @@ extern "C" __attribute__((visibility("default"))) cloudplane::Window* cloudplane
   if (!view) {
     std::snprintf(error, errorSize, "%s", reason.c_str());
     return nullptr;
+  }
+  // Xlib would end the process itself when the display goes away.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (settings->lostDisplay != nullptr && driver != nullptr && std::string_view(driver) == "x11") {
+    cloudplane::WatchXConnection(settings->lostDisplay);
   }
   // An event of its own wakes the window thread when the emulation has news.
   const Uint32 wakeEvent = SDL_RegisterEvents(1);

@@ -1,5 +1,6 @@
 #include "host/window/sdl/window_view.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -16,6 +17,7 @@
 
 #include "display/services.h"
 #include "host/window/sdl/foreign_window.h"
+#include "host/window/sdl/x_display.h"
 #include "screen/picture_layout.h"
 
 namespace cloudplane {
@@ -61,14 +63,24 @@ std::string ScreenDrivers() {
   return drivers;
 }
 
+bool NoDisplayNamed() {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0');
+}
+
 }  // namespace
 
 bool WindowView::StartVideo(std::string& error) {
   // SIGINT and SIGTERM belong to the host (host/signals.h), not to SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, ScreenDrivers().c_str(), SDL_HINT_DEFAULT);
+  // SDL would only say that no driver is available.
+  error = XDisplayProblem();
+  if (!error.empty()) return false;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
+    if (NoDisplayNamed()) error = "DISPLAY is not set (" + error + ")";
     SDL_Quit();
     return false;
   }
@@ -99,6 +111,10 @@ std::unique_ptr<WindowView> WindowView::Open(const WindowSettings& settings, std
   view->SetIcon(settings);
   if (!view->StartRenderer(error)) return nullptr;
   SDL_SetWindowMinimumSize(view->window_, kScreenWidth / 2, kScreenHeight * 6 / 10);
+  // A window manager keeps the window within what the renderer can draw to.
+  if (view->maxTextureWidth_ > 0 && view->maxTextureHeight_ > 0) {
+    SDL_SetWindowMaximumSize(view->window_, view->maxTextureWidth_, view->maxTextureHeight_);
+  }
   view->ShowPointerUnlessFullscreen();
   return view;
 }
@@ -225,14 +241,42 @@ bool WindowView::PrepareIntermediate(int scale) {
   return true;
 }
 
+bool WindowView::WithinLimits(int width, int height) {
+  if (maxTextureWidth_ <= 0 || maxTextureHeight_ <= 0) return true;
+  if (width <= maxTextureWidth_ && height <= maxTextureHeight_) return true;
+  // Another client's window is never resized from here: it stays undrawn.
+  if (foreign_) return false;
+  // Made larger than the renderer can draw to (no window manager stopped
+  // it): drawing would crash the driver. Shrink it back to fit the display
+  // (and the renderer's limit, in the window's own units, which HiDPI
+  // scales to the drawable's), and draw once it has.
+  int windowWidth = 0;
+  int windowHeight = 0;
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  const auto fit = [](int size, int drawable, int limit) {
+    return drawable > limit ? static_cast<int>(static_cast<long long>(size) * limit / drawable) : size;
+  };
+  int newWidth = fit(windowWidth, width, maxTextureWidth_);
+  int newHeight = fit(windowHeight, height, maxTextureHeight_);
+  SDL_Rect display{};
+  if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) == 0 && display.w > 0 &&
+      display.h > 0) {
+    newWidth = std::min(newWidth, display.w);
+    newHeight = std::min(newHeight, display.h);
+  }
+  SDL_SetWindowSize(window_, newWidth, newHeight);
+  return false;
+}
+
 void WindowView::Draw(const std::uint32_t* screen) {
   if (foreign_ && ForeignWindowGone()) return;
   // cppcheck-suppress unusedVariable
   const LeakCheckOff driverCaches;
-  SDL_UpdateTexture(screen_, nullptr, screen, kScreenWidth * static_cast<int>(sizeof *screen));
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (!WithinLimits(width, height)) return;
+  SDL_UpdateTexture(screen_, nullptr, screen, kScreenWidth * static_cast<int>(sizeof *screen));
   const PictureRect picture = FitPicture(width, height);
   const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
 

@@ -7,7 +7,9 @@
 // pointer is hidden while the window is fullscreen. Draw() puts a
 // 320x200 XRGB screen in it as a 4:3 picture: nearest-neighbour to a whole
 // multiple in an intermediate texture, then linear filtering to the
-// letterboxed rectangle of the drawable (in pixels, so HiDPI is sharp).
+// letterboxed rectangle of the drawable (in pixels, so HiDPI is sharp). The
+// window is never drawn to while it is larger than the renderer's largest
+// texture: it is shrunk back to fit the display first.
 // OpenForeign() draws into X window `window` of another client instead (0:
 // the root window), at whatever size it has; it is never shown, moved or
 // destroyed from here, and drawing stops once it is gone.
@@ -48,6 +50,8 @@ class WindowView {
   bool PrepareIntermediate(int scale);
   void SetIcon(const WindowSettings& settings);
   void ShowPointerUnlessFullscreen();
+  // Whether a drawable this size can be drawn to; if not, shrinks the window.
+  bool WithinLimits(int width, int height);
 
   SDL_Window* window_ = nullptr;
   SDL_Window* wakeTarget_ = nullptr;  // a foreign window's stand-in for SDL's wake-ups

@@ -1,0 +1,70 @@
+// PrintRecordingFigures: the recording benchmarks of this run against their
+// targets (see bench/README.md).
+#include <cstdio>
+
+#include "bench/figures.h"
+
+namespace cloudplane::bench {
+namespace {
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+// The benchmark's seconds per iteration and its counters, if it ran.
+const double* Seconds(const std::string& name) {
+  const auto found = SecondsPerIteration().find(name);
+  return found == SecondsPerIteration().end() ? nullptr : &found->second;
+}
+
+double Counter(const std::string& name, const char* counter) {
+  const auto found = Counters().find(name);
+  if (found == Counters().end()) return 0;
+  const auto value = found->second.find(counter);
+  return value == found->second.end() ? 0 : value->second;
+}
+
+}  // namespace
+
+void PrintRecordingFigures() {
+  const std::string gifAll = std::string(kGifRecordingName) + "/cores:0";
+  const std::string gifTwo = std::string(kGifRecordingName) + "/cores:2";
+  const double* all = Seconds(gifAll);
+  const double* two = Seconds(gifTwo);
+  if (all || two) std::printf("\nRecordings, the whole run:\n");
+  if (all) {
+    const double bytes = Counter(gifAll, kFileBytesCounter);
+    const double gifsicle = Counter(gifAll, kGifsicleBytesCounter);
+    std::printf("  GIF, real time: %.0f bytes", bytes);
+    if (gifsicle > 0) {
+      std::printf(", %.4fx gifsicle -O3's %.0f (target at most 0.97x): %s", bytes / gifsicle, gifsicle,
+                  Verdict(bytes <= 0.97 * gifsicle));
+    }
+    std::printf("\n  GIF on all cores: %.3f s (target under 0.3 s): %s\n", *all, Verdict(*all < 0.3));
+  }
+  if (two) std::printf("  GIF on two cores: %.3f s (target under 1.5 s): %s\n", *two, Verdict(*two < 1.5));
+  if (const double* webp = Seconds(kWebpRecordingName)) {
+    const double bytes = Counter(kWebpRecordingName, kFileBytesCounter);
+    const double gifsicle = Counter(kWebpRecordingName, kGifsicleBytesCounter);
+    std::printf("  WebP, every frame at 320x200: %.0f bytes", bytes);
+    if (gifsicle > 0) {
+      std::printf(", %.4fx gifsicle -O3's GIF of the same frames, %.0f (target at most 0.80x): %s", bytes / gifsicle,
+                  gifsicle, Verdict(bytes <= 0.8 * gifsicle));
+    }
+    std::printf("\n  WebP on all cores: %.3f s (target at most 10 s): %s\n", *webp, Verdict(*webp <= 10));
+  }
+  const std::string bytes = std::string(kRawRecordingName) + "/word_table:0";
+  const std::string table = std::string(kRawRecordingName) + "/word_table:1";
+  if (Seconds(bytes) && Seconds(table)) {
+    std::printf("  Raw rgb24 into /dev/null: %.1f ms with the byte loop, %.1f ms with the word table\n",
+                *Seconds(bytes) * 1e3, *Seconds(table) * 1e3);
+  }
+  if (Seconds(kVideoName)) {
+    const double inProcess = Counter(kVideoName, kInProcessCounter);
+    const double pipe = Counter(kVideoName, kPipeCounter);
+    std::printf(
+        "  MP4 at 1440x1080 (H.264, CRF 18, preset fast): in-process %.2f s, --record - | ffmpeg %.2f s "
+        "(target: no slower): %s\n",
+        inProcess, pipe, Verdict(inProcess <= pipe));
+  }
+}
+
+}  // namespace cloudplane::bench

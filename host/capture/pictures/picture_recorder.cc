@@ -1,0 +1,69 @@
+#include "host/capture/pictures/picture_recorder.h"
+
+#include "host/capture/atomic_file.h"
+#include "screen/screen_pixels.h"
+
+namespace cloudplane {
+
+PictureRecorder::PictureRecorder(int width, int height, Rate refreshRate, std::optional<Rate> outputRate)
+    : presentation_(width, height),
+      refreshRate_(refreshRate),
+      outputRate_(outputRate),
+      screen_(kScreenPixels),
+      picture_(presentation_.Pixels()) {}
+
+bool PictureRecorder::Open(RecordFormat format, const std::string& path, const EncoderSettings& settings,
+                           std::string& error) {
+  // A tick is one refresh, or one output picture.
+  path_ = path;
+  const Rate tick = outputRate_ ? *outputRate_ : refreshRate_;
+  const PictureFormat picture{presentation_.Width(), presentation_.Height(), tick.denominator, tick.numerator};
+  writer_ = OpenPictureWriter(format, path, picture, settings, error);
+  return writer_ != nullptr;
+}
+
+bool PictureRecorder::PictureBefore(std::int64_t n, std::int64_t frames) const {
+  // n x out.den / out.num < frames x rate.den / rate.num
+  return n * outputRate_->denominator * refreshRate_.numerator <
+         frames * refreshRate_.denominator * outputRate_->numerator;
+}
+
+void PictureRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
+  if (!tracker_.Refresh(pc, videoWritten)) return;
+  const std::int64_t frame = tracker_.FramesShown() - 1;
+  // The pictures this frame is on the screen for: all, or none at a low
+  // output rate.
+  const bool shown = !outputRate_ || PictureBefore(pictures_, frame + 1);
+  if (shown && !writerFailed_) {
+    ScreenToXrgb(pc.Video(), pc.Dac(), screen_.data());
+    presentation_.Present(screen_.data(), picture_.data());
+    if (!outputRate_) {
+      writerFailed_ = !writer_->Add(picture_.data(), frame);
+      pictures_ = frame + 1;
+    } else {
+      while (!writerFailed_ && PictureBefore(pictures_, frame + 1)) {
+        writerFailed_ = !writer_->Add(picture_.data(), pictures_);
+        ++pictures_;
+      }
+    }
+  }
+  Progress(tracker_.FramesShown());
+}
+
+void PictureRecorder::Finish(bool completed) {
+  if (!completed) {
+    writer_->Abandon();
+    return;
+  }
+  std::string error;
+  if (tracker_.FramesShown() == 0) {
+    writer_->Abandon();
+    Fail(CannotWrite(path_, "no frame was drawn"));
+    return;
+  }
+  const std::int64_t end = outputRate_ ? pictures_ : tracker_.FramesShown();
+  // No line when a stop signal cut a write short: the run ends for that.
+  if (!writer_->Commit(end, error) && !error.empty()) Fail(error);
+}
+
+}  // namespace cloudplane

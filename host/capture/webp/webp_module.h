@@ -1,0 +1,57 @@
+// The WebP module's interface: libwebp and libwebpmux behind a few C-style
+// calls, in cloudplane-webp.so, which only a run that records a .webp loads
+// (LoadModuleEntry). Frames are encoded one by one, on any thread and in any
+// order (encode is reentrant), then assembled into the animation in order;
+// each call's result depends only on its arguments.
+//
+//   WebpBytes frame{};
+//   api->encode(pixels, width, height, strideWords, effort, &frame, error, sizeof error);
+//   ... frames[i] = {frame.bytes, frame.size, x, y, durationMs, blend};
+//   api->assemble(canvasWidth, canvasHeight, frames, count, sink, error, sizeof error);
+//   api->release(&frame);  // each encoded frame, after assembly
+//
+// Nothing that allocates crosses: the encoded bytes stay the module's until
+// release(), errors are C strings in the caller's buffer, and the file goes
+// out through the host's ByteSink.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/capture/pictures/byte_sink.h"
+
+namespace cloudplane {
+
+// One encoded frame: a lossless WebP image, owned by the module.
+struct WebpBytes {
+  const std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+  void* owner = nullptr;
+};
+
+struct WebpFrame {
+  const std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+  std::int32_t x = 0;  // even
+  std::int32_t y = 0;  // even
+  std::int32_t durationMs = 0;
+  std::int32_t blend = 0;  // 1: drawn over the canvas (transparent pixels keep it); 0: replaces its rectangle
+};
+
+struct WebpModuleApi {
+  // Encodes width x height pixels 0xAARRGGBB (alpha 0: transparent, 255:
+  // opaque), rows strideWords apart, losslessly; `effort` 0-100 (more is
+  // smaller and slower). 0 on success.
+  int (*encode)(const std::uint32_t* argb, std::int32_t width, std::int32_t height, std::int32_t strideWords,
+                std::int32_t effort, WebpBytes* out, char* error, std::size_t errorSize);
+  void (*release)(WebpBytes* frame);
+  // The animation on a black canvas, looping forever, written to `output`.
+  int (*assemble)(std::int32_t canvasWidth, std::int32_t canvasHeight, const WebpFrame* frames, std::int32_t count,
+                  const ByteSink* output, char* error, std::size_t errorSize);
+};
+
+using WebpModuleEntry = const WebpModuleApi* (*)();
+inline constexpr char kWebpModuleEntry[] = "cloudplane_webp_api_v1";
+inline constexpr char kWebpModule[] = "cloudplane-webp.so";
+
+}  // namespace cloudplane

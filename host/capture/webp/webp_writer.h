@@ -1,0 +1,90 @@
+// WebpWriter: a PictureWriter (picture_writer.h) for animated, lossless
+// WebP, through the WebP module (webp_module.h), loaded on first use.
+//
+// Each picture after the first is stored as the rectangle that changed
+// since the one before (its corner moved to even coordinates, as the format
+// requires), coded both ways and the smaller kept: its unchanged pixels
+// transparent over the previous picture, or the whole rectangle opaque. An
+// unchanged picture only lengthens the one before. Frames are encoded on
+// `threads` worker threads while the run goes on and assembled in order at
+// Commit(), so the file is the same byte for byte on any number of threads.
+// Durations are real time in milliseconds: picture i lasts from its tick's
+// moment, rounded to the millisecond, to the next one's. A recording of a
+// single picture is a still WebP (libwebpmux makes it so).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/capture/atomic_file.h"
+#include "host/capture/pictures/byte_sink.h"
+#include "host/capture/pictures/picture_writer.h"
+#include "host/capture/webp/webp_module.h"
+
+namespace cloudplane {
+
+class WebpWriter final : public PictureWriter {
+ public:
+  WebpWriter() = default;
+  ~WebpWriter() override;
+  WebpWriter(const WebpWriter&) = delete;
+  WebpWriter& operator=(const WebpWriter&) = delete;
+
+  bool Open(const std::string& path, const PictureFormat& picture, const EncoderSettings& settings, std::string& error);
+  bool Add(const std::uint32_t* xrgb, std::int64_t tick) override;
+  bool Commit(std::int64_t endTick, std::string& error) override;
+  void Abandon() override;
+  const std::string& Error() const override { return error_; }
+
+  // How hard libwebp works on each frame (0-100).
+  static constexpr int kEffort = 75;
+
+ private:
+  struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+  };
+  // One picture's frame: what to code, then what it was coded as.
+  struct Frame {
+    std::int64_t tick = 0;
+    Rect rect;                            // width 0: unchanged, no frame of its own
+    std::vector<std::uint32_t> pixels;    // the rectangle, opaque
+    std::vector<std::uint8_t> unchanged;  // per pixel, for the transparent coding
+    WebpBytes coded;
+    bool blend = false;
+    bool done = false;
+  };
+
+  void Work();
+  void EncodeFrame(Frame& frame);
+  void StopWorkers();
+  void ReleaseFrames();
+  std::int64_t Milliseconds(std::int64_t tick) const;
+
+  AtomicFile file_;
+  FileSink sink_;
+  const WebpModuleApi* api_ = nullptr;
+  PictureFormat format_;
+  std::vector<std::uint32_t> previous_;
+  std::deque<Frame> frames_;  // stable addresses as it grows
+  std::vector<std::thread> workers_;
+  std::size_t maxPending_ = 2;
+
+  std::mutex mutex_;
+  std::condition_variable workReady_;
+  std::condition_variable frameDone_;
+  std::size_t queued_ = 0;  // frames handed to the workers so far
+  std::size_t taken_ = 0;   // frames a worker has started
+  std::size_t finished_ = 0;
+  bool stopping_ = false;
+  std::string error_;
+};
+
+}  // namespace cloudplane

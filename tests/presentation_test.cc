@@ -1,0 +1,129 @@
+// The CPU presentation of the screen at a recording's size, against a slow
+// and obvious model of what the window's GPU does: the screen scaled up by
+// a whole number with nearest neighbour, then sampled bilinearly at each
+// output pixel's centre (edges clamped), inside the letterboxed 4:3
+// rectangle.
+#include "screen/presentation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "display/services.h"
+
+namespace cloudplane {
+namespace {
+
+std::vector<std::uint32_t> RandomScreen(unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint32_t> screen(kScreenPixels);
+  // Runs of equal pixels, as the program draws, with sharp steps between.
+  std::uint32_t colour = 0;
+  for (std::uint32_t& pixel : screen) {
+    if (random() % 5 == 0) colour = random() & 0xFFFFFFu;
+    pixel = colour;
+  }
+  return screen;
+}
+
+// Channel `c` of the model's output pixel (x, y) of the rectangle.
+double Model(const std::vector<std::uint32_t>& screen, const PictureRect& rect, int x, int y, int c) {
+  const int scale = IntermediateScale(rect.width, rect.height, 0, 0);
+  const int wide = kScreenWidth * scale;
+  const int high = kScreenHeight * scale;
+  const double u = std::clamp((x + 0.5) * wide / rect.width - 0.5, 0.0, wide - 1.0);
+  const double v = std::clamp((y + 0.5) * high / rect.height - 0.5, 0.0, high - 1.0);
+  const int u0 = static_cast<int>(u);
+  const int v0 = static_cast<int>(v);
+  const int u1 = std::min(u0 + 1, wide - 1);
+  const int v1 = std::min(v0 + 1, high - 1);
+  auto at = [&](int iu, int iv) {
+    return static_cast<double>((screen[static_cast<std::size_t>(iv / scale * kScreenWidth + iu / scale)] >> (8 * c)) &
+                               0xFF);
+  };
+  const double fu = u - u0;
+  const double fv = v - v0;
+  return (at(u0, v0) * (1 - fu) + at(u1, v0) * fu) * (1 - fv) + (at(u0, v1) * (1 - fu) + at(u1, v1) * fu) * fv;
+}
+
+TEST(PresentationTest, MatchesTheModelWithinARoundingStep) {
+  struct Case {
+    int width;
+    int height;
+    PictureRect picture;
+  };
+  const Case kCases[] = {
+      {320, 240, {0, 0, 320, 240}},        // 2x, then down
+      {640, 480, {0, 0, 640, 480}},        // whole multiples of 320x240
+      {1440, 1080, {0, 0, 1440, 1080}},    // the video default: 6x then down
+      {1920, 1080, {240, 0, 1440, 1080}},  // pillarboxed
+      {333, 777, {0, 263, 333, 250}},      // letterboxed, odd
+  };
+  const std::vector<std::uint32_t> screen = RandomScreen(3);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const Presentation presentation(c.width, c.height);
+    EXPECT_EQ(presentation.Picture(), c.picture);
+    std::vector<std::uint32_t> out(presentation.Pixels(), 0xDEADBEEF);
+    presentation.Present(screen.data(), out.data());
+    double worst = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const std::uint32_t got = out[static_cast<std::size_t>(y * c.width + x)];
+        const bool inside = x >= c.picture.x && x < c.picture.x + c.picture.width && y >= c.picture.y &&
+                            y < c.picture.y + c.picture.height;
+        if (!inside) {
+          ASSERT_EQ(got, 0u) << "bar pixel (" << x << ", " << y << ")";
+          continue;
+        }
+        for (int channel = 0; channel < 3; ++channel) {
+          const double want = Model(screen, c.picture, x - c.picture.x, y - c.picture.y, channel);
+          worst = std::max(worst, std::abs(static_cast<double>((got >> (8 * channel)) & 0xFF) - want));
+        }
+        ASSERT_EQ(got >> 24, 0u);
+      }
+    }
+    // 8-bit weights and a rounding after each pass.
+    EXPECT_LE(worst, 2.0);
+  }
+}
+
+// The bare screen is the screen; a screen of one colour stays that colour
+// up to the edges (no darkening where the filter meets them).
+TEST(PresentationTest, BareScreenAndFlatColour) {
+  const std::vector<std::uint32_t> screen = RandomScreen(5);
+  const Presentation bare(kScreenWidth, kScreenHeight);
+  EXPECT_TRUE(bare.Bare());
+  std::vector<std::uint32_t> out(bare.Pixels());
+  bare.Present(screen.data(), out.data());
+  EXPECT_TRUE(out == screen);
+
+  const std::vector<std::uint32_t> flat(kScreenPixels, 0x00C08040);
+  const Presentation presentation(1000, 750);
+  std::vector<std::uint32_t> picture(presentation.Pixels());
+  presentation.Present(flat.data(), picture.data());
+  EXPECT_TRUE(std::all_of(picture.begin(), picture.end(), [](std::uint32_t p) { return p == 0x00C08040; }));
+}
+
+// Big pixels keep sharp edges: at 1440x1080 each screen pixel is 4.5 output
+// pixels wide, and a step between two that falls inside an output pixel
+// gives that one pixel their mean, and no other.
+TEST(PresentationTest, EdgesAreSoftenedOverOnePixelOnly) {
+  std::vector<std::uint32_t> screen(kScreenPixels, 0);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 161; x < kScreenWidth; ++x) screen[static_cast<std::size_t>(y * kScreenWidth + x)] = 0xFFFFFF;
+  }
+  const Presentation presentation(1440, 1080);
+  std::vector<std::uint32_t> picture(presentation.Pixels());
+  presentation.Present(screen.data(), picture.data());
+  // Column 161 starts at 161 x 4.5 = 724.5: output pixel 724 is half and half.
+  for (int x = 0; x < 1440; ++x) {
+    const std::uint32_t p = picture[static_cast<std::size_t>(540 * 1440 + x)];
+    const std::uint32_t expected = x < 724 ? 0 : x > 724 ? 0xFFFFFF : 0x808080;
+    EXPECT_EQ(p, expected) << x;
+  }
+}
+
+}  // namespace
+}  // namespace cloudplane

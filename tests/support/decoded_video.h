@@ -1,0 +1,43 @@
+// The recordings decoded again with the libraries that wrote them: a video
+// file through FFmpeg's (each picture as 0x00RRGGBB words, converted from
+// yuv420p with the BT.709 limited-range coefficients the recorder signals),
+// an animated WebP through libwebpdemux's WebPAnimDecoder. Fails the calling
+// test on a file that does not decode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cloudplane::testing {
+
+struct DecodedVideo {
+  std::string codec;  // FFmpeg's name of the stream's codec, "webp" for WebP
+  std::string pixelFormat;
+  int width = 0;
+  int height = 0;
+  std::vector<std::vector<std::uint32_t>> pictures;
+  // Each picture's moment in seconds (for WebP, its start; the end of the
+  // last one is `end`).
+  std::vector<double> seconds;
+  double end = 0;
+  int frameRateNumerator = 0;  // the stream's average rate (FFmpeg only)
+  int frameRateDenominator = 0;
+  int loopCount = -1;  // WebP only
+};
+
+DecodedVideo DecodeVideo(const std::string& path);
+DecodedVideo DecodeWebp(const std::string& path);
+
+// Peak signal-to-noise ratio of two pictures of the same size over their
+// three colour channels, in dB (99 for equal pictures): over the whole
+// pictures, or over columns x0 ... x1 - 1 of rows y0 ... y1 - 1 of pictures
+// `width` pixels wide.
+double Psnr(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b);
+struct Area {
+  int width;
+  int x0, y0, x1, y1;
+};
+double Psnr(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, const Area& area);
+
+}  // namespace cloudplane::testing
