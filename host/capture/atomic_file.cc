@@ -276,7 +276,8 @@ bool AtomicFile::Write(const void* bytes, std::size_t size, std::string& error) 
   return false;
 }
 
-int AtomicFile::WriteReason(const void* bytes, std::size_t size) {
+// Not const: it changes the file this object stands for.
+int AtomicFile::WriteReason(const void* bytes, std::size_t size) {  // NOLINT(readability-make-member-function-const)
   if (fd_ < 0) return EBADF;
   int reason = 0;
   switch (WriteAll(fd_, bytes, size, reason)) {
@@ -290,7 +291,7 @@ int AtomicFile::WriteReason(const void* bytes, std::size_t size) {
   return reason != 0 ? reason : EIO;
 }
 
-std::int64_t AtomicFile::Seek(std::int64_t offset, int whence) {
+std::int64_t AtomicFile::Seek(std::int64_t offset, int whence) {  // NOLINT(readability-make-member-function-const)
   if (fd_ < 0) return -EBADF;
   const off_t position = lseek(fd_, static_cast<off_t>(offset), whence);
   return position >= 0 ? static_cast<std::int64_t>(position) : -static_cast<std::int64_t>(errno);
