@@ -1,9 +1,12 @@
 // cloudplane: the demo on an emulated VGA PC, in a window, in the terminal or headless.
 #include <exception>
 #include <new>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "host/headless/headless.h"
+#include "host/process/arguments.h"
 #include "host/process/errors.h"
 #include "host/process/exit_codes.h"
 #include "host/process/options.h"
@@ -14,7 +17,12 @@
 int main(int argc, char** argv) {
   cloudplane::KeepStandardDescriptorsTaken();
   try {
-    auto parsed = cloudplane::ParseOptions(argc, argv);
+    std::vector<std::string> arguments = cloudplane::CommandLineArguments(argc, argv);
+    std::vector<char*> pointers;
+    pointers.reserve(arguments.size() + 1);
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    auto parsed = cloudplane::ParseOptions(static_cast<int>(arguments.size()), pointers.data());
     if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
     const cloudplane::Options& options = std::get<cloudplane::Options>(parsed);
     if (options.headless) return cloudplane::RunHeadless(options);

@@ -1,7 +1,5 @@
 #include "host/session.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -15,6 +13,7 @@
 #include "host/process/errors.h"
 #include "host/process/exit_codes.h"
 #include "host/process/signals.h"
+#include "host/process/terminal.h"
 #include "screen/frame_tracker.h"
 
 namespace cloudplane {
@@ -131,12 +130,12 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   // A recording, headless or in the window, shows its progress on a
   // terminal.
   std::optional<ProgressBar> progress;
-  if (captures.recorder != nullptr && isatty(STDERR_FILENO)) {
+  if (captures.recorder != nullptr && IsTerminal(2)) {
     progress.emplace(stderr, kFrameCount);
     captures.recorder->SetProgress([&progress](int written) { progress->Update(written); });
   }
 
-  ConsoleEcho console(host.echoConsole, !isatty(STDERR_FILENO),
+  ConsoleEcho console(host.echoConsole, !IsTerminal(2),
                       options.recordFormat != RecordFormat::kNone && options.record == "-");
   StopSignalKey stopKey(pc);
   Stats stats;

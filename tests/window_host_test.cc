@@ -15,21 +15,18 @@
 #include <string>
 #include <thread>
 
-#include "display/palette.h"
-#include "display/present.h"
 #include "driver/demo.h"
 #include "host/capture/png_image.h"
 #include "host/window/window_icon.h"
 #include "map/build.h"
-#include "render/plane.h"
 #include "screen/picture_layout.h"
-#include "tests/support/built_map.h"
 #include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/error_report.h"
 #include "tests/support/limits.h"
 #include "tests/support/process.h"
 #include "tests/support/stats_line.h"
+#include "tests/support/window_picture.h"
 #include "tests/support/x_window.h"
 #include "tests/support/xvfb.h"
 #include "tests/support/xwd_image.h"
@@ -39,60 +36,16 @@ namespace {
 
 using testing::ChildProcess;
 using testing::CloudplaneBinary;
+using testing::InPlane;
+using testing::MatchingFrame;
 using testing::ProcessResult;
+using testing::ProgramColours;
 using testing::RgbImage;
+using testing::SampleScreen;
 using testing::StatsFrames;
 using testing::XWindowInfo;
 
 constexpr double kRunTimeout = 180;  // seconds; the whole paced run is 43.5
-
-// The program's 256 colours as the window shows them.
-std::vector<std::uint32_t> ProgramColours() {
-  const PaletteTable values = PaletteValues();
-  std::vector<std::uint32_t> colours;
-  for (std::size_t i = 0; i < 256; ++i) {
-    colours.push_back(std::uint32_t{Expand6To8(values[3 * i])} << 16 |
-                      std::uint32_t{Expand6To8(values[3 * i + 1])} << 8 | Expand6To8(values[3 * i + 2]));
-  }
-  return colours;
-}
-
-// The window's picture read back as 320x200 screen pixels: the colour at the
-// centre of each screen pixel's area, `picture` being where the 4:3 picture
-// lies on the X screen. Centres are far enough from the edges of the scaled
-// pixels that linear filtering can't have blended a neighbour in.
-std::vector<std::uint32_t> SampleScreen(const RgbImage& image, int left, int top, int width, int height) {
-  std::vector<std::uint32_t> screen;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const int px = left + static_cast<int>((x + 0.5) * width / kScreenWidth);
-      const int py = top + static_cast<int>((y + 0.5) * height / kScreenHeight);
-      screen.push_back(image.At(px, py));
-    }
-  }
-  return screen;
-}
-
-bool InPlane(int x, int y) { return x >= kPictureLeft && x < kPictureLeft + kFrameWidth && y < kPresentedRows; }
-
-// The FrameCounter whose frame the plane area shows exactly, if any.
-std::optional<std::int32_t> MatchingFrame(const std::vector<std::uint32_t>& screen) {
-  const std::vector<std::uint32_t> colours = ProgramColours();
-  static Block frame;
-  for (std::int32_t counter = kFirstFrame; counter <= kLastFrame; ++counter) {
-    const EyeValues eye = EyeFor(counter);
-    RenderPlane(testing::BuiltMap(), frame, eye.x, eye.y, eye.height);
-    bool same = true;
-    for (int y = 0; y < kPresentedRows && same; ++y) {
-      for (int x = 0; x < kFrameWidth && same; ++x) {
-        const std::uint8_t index = frame[static_cast<std::uint16_t>(y * kFrameWidth + x)];
-        same = screen[static_cast<std::size_t>(y * kScreenWidth + kPictureLeft + x)] == colours[index];
-      }
-    }
-    if (same) return counter;
-  }
-  return std::nullopt;
-}
 
 class WindowTest : public ::testing::Test {
  protected:

@@ -1,11 +1,10 @@
 #include "host/capture/progress_bar.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+
+#include "host/process/terminal.h"
 
 namespace cloudplane {
 namespace {
@@ -29,9 +28,8 @@ std::string Duration(double seconds) {
 
 // The terminal's width on `out`, or the usual 80 when it won't say.
 int Columns(std::FILE* out) {
-  winsize size{};
-  if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return kDefaultColumns;
+  const int columns = TerminalColumns(fileno(out));
+  return columns > 0 ? columns : kDefaultColumns;
 }
 
 }  // namespace

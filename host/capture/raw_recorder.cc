@@ -8,8 +8,10 @@ namespace cloudplane {
 
 bool RawRecorder::Open(const std::string& path, std::string& error) {
   // A reader that goes away must show up as a write error (EPIPE), not end
-  // the process.
+  // the process. (Windows has no SIGPIPE: a write to a closed pipe fails.)
+#if defined(SIGPIPE)
   if (path == "-") std::signal(SIGPIPE, SIG_IGN);
+#endif
   return file_.Open(path, error);
 }
 

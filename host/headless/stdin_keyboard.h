@@ -8,7 +8,16 @@
 // signal ends the run); the destructor reads what was typed there (the key
 // that ended the run is the program's, not the shell's) and restores the
 // terminal.
+//
+// On Windows a console on stdin holds a keystroke when a key went down that
+// is not a lone Shift, Ctrl, Alt, Windows or lock key; its input events are
+// peeked while the run lasts and its modes are left as they are, and the
+// destructor takes what was typed. A pipe holds one when it has bytes
+// waiting, a redirected file when its position is short of its end; NUL
+// holds none.
 #pragma once
+
+#include <cstdint>
 
 namespace cloudplane {
 
@@ -22,7 +31,13 @@ class StdinKeyboard {
   bool ByteWaiting() const;
 
  private:
+#if defined(_WIN32)
+  enum class Source : std::uint8_t { kNone, kConsole, kPipe, kFile };
+  Source source_ = Source::kNone;
+  void* input_ = nullptr;  // stdin's handle
+#else
   bool terminal_ = false;
+#endif
 };
 
 }  // namespace cloudplane

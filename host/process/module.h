@@ -8,12 +8,28 @@
 // function `entry`, or nullptr with the loader's one-line reason in `error`
 // (a missing library behind the module says which). Modules are never
 // unloaded: the libraries behind them may keep state to the end.
+//
+// On Windows there are no module files: the libraries are static and the
+// modules that the build has are linked into the executable, which lists
+// them in LinkedModules() (host/linked_modules_windows.cc). LoadModuleEntry
+// finds the entry there, or says "the Windows build has no FILE".
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace cloudplane {
 
 void* LoadModuleEntry(const std::string& file, const char* entry, std::string& error);
+
+#if defined(_WIN32)
+struct LinkedModule {
+  const char* file;   // the module's file name elsewhere, e.g. "cloudplane-window.so"
+  const char* entry;  // its entry's name
+  void* address;      // the entry, linked in
+};
+
+std::span<const LinkedModule> LinkedModules();
+#endif
 
 }  // namespace cloudplane

@@ -35,6 +35,9 @@ OptionTable::OptionTable(const std::string& about, const std::string& footer, co
   // Unknown options and stray arguments are collected and refused here, in
   // the program's words.
   app_.allow_extras();
+  // The same options on every system: CLI11 would take /NAME for an option
+  // on Windows, so a path such as /tmp/run.gif would not reach its option.
+  app_.allow_windows_style_options(false);
   auto formatter = std::make_shared<HelpFormatter>();
   formatter->label("OPTIONS", "options");
   formatter->column_width(kHelpColumn);

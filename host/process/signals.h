@@ -26,6 +26,12 @@
 // CleanUpForExit() puts the terminal's modes back and removes every
 // temporary file (temporaries.h). It is async-signal-safe, for any end the
 // process can't survive: a fatal signal, a lost display connection.
+//
+// On Windows the stop signals are the console's control events: Ctrl+C,
+// Ctrl+Break and closing the console stand for SIGINT (SIGTERM and SIGHUP
+// don't exist there). WaitForStopSignal() waits on an event and a
+// high-resolution timer; there is no stop descriptor (-1) and nothing for
+// CleanUpForExit() to do, as a temporary file goes with its handle.
 #pragma once
 
 #include <chrono>

@@ -10,6 +10,11 @@
 #include <new>
 #include <utility>
 
+// mingw-w64's winpthreads, under the Windows build, names no minimum.
+#if !defined(PTHREAD_STACK_MIN)
+#define PTHREAD_STACK_MIN 16384
+#endif
+
 namespace cloudplane {
 
 struct Thread::State {

@@ -1,17 +1,12 @@
 #include "host/window/window_host.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +15,7 @@
 #include "host/capture/screenshots.h"
 #include "host/process/errors.h"
 #include "host/process/exit_codes.h"
+#include "host/process/folder_check.h"
 #include "host/process/signals.h"
 #include "host/process/steady_clock.h"
 #include "host/process/thread.h"
@@ -230,14 +226,9 @@ std::string WindowName(std::uint64_t window) {
 // F12 writes into --screenshot-dir: say at once when it can't.
 bool CheckScreenshotDir(const std::string& dir) {
   if (dir.empty()) return true;
-  struct stat status {};
-  const bool found = stat(dir.c_str(), &status) == 0;
-  const int problem = !found                                  ? errno
-                      : !S_ISDIR(status.st_mode)              ? ENOTDIR
-                      : access(dir.c_str(), W_OK | X_OK) != 0 ? errno
-                                                              : 0;
-  if (problem == 0) return true;
-  PrintError(CannotWrite(dir, std::strerror(problem)));
+  const std::string problem = FolderProblem(dir);
+  if (problem.empty()) return true;
+  PrintError(CannotWrite(dir, problem));
   return false;
 }
 

@@ -3,7 +3,10 @@
 // The first call loads cloudplane-window.so (and so SDL2 and the window
 // system's libraries) through LoadModuleEntry; runs that never open a window
 // never load any of it. Returns nullptr with a one-line reason in `error`
-// when the module, a library behind it or the display can't be had.
+// when the module, a library behind it or the display can't be had. On
+// Windows the window is linked into the executable (SDL2 is static there and
+// the window system is Windows' own), and LoadModuleEntry finds its entry
+// among the modules linked in.
 #pragma once
 
 #include <cstddef>
@@ -25,3 +28,16 @@ inline constexpr char kOpenWindowEntry[] = "cloudplane_open_window_v4";
 inline constexpr char kWindowModule[] = "cloudplane-window.so";
 
 }  // namespace cloudplane
+
+// How the entry is declared: exported from the module; on Windows, where
+// the window is linked into the executable, a plain C function.
+#if defined(_WIN32)
+#define CLOUDPLANE_WINDOW_ENTRY extern "C"
+#else
+#define CLOUDPLANE_WINDOW_ENTRY extern "C" __attribute__((visibility("default")))
+#endif
+
+CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v4(const cloudplane::WindowSettings* settings,
+                                                                      char* error, std::size_t errorSize);
+
+namespace cloudplane {}  // namespace cloudplane

@@ -218,8 +218,12 @@ if fetch giflib "$@"; then
   built giflib
 fi
 
+# Only what the window uses: video with its renderers, events, threads and
+# timers; no audio, game controllers, haptics or sensors (a smaller, faster
+# build and executable).
 if fetch libsdl2 "$@"; then
-  cmake_build libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  cmake_build libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF \
+    -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
   built libsdl2
 fi
 

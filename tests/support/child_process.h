@@ -1,8 +1,8 @@
 // ChildProcess: a program running in the background while a test acts on it.
 //
-// Start() runs argv[0] (a path) with stdin from /dev/null, stdout and stderr
-// into temporary files and the environment changed by `environment`
-// ("NAME=value" sets, a bare "NAME" unsets). After SetInput(bytes), stdin is
+// Start() runs argv[0] (a path, or a name on PATH) with stdin from
+// /dev/null, stdout and stderr into temporary files and the environment
+// changed by `environment` ("NAME=value" sets, a bare "NAME" unsets). After SetInput(bytes), stdin is
 // a file that holds those bytes. After OpenTerminal(), stdin is a new
 // pseudo-terminal instead, the controlling terminal of the child's own
 // session with the child its foreground job; the test keeps the other side

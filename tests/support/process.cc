@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -15,7 +16,10 @@
 
 namespace cloudplane::testing {
 
-std::string CloudplaneBinary() { return CLOUDPLANE_BINARY; }
+std::string CloudplaneBinary() {
+  const char* chosen = std::getenv("CLOUDPLANE_BINARY");
+  return chosen != nullptr && *chosen != '\0' ? chosen : CLOUDPLANE_BINARY;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -51,7 +55,7 @@ void ExecChild(const std::vector<std::string>& argv, int in, int out, int err) {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  execv(args[0], args.data());
+  execvp(args[0], args.data());
   _exit(127);
 }
 

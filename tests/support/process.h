@@ -24,13 +24,15 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::option
 
 // In a forked child: stdin, stdout and stderr from the given descriptors,
 // every other descriptor closed, the stop signals and SIGPIPE back to their
-// default action, then argv executed (exit 127 if it can't be).
+// default action, then argv executed (exit 127 if it can't be). argv[0] is
+// a path, or a name looked for on PATH ("wine").
 [[noreturn]] void ExecChild(const std::vector<std::string>& argv, int in, int out, int err);
 
 // The whole content of a file (empty if it can't be read).
 std::string ReadFile(const std::string& path);
 
-// The path of the cloudplane binary under test.
+// The path of the cloudplane binary under test: this build's, or the one
+// that CLOUDPLANE_BINARY in the environment names.
 std::string CloudplaneBinary();
 
 }  // namespace cloudplane::testing

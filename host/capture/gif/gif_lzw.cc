@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace cloudplane {
@@ -21,7 +22,8 @@ constexpr int kSearchBudget = 512;
 class StringTable {
  public:
   explicit StringTable(int bits)
-      : first_((1 << bits) + 2),  // after the clear and end codes
+      : bits_(bits),
+        first_((1 << bits) + 2),  // after the clear and end codes
         next_(first_),
         slots_(kSlots, 0),
         parent_(kMaxCode + 1, 0),
@@ -42,6 +44,7 @@ class StringTable {
   int Length(int code) const { return length_[Slot(code)]; }
   bool Full() const { return next_ >= kMaxCode; }
   int Next() const { return next_; }
+  int Bits() const { return bits_; }
 
   void Add(int code, int pixel) {
     const std::uint32_t key = Key(code, pixel);
@@ -88,6 +91,7 @@ class StringTable {
   static std::uint32_t Home(std::uint32_t key) { return (key * 2654435761u) >> (32 - 13); }
   static std::size_t Slot(int code) { return static_cast<std::size_t>(code); }
 
+  int bits_;
   int first_;
   int next_;
   std::vector<std::uint32_t> slots_;
@@ -188,20 +192,44 @@ class CodeWriter {
   int filled_ = 0;
 };
 
-// This thread's table for codes of `bits`, empty: it is large (the child
-// links of every code), so each thread keeps one and clears only what it
-// used.
-StringTable& TableFor(int bits) {
-  thread_local std::unique_ptr<StringTable> table;
-  thread_local int tableBits = 0;
-  if (!table || tableBits != bits) {
-    table = std::make_unique<StringTable>(bits);
-    tableBits = bits;
-  } else {
-    table->Clear();
+// An empty table for codes of `bits`, lent for one frame. A table is large
+// (the child links of every code), so the tables are kept for the next
+// frames, one for each coder working at once, and cleared only as far as
+// they were used. (Not thread_local: mingw-w64's runtime can run a
+// thread_local object's destructor at a thread's end after its storage has
+// gone, which crashed the coding threads of the Windows build.)
+class LentTable {
+ public:
+  explicit LentTable(int bits) {
+    {
+      const std::lock_guard lock(mutex_);
+      const auto kept =
+          std::find_if(kept_.begin(), kept_.end(), [bits](const auto& table) { return table->Bits() == bits; });
+      if (kept != kept_.end()) {
+        table_ = std::move(*kept);
+        kept_.erase(kept);
+      }
+    }
+    if (table_) {
+      table_->Clear();
+    } else {
+      table_ = std::make_unique<StringTable>(bits);
+    }
   }
-  return *table;
-}
+  ~LentTable() {
+    const std::lock_guard lock(mutex_);
+    kept_.push_back(std::move(table_));
+  }
+  LentTable(const LentTable&) = delete;
+  LentTable& operator=(const LentTable&) = delete;
+
+  StringTable& operator*() const { return *table_; }
+
+ private:
+  static inline std::mutex mutex_;
+  static inline std::vector<std::unique_ptr<StringTable>> kept_;
+  std::unique_ptr<StringTable> table_;
+};
 
 // The usual coder, with nothing to choose.
 void CodeGreedy(const std::vector<std::uint8_t>& pixels, StringTable& table, CodeWriter& writer) {
@@ -230,7 +258,8 @@ void CodeGreedy(const std::vector<std::uint8_t>& pixels, StringTable& table, Cod
 void CodeLzw(const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& unchanged,
              std::uint8_t transparent, int bits, std::string& out) {
   const std::size_t count = pixels.size();
-  StringTable& table = TableFor(bits);
+  const LentTable lent(bits);
+  StringTable& table = *lent;
   CodeWriter writer(bits, out);
   writer.Clear(table.Next());
   if (unchanged.empty()) {

@@ -79,8 +79,8 @@ class SdlWindow final : public Window {
 }  // namespace
 }  // namespace cloudplane
 
-extern "C" __attribute__((visibility("default"))) cloudplane::Window* cloudplane_open_window_v4(
-    const cloudplane::WindowSettings* settings, char* error, std::size_t errorSize) {
+CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v4(const cloudplane::WindowSettings* settings,
+                                                                      char* error, std::size_t errorSize) {
   std::string reason;
   std::unique_ptr<cloudplane::WindowView> view =
       settings->foreign ? cloudplane::WindowView::OpenForeign(settings->foreignWindow, reason)

@@ -74,6 +74,13 @@ bool NoDisplayNamed() {
 bool WindowView::StartVideo(std::string& error) {
   // SIGINT and SIGTERM belong to the host (host/signals.h), not to SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Windows: sized in points and drawn in pixels, as with ALLOW_HIGHDPI
+  // elsewhere, rather than a low-resolution picture that the system blurs
+  // up on a scaled display; and main() is the program's own, not SDL's.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+#if defined(_WIN32)
+  SDL_SetMainReady();
+#endif
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, ScreenDrivers().c_str(), SDL_HINT_DEFAULT);
   // SDL would only say that no driver is available.
   error = XDisplayProblem();

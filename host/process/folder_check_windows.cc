@@ -1,0 +1,19 @@
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/process/folder_check.h"
+#include "host/process/utf16.h"
+#include "host/process/windows_error.h"
+
+namespace cloudplane {
+
+std::string FolderProblem(const std::string& folder) {
+  const DWORD attributes = GetFileAttributesW(WideFromUtf8(folder).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return WindowsErrorText(GetLastError());
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return std::strerror(ENOTDIR);
+  return {};
+}
+
+}  // namespace cloudplane

@@ -1,0 +1,491 @@
+// cloudplane.exe, the Windows build, run under Wine beside this build's
+// native cloudplane: the same frames, files, bytes and exit codes.
+//
+// The executable is CLOUDPLANE_WINDOWS_EXE and wine is CLOUDPLANE_WINE (or
+// "wine" on PATH); make test-windows sets them, with WINEPREFIX inside
+// build/ and WINEDEBUG=-all. Without CLOUDPLANE_WINDOWS_EXE every test is
+// skipped. One Xvfb serves the whole run, so every Wine process of the
+// prefix sees the same display; the Wine server is stopped at the end.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/demo.h"
+#include "host/capture/raw_recorder.h"
+#include "tests/support/capture_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/error_report.h"
+#include "tests/support/process.h"
+#include "tests/support/stats_line.h"
+#include "tests/support/window_picture.h"
+#include "tests/support/x_window.h"
+#include "tests/support/xvfb.h"
+#include "tests/support/xwd_image.h"
+
+namespace cloudplane {
+namespace {
+
+using testing::ChildProcess;
+using testing::CloudplaneBinary;
+using testing::ProcessResult;
+using testing::RunProcess;
+using testing::TempDir;
+
+std::string Setting(const char* name, const char* otherwise = "") {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : otherwise;
+}
+
+std::string WindowsExe() { return Setting("CLOUDPLANE_WINDOWS_EXE"); }
+
+// A command line that runs the Windows build under Wine with `args`, in a
+// UTF-8 locale (Wine reads the Unix arguments in the locale's encoding).
+std::vector<std::string> OnWine(std::vector<std::string> args) {
+  args.insert(args.begin(), {"/usr/bin/env", "LC_ALL=C.UTF-8", Setting("CLOUDPLANE_WINE", "wine"), WindowsExe()});
+  return args;
+}
+
+// `argv` with standard input from `file`.
+std::vector<std::string> WithInputFrom(const std::string& file, std::vector<std::string> argv) {
+  argv.insert(argv.begin(), {"/bin/sh", "-c", R"(file=$1; shift; exec "$@" <"$file")", "sh", file});
+  return argv;
+}
+
+// A file in `dir` that holds one byte.
+std::string KeyFile(const TempDir& dir) {
+  std::string path = dir / "key";
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  std::fputc('x', file);
+  std::fclose(file);
+  return path;
+}
+
+// The X server of the whole run.
+class WineEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (WindowsExe().empty()) return;
+    std::string error;
+    if (!xvfb_.Start(error)) {
+      std::fprintf(stderr, "wine tests: %s\n", error.c_str());
+      return;
+    }
+    setenv("DISPLAY", xvfb_.Display().c_str(), 1);
+    // One Wine session for the whole run: a server that stays, and the
+    // programs that Wine starts for the first process of a session (its
+    // services, the desktop) started here with no test's pipes open, so a
+    // test's output ends when its own process does.
+    RunProcess({"/bin/sh", "-c", R"({ "$0" -p && "$1" "$2" --version; } >/dev/null 2>&1)",
+                Setting("CLOUDPLANE_WINESERVER", "wineserver"), Setting("CLOUDPLANE_WINE", "wine"), WindowsExe()},
+               std::nullopt, 60);
+  }
+  void TearDown() override {
+    if (WindowsExe().empty()) return;
+    RunProcess({Setting("CLOUDPLANE_WINESERVER", "wineserver"), "-k"}, std::nullopt, 30);
+    xvfb_.Stop();
+  }
+
+ private:
+  testing::XvfbServer xvfb_;
+};
+
+[[maybe_unused]] ::testing::Environment* const wineEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WineEnvironment);
+
+class WineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (WindowsExe().empty()) GTEST_SKIP() << "CLOUDPLANE_WINDOWS_EXE is not set (make test-windows sets it)";
+  }
+};
+
+// Standard input as the keyboard: NUL and an empty file hold no key, a
+// byte in a redirected file is one (Wine can't tell bytes waiting in a
+// Unix pipe, so pipes are not tried here).
+TEST_F(WineTest, HeadlessRunShowsEveryFrameUnlessAByteWaits) {
+  TempDir dir;
+  const std::string empty = dir / "empty";
+  std::fclose(std::fopen(empty.c_str(), "w"));
+  const std::string key = KeyFile(dir);
+  struct Case {
+    const char* name;
+    std::string input;  // a file for stdin; empty: /dev/null
+    int frames;
+  };
+  const Case kCases[] = {{"NUL", "", kFrameCount}, {"empty file", empty, kFrameCount}, {"a byte in a file", key, 1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> argv = OnWine({"--headless", "--stats"});
+    const ProcessResult result = RunProcess(c.input.empty() ? argv : WithInputFrom(c.input, argv));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(testing::StatsFrames(result.err), c.frames) << result.err;
+    EXPECT_TRUE(result.err.starts_with("Generating map...\n")) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+// Screenshots (one under a name outside ASCII, one replacing a file that is
+// there, one named with a drive and backslashes), the map and the GIF
+// recording: byte for byte the native build's, with no temporary left
+// behind.
+TEST_F(WineTest, FilesAreTheNativeBuildsToTheByte) {
+  const std::vector<std::string> kArgs = {"--headless",
+                                          "--screenshot",
+                                          "-1499:DIR/first.png",
+                                          "--screenshot",
+                                          "0:DIR/wolke-\u00e4\u20ac.png",
+                                          "--screenshot",
+                                          "1551:DIR/last.png",
+                                          "--record",
+                                          "DIR/run.gif",
+                                          "--export-map",
+                                          "DIR/map.png"};
+  TempDir native;
+  TempDir windows;
+  std::vector<std::string> nativeArgv{CloudplaneBinary()};
+  std::vector<std::string> windowsArgs;
+  for (const std::string& arg : kArgs) {
+    nativeArgv.push_back(native.Expand(arg));
+    windowsArgs.push_back(windows.Expand(arg));
+  }
+  // One named the Windows way, drive and backslashes (Wine's Z: is /).
+  std::string backslashed = "Z:" + windows.path() + "/back.png";
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  nativeArgv.insert(nativeArgv.end(), {"--screenshot", native.Expand("0:DIR/back.png")});
+  windowsArgs.insert(windowsArgs.end(), {"--screenshot", "0:" + backslashed});
+  std::FILE* old = std::fopen((windows / "last.png").c_str(), "w");
+  std::fputs("an older file", old);
+  std::fclose(old);
+
+  const ProcessResult nativeRun = RunProcess(nativeArgv);
+  ASSERT_EQ(nativeRun.exitCode, 0) << nativeRun.err;
+  const ProcessResult windowsRun = RunProcess(OnWine(windowsArgs));
+  EXPECT_EQ(windowsRun.exitCode, 0) << windowsRun.err;
+  EXPECT_EQ(windowsRun.err, nativeRun.err);
+  EXPECT_EQ(windowsRun.out, "");
+  const std::vector<std::string> names = native.Names();
+  ASSERT_EQ(names.size(), 6u);
+  EXPECT_EQ(windows.Names(), names);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string bytes = testing::ReadFile(windows / name);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == testing::ReadFile(native / name)) << "differs from the native build's";
+  }
+}
+
+// Standard output is binary: the raw frame of a run ended by a key typed
+// ahead is the native one, and the run-time error report keeps its one CR.
+TEST_F(WineTest, StandardOutputCarriesBytesAsWritten) {
+  TempDir dir;
+  const ProcessResult native = RunProcess({CloudplaneBinary(), "--headless", "--record", "-"}, std::string("x"));
+  ASSERT_EQ(native.out.size(), kRawFrameBytes);
+  const ProcessResult raw = RunProcess(WithInputFrom(KeyFile(dir), OnWine({"--headless", "--record", "-"})));
+  EXPECT_EQ(raw.exitCode, 0) << raw.err;
+  EXPECT_EQ(raw.out.size(), kRawFrameBytes);
+  EXPECT_TRUE(raw.out == native.out) << "the raw frame differs from the native build's";
+
+  for (const bool record : {false, true}) {
+    SCOPED_TRACE(record ? "with a recording" : "alone");
+    std::vector<std::string> args{"--headless", "--free-memory", "65536"};
+    if (record) args.insert(args.end(), {"--record", dir / "run.gif"});
+    const ProcessResult report = RunProcess(OnWine(args));
+    EXPECT_EQ(report.exitCode, kRuntimeErrorExit);
+    EXPECT_TRUE(testing::IsRuntimeErrorReport(report.out)) << report.out;
+    EXPECT_EQ(report.err, "");
+  }
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"key"});
+}
+
+// What the user got wrong: one line naming it, and exit 2 for an option, 1
+// for a file that can't be written.
+TEST_F(WineTest, MistakesAreOneLineAndTheirExitCode) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* mentions;
+  };
+  const Case kCases[] = {
+      {{"--headless", "--bogus"}, 2, "--bogus"},
+      {{"--headless", "--free-memory", "abc"}, 2, "abc"},
+      {{"--headless", "--screenshot", "1552:a.png"}, 2, "not '1552:a.png'"},
+      {{"--headless", "--screenshot", "0:/no/such/folder/a.png"}, 1, "cannot write /no/such/folder/a.png: "},
+      // A value that looks like a Windows-style option (/NAME) is a value.
+      {{"--screenshot-dir", "/cloudplane-no-such-folder"}, 1, "cannot write /cloudplane-no-such-folder: "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.back());
+    const ProcessResult result = RunProcess(OnWine(c.args));
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with("cloudplane: ")) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find(c.mentions), std::string::npos) << result.err;
+  }
+}
+
+// Ctrl+C (SIGINT reaches a Wine process as the console's Ctrl+C event)
+// ends a recording run after its frame with 130 and no file. A process
+// killed outright leaves none either: Windows removes the temporary, which
+// is marked to go with its handle until it is committed.
+TEST_F(WineTest, InterruptedRunLeavesNoFile) {
+  struct Case {
+    int signal;
+    int exitCode;
+    bool signalled;
+  };
+  const Case kCases[] = {{SIGINT, 130, false}, {SIGKILL, 128 + SIGKILL, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(sigabbrev_np(c.signal));
+    TempDir dir;
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(OnWine({"--headless", "--fps", "70", "--stats", "--record", dir / "run.gif"})));
+    // The recording's temporary shows that the run has begun.
+    const auto begun = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (dir.Names().empty() && child.Running() && std::chrono::steady_clock::now() < begun) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(dir.Names().size(), 1u);
+    child.Signal(c.signal);
+    const ProcessResult result = child.Wait(30);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_EQ(result.signalled, c.signalled);
+    if (!c.signalled) {
+      EXPECT_GT(testing::StatsFrames(result.err), 1) << result.err;
+      EXPECT_LT(testing::StatsFrames(result.err), kFrameCount / 2) << result.err;
+    }
+    // The Wine server closes a killed process's handles soon after.
+    const auto closed = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!dir.Names().empty() && std::chrono::steady_clock::now() < closed) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(dir.Names().empty());
+  }
+}
+
+// A key typed on the console ends a paced run after its frame.
+TEST_F(WineTest, KeyOnTheConsoleEndsTheRun) {
+  ChildProcess child;
+  const int terminal = child.OpenTerminal();
+  ASSERT_GE(terminal, 0);
+  ASSERT_TRUE(child.Start(OnWine({"--headless", "--fps", "70", "--stats"})));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(child.Running());
+  ASSERT_EQ(write(terminal, "x", 1), 1);
+  const ProcessResult result = child.Wait(30);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_GT(testing::StatsFrames(result.err), 1) << result.err;
+  EXPECT_LT(testing::StatsFrames(result.err), kFrameCount / 2) << result.err;
+}
+
+// A headless recording draws its progress line when stderr is a console
+// (Wine's console redraws it with its own escape sequences), and none
+// into a file (the other tests see stderr hold only its lines).
+TEST_F(WineTest, ProgressLineOnAConsole) {
+  TempDir dir;
+  const std::vector<std::string> argv = OnWine({"--headless", "--record", dir / "run.gif"});
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    testing::ExecChild(argv, null, null, STDERR_FILENO);
+  }
+  std::string seen;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the child has gone
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string text = std::regex_replace(seen, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
+  EXPECT_NE(text.find("/3051"), std::string::npos) << text;
+  EXPECT_NE(text.find(" elapsed, "), std::string::npos) << text;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"run.gif"});
+}
+
+// The window on Wine's X11 driver: the program's exact frames at 4:3 in the
+// window, then letterboxed in black on the whole 5:4 screen after F11, back
+// in the window after Alt+Enter; F12 writes a screenshot; a key ends the run
+// with 0.
+TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
+  const std::string display = Setting("DISPLAY");
+  ASSERT_FALSE(display.empty()) << "no X server for the window";
+  TempDir shots;
+  ChildProcess child;
+  ASSERT_TRUE(child.Start(OnWine({"--stats", "--screenshot-dir", shots.path()})));
+  std::optional<testing::XWindowInfo> window;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!window && child.Running() && std::chrono::steady_clock::now() < deadline) {
+    window = testing::FindWindow(display, "cloudplane");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(window) << child.Wait(1).err;
+  EXPECT_EQ(window->width, 960);
+  EXPECT_EQ(window->height, 720);
+
+  const auto tool = [&display](std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"/usr/bin/env", "DISPLAY=" + display});
+    return RunProcess(argv, std::nullopt, 30).exitCode;
+  };
+  const std::vector<std::uint32_t> colours = testing::ProgramColours();
+  const std::set<std::uint32_t> palette(colours.begin(), colours.end());
+  struct View {
+    const char* name;
+    int left;  // the picture on the X screen, once the window is this view
+    int top;
+    int width;
+    int height;
+  };
+  const View views[] = {
+      {"window", window->x, window->y, 960, 720},
+      {"fullscreen", 0, (testing::kXvfbHeight - 960) / 2, 1280, 960},
+  };
+  for (const View& view : views) {
+    SCOPED_TRACE(view.name);
+    if (view.width == testing::kXvfbWidth) {
+      ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", std::to_string(window->id)}), 0);
+      ASSERT_EQ(tool({"xdotool", "key", "F11"}), 0);
+    }
+    // A screenshot once the plane is drawn where this view puts it.
+    std::optional<testing::RgbImage> image;
+    const std::string path = std::string("wine-test-") + view.name + ".xwd";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (tool({"xwd", "-root", "-silent", "-out", path}) != 0) continue;
+      image = testing::ReadXwd(path);
+      if (image && image->At(view.left + view.width / 2, view.top + view.height / 10) != 0 &&
+          (view.top == 0 || image->At(view.width / 2, view.top - 1) == 0)) {
+        break;
+      }
+    }
+    ASSERT_TRUE(image);
+    // The letterbox bars of the whole screen are black.
+    if (view.width == testing::kXvfbWidth) {
+      for (int y = 0; y < testing::kXvfbHeight; y += 5) {
+        if (y >= view.top && y < view.top + view.height) continue;
+        for (int x = 0; x < testing::kXvfbWidth; x += 5) ASSERT_EQ(image->At(x, y), 0u) << "bar at " << x << "," << y;
+      }
+    }
+    const std::vector<std::uint32_t> screen =
+        testing::SampleScreen(*image, view.left, view.top, view.width, view.height);
+    int outsidePalette = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const std::uint32_t colour = screen[static_cast<std::size_t>(y * kScreenWidth + x)];
+        if (testing::InPlane(x, y)) {
+          outsidePalette += palette.contains(colour) ? 0 : 1;
+        } else {
+          ASSERT_EQ(colour, 0u) << "screen pixel " << x << "," << y << " should be black";
+        }
+      }
+    }
+    EXPECT_EQ(outsidePalette, 0);
+    EXPECT_TRUE(testing::MatchingFrame(screen)) << "the plane area shows no frame of the program";
+  }
+
+  // Alt+Enter toggles back to the window, and neither key reached the program.
+  ASSERT_EQ(tool({"xdotool", "key", "alt+Return"}), 0);
+  std::optional<testing::XWindowInfo> windowed;
+  for (int attempt = 0; attempt < 100 && !(windowed && windowed->width == 960); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    windowed = testing::FindWindow(display, "cloudplane");
+  }
+  ASSERT_TRUE(windowed);
+  EXPECT_EQ(windowed->width, 960);
+  EXPECT_EQ(windowed->height, 720);
+  EXPECT_TRUE(child.Running());
+
+  // F12 writes the screen shown into --screenshot-dir.
+  ASSERT_EQ(tool({"xdotool", "key", "F12"}), 0);
+  // The file, once its temporary has been renamed onto it.
+  const auto written = [&shots] {
+    const std::vector<std::string> names = shots.Names();
+    return names.size() == 1 && names.front().starts_with("cloudplane-");
+  };
+  for (int attempt = 0; attempt < 100 && !written(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(written());
+  // cloudplane-FRAME.png: the native build's screenshot of that frame.
+  const std::string shot = shots.Names().front();
+  ASSERT_TRUE(shot.starts_with("cloudplane-") && shot.ends_with(".png")) << shot;
+  const std::string frame = shot.substr(11, shot.size() - 15);
+  const ProcessResult native =
+      RunProcess({CloudplaneBinary(), "--headless", "--screenshot", frame + ":" + (shots / "native.png")});
+  ASSERT_EQ(native.exitCode, 0) << native.err;
+  EXPECT_TRUE(testing::ReadFile(shots / shot) == testing::ReadFile(shots / "native.png"))
+      << shot << " differs from the native build's screenshot of frame " << frame;
+
+  ASSERT_EQ(tool({"xdotool", "key", "a"}), 0);
+  const ProcessResult result = child.Wait(30);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_GT(testing::StatsFrames(result.err), 0) << result.err;
+  EXPECT_LT(testing::StatsFrames(result.err), kFrameCount / 2) << result.err;
+}
+
+// One file that needs only the DLLs every Windows has, carrying the icon
+// that the build drew and the version that --version prints.
+TEST_F(WineTest, ExecutableIsSelfContainedWithIconAndVersion) {
+  const ProcessResult imports = RunProcess({"x86_64-w64-mingw32-objdump", "-p", WindowsExe()});
+  ASSERT_EQ(imports.exitCode, 0) << imports.err;
+  const std::set<std::string> kWindowsOwn = {"advapi32.dll", "gdi32.dll",  "imm32.dll",    "kernel32.dll",
+                                             "msvcrt.dll",   "ole32.dll",  "oleaut32.dll", "setupapi.dll",
+                                             "shell32.dll",  "user32.dll", "version.dll",  "winmm.dll"};
+  const std::regex kDll("DLL Name: (\\S+)");
+  int dlls = 0;
+  for (auto it = std::sregex_iterator(imports.out.begin(), imports.out.end(), kDll); it != std::sregex_iterator();
+       ++it) {
+    std::string name = (*it)[1];
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_TRUE(kWindowsOwn.contains(name)) << name << " is not a DLL of Windows";
+    ++dlls;
+  }
+  EXPECT_GT(dlls, 0);
+
+  const std::string exe = testing::ReadFile(WindowsExe());
+  const std::string icon = testing::ReadFile(WindowsExe().substr(0, WindowsExe().rfind('/') + 1) + "cloudplane.ico");
+  ASSERT_GT(icon.size(), 6u + 16u);
+  // The 256x256 entry's PNG, as the directory's first entry places it.
+  const auto field = [&icon](std::size_t at) {
+    return std::uint32_t{static_cast<unsigned char>(icon[at])} |
+           std::uint32_t{static_cast<unsigned char>(icon[at + 1])} << 8 |
+           std::uint32_t{static_cast<unsigned char>(icon[at + 2])} << 16 |
+           std::uint32_t{static_cast<unsigned char>(icon[at + 3])} << 24;
+  };
+  const std::string png = icon.substr(field(6 + 12), field(6 + 8));
+  ASSERT_TRUE(png.starts_with("\x89PNG"));
+  EXPECT_NE(exe.find(png), std::string::npos) << "the icon is not in the executable";
+
+  const ProcessResult version = RunProcess(OnWine({"--version"}));
+  EXPECT_EQ(version.exitCode, 0);
+  ASSERT_TRUE(version.out.starts_with("cloudplane ")) << version.out;
+  std::string number = version.out.substr(11);
+  number.erase(number.find_last_not_of("\r\n") + 1);
+  std::string wide;  // the version resource's strings are UTF-16
+  for (const char c : "ProductVersion" + std::string(1, '\0') + number) wide += {c, '\0'};
+  EXPECT_NE(exe.find(wide), std::string::npos) << "no version resource for " << number;
+}
+
+}  // namespace
+}  // namespace cloudplane
