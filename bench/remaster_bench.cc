@@ -3,12 +3,16 @@
 // thread; 3840x2160 widescreen on all the cores the process may use), each
 // kernel this processor supports at 1920x1080, the exact view's own cost per
 // picture (RenderPlane, PresentFrame and the screen through the DAC, before
-// the window scales it), and building the scene, which a host does once.
+// the window scales it), building the scene, which a host does once, and a
+// headless screenshot at the default size (the picture and its PNG).
 // Every picture iteration draws one picture; the frame counter steps through
 // the whole run, so near and far eyes are both in it.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +20,8 @@
 #include "display/palette.h"
 #include "display/present.h"
 #include "driver/demo.h"
+#include "host/capture/atomic_file.h"
+#include "host/capture/png_image.h"
 #include "host/process/cores.h"
 #include "map/build.h"
 #include "map/noise.h"
@@ -137,6 +143,36 @@ void BM_ExactPicture(benchmark::State& state) {
   SetRate(state);
 }
 
+// A headless remastered screenshot at the default size: the picture on all
+// cores, then the RGB PNG written and committed into a scratch directory.
+void BM_RemasterScreenshot(benchmark::State& state) {
+  const RemasterView view = Fitted(1920, 1440, false);
+  RemasterWorkers workers(UsableCores());
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(view.width) * view.height);
+  std::string directory = "/tmp/cloudplane-bench.XXXXXX";
+  if (mkdtemp(directory.data()) == nullptr) {
+    state.SkipWithError("cannot make a scratch directory");
+    return;
+  }
+  const std::string path = directory + "/shot.png";
+  double counter = kFirstFrame;
+  for ([[maybe_unused]] auto _ : state) {
+    workers.Render(Scene(), counter, view, picture.data(), static_cast<std::size_t>(view.width));
+    AtomicFile file;
+    std::string error;
+    if (!file.Open(path, error) ||
+        !WriteRgbPng(file, view.width, view.height, picture.data(), static_cast<std::size_t>(view.width), error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    counter = NextCounter(counter);
+  }
+  std::remove(path.c_str());
+  rmdir(directory.c_str());
+  state.counters["pictures/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // What a host pays once, when it starts the remastered view.
 void BM_SceneBuild(benchmark::State& state) {
   const DacTable dac = ProgramDac();
@@ -167,6 +203,9 @@ const bool kRegistered = [] {
                                &ChosenRemasterKernel())
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Remaster/3840x2160-wide/all-cores", BM_RemasterAllCores, Fitted(3840, 2160, true))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("Remaster/screenshot-1920x1440/all-cores", BM_RemasterScreenshot)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   return true;

@@ -10,6 +10,8 @@ set(CLOUDPLANE_MACHINE_SOURCES machine/virtual_pc.cc)
 # What every host needs from the emulated screen; no OS.
 set(CLOUDPLANE_SCREEN_SOURCES screen/dac_colours.cc screen/picture_layout.cc screen/presentation.cc
   screen/screen_pixels.cc)
+# The screen's part for the remastered view, which needs the remaster library.
+set(CLOUDPLANE_SCREEN_REMASTER_SOURCES screen/remaster_view.cc)
 # The remastered view: the continuous plane at any size; no OS.
 set(CLOUDPLANE_REMASTER_SOURCES
   remaster/kernel_avx2.cc remaster/kernel_choice.cc remaster/kernel_portable.cc remaster/kernel_sse41.cc

@@ -6,10 +6,13 @@
 // to 2^31 - 2, screenshots of frames of the run into .png files, recordings
 // into .gif, .rgb or -, a map export into .png, no two outputs onto one
 // path, no window option in a headless run and no headless one in the
-// window), exit 0 with the help or the version on standard output, or exit 2
-// with one line on standard error that starts "cloudplane: ", ends with the
-// hint to --help and holds none of the option library's own texts. The same
-// arguments parse the same way twice.
+// window; a widescreen band, a picture size in 320x240 ... 7680x5760 or a
+// frame counter with decimals only in the remastered view, a screenshot
+// there written at the frame ceil(T), and no recording of it), exit 0 with
+// the help or the version on standard output, or exit 2 with one line on
+// standard error that starts "cloudplane: ", ends with the hint to --help
+// and holds none of the option library's own texts. The same arguments parse
+// the same way twice.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +25,7 @@
 #include "host/process/exit_codes.h"
 #include "host/process/options.h"
 #include "machine/virtual_pc.h"
+#include "screen/presentation.h"
 
 namespace cloudplane::fuzz {
 namespace {
@@ -48,9 +52,23 @@ void CheckOptions(const Options& options) {
   if (!options.fpsGiven) {
     FUZZ_CHECK(options.headless ? !options.fps : options.fps == kVgaRefreshHz, "the default rate is wrong");
   }
+  const bool remaster = options.view == ViewKind::kRemaster;
+  FUZZ_CHECK(remaster || !options.widescreen, "widescreen in the exact view");
+  FUZZ_CHECK(options.pictureWidth >= kMinPresentedWidth && options.pictureWidth <= kMaxPresentedWidth &&
+                 options.pictureHeight >= kMinPresentedHeight && options.pictureHeight <= kMaxPresentedHeight,
+             "picture size %dx%d", options.pictureWidth, options.pictureHeight);
+  FUZZ_CHECK(remaster || (options.pictureWidth == kDefaultShotWidth && options.pictureHeight == kDefaultShotHeight),
+             "a picture size in the exact view");
+  FUZZ_CHECK(!remaster || (options.recordFormat != RecordFormat::kGif && options.recordFormat != RecordFormat::kRaw),
+             "a GIF or raw recording of the remastered view");
   for (const ScreenshotRequest& shot : options.screenshots) {
     FUZZ_CHECK(shot.frameCounter >= kFirstFrame && shot.frameCounter <= kLastFrame, "screenshot of frame %d",
                shot.frameCounter);
+    if (remaster) {
+      FUZZ_CHECK(shot.moment >= kFirstFrame && shot.moment <= kLastFrame && shot.frameCounter - 1 < shot.moment &&
+                     shot.moment <= shot.frameCounter,
+                 "screenshot at %g written at frame %d", shot.moment, shot.frameCounter);
+    }
     FUZZ_CHECK(shot.path.ends_with(".png"), "screenshot into '%s'", shot.path.c_str());
   }
   FUZZ_CHECK(options.record.empty() || options.record == "-" || options.record.ends_with(".gif") ||
@@ -65,11 +83,13 @@ bool SameOptions(const Options& a, const Options& b) {
   for (std::size_t i = 0; i < a.screenshots.size(); ++i) {
     if (a.screenshots[i].frameCounter != b.screenshots[i].frameCounter) return false;
     if (a.screenshots[i].path != b.screenshots[i].path) return false;
+    if (a.screenshots[i].moment != b.screenshots[i].moment) return false;
   }
   return a.headless == b.headless && a.fps == b.fps && a.fpsGiven == b.fpsGiven && a.freeMemory == b.freeMemory &&
          a.stats == b.stats && a.scale == b.scale && a.scaleGiven == b.scaleGiven && a.fullscreen == b.fullscreen &&
          a.screenshotDir == b.screenshotDir && a.seed == b.seed && a.keyboard == b.keyboard && a.record == b.record &&
-         a.exportMap == b.exportMap;
+         a.exportMap == b.exportMap && a.view == b.view && a.widescreen == b.widescreen &&
+         a.pictureWidth == b.pictureWidth && a.pictureHeight == b.pictureHeight;
 }
 
 // Phrases of the option library's own messages, none of which the program

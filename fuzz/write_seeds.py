@@ -92,6 +92,9 @@ SEEDS = {
         "missing-value": arguments("--fps"),
         "twice": arguments("--scale", "2", "--scale", "3"),
         "separator": arguments("--", "--fps"),
+        "remaster": arguments("--headless", "--view", "remaster", "--widescreen", "--size", "640x360",
+                              "--screenshot", "250.25:a.png", "--screenshot=-1499:b.png"),
+        "remaster-window": arguments("--view=remaster", "--size=7680x5760", "--fps", "140"),
     },
 }
 

@@ -22,7 +22,7 @@ void HideOwnConsole() {
 }
 
 Window* OpenWindowHidingConsole(const WindowSettings* settings, char* error, std::size_t errorSize) {
-  Window* window = cloudplane_open_window_v4(settings, error, errorSize);
+  Window* window = cloudplane_open_window_v5(settings, error, errorSize);
   if (window != nullptr) HideOwnConsole();
   return window;
 }

@@ -116,6 +116,12 @@ class Stats final : public PcObserver {
 
 }  // namespace
 
+void PrintPictureTimes(const char* what, const RenderTimes& times) {
+  std::fprintf(stderr, "%d remastered %s %s, rendered in %.2f ms on average, %.2f ms at worst\n", times.Count(),
+               times.Count() == 1 ? "picture" : "pictures", what, times.MeanSeconds() * 1e3,
+               times.WorstSeconds() * 1e3);
+}
+
 int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers,
                const SessionHost& host) {
   std::string error;
@@ -160,7 +166,18 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   const bool completed = exitCode == kExitOk && StopSignal() == 0;
   for (const auto& capture : captures.all) capture->Finish(completed);
   if (progress) progress->Finish(captures.recorder->FramesWritten());
-  if (options.stats && exitCode != kRuntimeErrorExit) stats.Print(looping);
+  if (options.stats && exitCode != kRuntimeErrorExit) {
+    stats.Print(looping);
+    RenderTimes pictures;
+    bool rendering = false;
+    for (const auto& capture : captures.all) {
+      if (const RenderTimes* times = capture->PictureTimes()) {
+        pictures.Add(*times);
+        rendering = true;
+      }
+    }
+    if (rendering) PrintPictureTimes("written", pictures);
+  }
   // One line: when several captures fail at once (memory ran out, say) the
   // first tells it.
   for (const auto& capture : captures.all) {

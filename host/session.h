@@ -8,7 +8,11 @@
 // unwritable path ends it at once with exit code 1. Returns the exit code:
 // the program's (203 with no file written and no statistics), 1 on an I/O
 // error or when the run ended before a screenshot's frame, or 130/143/129
-// when SIGINT/SIGTERM/SIGHUP ended the run.
+// when SIGINT/SIGTERM/SIGHUP ended the run. With --stats, the captures that
+// render remastered pictures add a line of their render times
+// (PrintPictureTimes: "N remastered pictures written, rendered in M ms on
+// average, W ms at worst"); the window host prints its own for the pictures
+// it showed.
 //
 // With --loop (and in a screensaver run) a pass that reached its last frame
 // with no key waiting is followed by the next on the same VirtualPc, its
@@ -21,6 +25,7 @@
 
 #include "host/process/options.h"
 #include "machine/virtual_pc.h"
+#include "screen/render_times.h"
 
 namespace cloudplane {
 
@@ -34,6 +39,8 @@ struct SessionHost {
   // over gives it back here, so those lines land on the ordinary screen.
   std::function<void()> runEnded;
 };
+
+void PrintPictureTimes(const char* what, const RenderTimes& times);
 
 int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers,
                const SessionHost& host = {});

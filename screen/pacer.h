@@ -7,6 +7,7 @@
 // small (refreshes too far out are due in a century). The clock is a parameter (Now() and
 // SleepUntil(), both in nanoseconds): the process's steady clock
 // (host/process/steady_clock.h), the browser's animation frames, or a test's.
+// LastDue() is when the refresh the last Wait() was for was due.
 #pragma once
 
 #include <algorithm>
@@ -38,6 +39,10 @@ class BasicPacer {
     }
     ++refreshes_;
   }
+
+  // When the refresh the last Wait() returned for was due (it may have
+  // returned later, when the caller was behind).
+  Duration LastDue() const { return DueTime(refreshes_ > 0 ? refreshes_ - 1 : 0); }
 
   Duration DueTime(std::uint64_t refresh) const {
     // A very slow rate puts later refreshes further out than a nanosecond

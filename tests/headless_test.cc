@@ -276,6 +276,9 @@ TEST(HeadlessProcessTest, BadOptionOrValueIsOneLineNamingItAndExitTwo) {
       {{"--free-memory", "99999999999"}, "99999999999"},
       {{"--free-memory"}, "--free-memory"},
       {{"--fps", "0"}, "0"},
+      {{"--view", "remaster", "--size", "320x200"}, "320x200"},
+      {{"--view", "remaster", "--screenshot", "1600:a.png"}, "1600"},
+      {{"--widescreen"}, "--widescreen"},
   };
   for (const Case& c : kCases) {
     std::vector<std::string> argv{CloudplaneBinary(), "--headless"};

@@ -52,6 +52,7 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
   const std::string seed = "a whole number from 0 to 2147483646";
   const std::string shot = "N:FILE.png with N a frame from -1499 to 1551";
   const std::string window = "a window id, decimal or 0x hex";
+  const std::string size = "a size from 320x240 to 7680x5760, or 320x200 for the bare screen";
   struct Case {
     std::vector<std::string> arguments;
     std::string problem;
@@ -104,6 +105,18 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       {{"--record", "run.avi"},
        "--record takes FILE.gif, FILE.webp, FILE.mp4, FILE.webm, FILE.mkv, FILE.rgb or -, not 'run.avi'"},
       {{"--export-map", "map.jpg"}, "--export-map takes FILE.png, not 'map.jpg'"},
+      {{"--view", "remastered"}, "--view takes classic or remaster, not 'remastered'"},
+      {{"--view", "remaster", "--size", "319x240"}, "--size takes " + size + ", not '319x240'"},
+      {{"--view", "remaster", "--size", "320x239"}, "--size takes " + size + ", not '320x239'"},
+      {{"--view", "remaster", "--size", "7681x5760"}, "--size takes " + size + ", not '7681x5760'"},
+      {{"--view", "remaster", "--size", "1920x5761"}, "--size takes " + size + ", not '1920x5761'"},
+      {{"--view", "remaster", "--size", "1920"}, "--size takes " + size + ", not '1920'"},
+      {{"--view", "remaster", "--size", "1920x1080x2"}, "--size takes " + size + ", not '1920x1080x2'"},
+      {{"--view", "remaster", "--size", "1920X1080"}, "--size takes " + size + ", not '1920X1080'"},
+      {{"--view", "remaster", "--screenshot", "1551.01:a.png"}, "--screenshot takes " + shot + ", not '1551.01:a.png'"},
+      {{"--view", "remaster", "--screenshot", "-1499.5:a.png"}, "--screenshot takes " + shot + ", not '-1499.5:a.png'"},
+      {{"--view", "remaster", "--screenshot", "2e2:a.png"}, "--screenshot takes " + shot + ", not '2e2:a.png'"},
+      {{"--view", "remaster", "--screenshot=--250:a.png"}, "--screenshot takes " + shot + ", not '--250:a.png'"},
       // The first problem on the command line is the one told.
       {{"--scale", "0", "--fps", "0"}, "--scale takes " + scale + ", not '0'"},
       {{"--fps", "0", "--scale", "0"}, "--fps takes " + fps + ", not '0'"},
@@ -124,6 +137,18 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       {{"--window-id", "0"}, "--window-id takes " + window + ", not '0'"},
       {{"--window-id", "0x"}, "--window-id takes " + window + ", not '0x'"},
       {{"-window-id", "12ab"}, "--window-id takes " + window + ", not '12ab'"},
+      // The remastered view's options without it, and what it can't do.
+      {{"--widescreen"}, "--widescreen is for --view remaster"},
+      {{"--view", "classic", "--widescreen"}, "--widescreen is for --view remaster"},
+      {{"--size", "1920x1080"}, "--size needs --record"},
+      {{"--view", "remaster", "--size", "320x200"},
+       "--size 320x200 is the exact view's bare screen; the remastered view takes 320x240 to 7680x5760"},
+      {{"--screenshot", "250.25:a.png"},
+       "--screenshot 250.25:a.png: the exact view shows whole frames; a moment with decimals needs --view remaster"},
+      {{"--view", "remaster", "--record", "a.gif"},
+       "--record a.gif keeps the exact screen; record the remastered view as .webp, .mp4, .webm or .mkv"},
+      {{"--view", "remaster", "--record", "-"},
+       "--record - keeps the exact screen; record the remastered view as .webp, .mp4, .webm or .mkv"},
       // Two outputs onto one file.
       {{"--screenshot", "0:a.png", "--export-map", "a.png"},
        "--screenshot 0:a.png and --export-map a.png would write the same file; give each its own"},
@@ -198,6 +223,25 @@ TEST(ParseCommandLineTest, AcceptsAndFillsInTheDefaults) {
        [](const Options& o) { return o.recordFormat == RecordFormat::kRaw && o.exportMap == "map.png"; }},
       {{"--record", "run.gif"}, [](const Options& o) { return o.recordFormat == RecordFormat::kGif; }},
       {{"--stats", "--stats", "--"}, [](const Options& o) { return o.stats; }},
+      // The remastered view: a moment is written at the frame that reaches it.
+      {{"--screenshot", "250.25:a.png", "--view", "remaster"},
+       [](const Options& o) {
+         return o.view == ViewKind::kRemaster && !o.widescreen && o.pictureWidth == 1920 && o.pictureHeight == 1440 &&
+                o.screenshots.size() == 1 && o.screenshots[0].moment == 250.25 && o.screenshots[0].frameCounter == 251;
+       }},
+      {{"--view=remaster", "--widescreen", "--size", "320x240", "--screenshot", "-0.5:a.png"},
+       [](const Options& o) {
+         return o.widescreen && o.pictureWidth == 320 && o.pictureHeight == 240 && o.screenshots[0].frameCounter == 0;
+       }},
+      {{"--view", "remaster", "--size", "7680x5760", "--screenshot", "-1499:a.png"},
+       [](const Options& o) { return o.pictureWidth == 7680 && o.screenshots[0].frameCounter == -1499; }},
+      // Its recordings are pictures at --size, a video's size by default.
+      {{"--view", "remaster", "--record", "a.webp"},
+       [](const Options& o) { return o.recordWidth == 1440 && o.recordHeight == 1080 && o.pictureWidth == 1920; }},
+      {{"--view", "remaster", "--record", "a.webp", "--size", "640x480", "--screenshot", "0:a.png"},
+       [](const Options& o) { return o.recordWidth == 640 && o.pictureWidth == 640 && o.pictureHeight == 480; }},
+      {{"--view", "classic", "--screenshot", "12.0:a.png"},
+       [](const Options& o) { return o.view == ViewKind::kClassic && o.screenshots[0].frameCounter == 12; }},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(Joined(c.arguments));

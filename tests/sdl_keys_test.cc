@@ -69,17 +69,29 @@ TEST(SdlKeysTest, KeystrokesAsTheBiosQueuesThem) {
 TEST(SdlKeysTest, HostKeys) {
   constexpr HostKey kFullscreen = HostKey::kToggleFullscreen;
   constexpr HostKey kNone = HostKey::kNone;
+  constexpr HostKey kView = HostKey::kToggleView;
   struct Case {
     SDL_Scancode scancode;
     std::uint16_t modifiers;
     HostKey hostKey;
   };
   const Case kCases[] = {
-      {SDL_SCANCODE_F11, KMOD_NONE, kFullscreen},      {SDL_SCANCODE_F11, KMOD_SHIFT, kFullscreen},
-      {SDL_SCANCODE_RETURN, KMOD_LALT, kFullscreen},   {SDL_SCANCODE_RETURN, KMOD_RALT, kFullscreen},
-      {SDL_SCANCODE_KP_ENTER, KMOD_LALT, kFullscreen}, {SDL_SCANCODE_RETURN, KMOD_NONE, kNone},
-      {SDL_SCANCODE_RETURN, KMOD_LCTRL, kNone},        {SDL_SCANCODE_F10, KMOD_NONE, kNone},
+      {SDL_SCANCODE_F11, KMOD_NONE, kFullscreen},
+      {SDL_SCANCODE_F11, KMOD_SHIFT, kFullscreen},
+      {SDL_SCANCODE_RETURN, KMOD_LALT, kFullscreen},
+      {SDL_SCANCODE_RETURN, KMOD_RALT, kFullscreen},
+      {SDL_SCANCODE_KP_ENTER, KMOD_LALT, kFullscreen},
+      {SDL_SCANCODE_RETURN, KMOD_NONE, kNone},
+      {SDL_SCANCODE_RETURN, KMOD_LCTRL, kNone},
+      {SDL_SCANCODE_F10, KMOD_NONE, kNone},
       {SDL_SCANCODE_LALT, KMOD_LALT, kNone},
+      // F2 and every modifier with it: none of F2's BIOS keystrokes gets through.
+      {SDL_SCANCODE_F2, KMOD_NONE, kView},
+      {SDL_SCANCODE_F2, KMOD_SHIFT, kView},
+      {SDL_SCANCODE_F2, KMOD_LCTRL, kView},
+      {SDL_SCANCODE_F2, KMOD_RALT, kView},
+      {SDL_SCANCODE_F1, KMOD_NONE, kNone},
+      {SDL_SCANCODE_F3, KMOD_NONE, kNone},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(HostKeyFor(c.scancode, c.modifiers), c.hostKey)

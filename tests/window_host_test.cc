@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "display/present.h"
 #include "driver/demo.h"
 #include "host/capture/png_image.h"
 #include "host/window/window_icon.h"
@@ -25,6 +26,7 @@
 #include "tests/support/error_report.h"
 #include "tests/support/limits.h"
 #include "tests/support/process.h"
+#include "tests/support/rgb_png.h"
 #include "tests/support/stats_line.h"
 #include "tests/support/window_picture.h"
 #include "tests/support/x_window.h"
@@ -200,6 +202,104 @@ TEST_F(WindowTest, ShowsTheScreenAt4By3AndEndsOnAKey) {
   EXPECT_FALSE(testing::FindWindow(xvfb_.Display(), "cloudplane"));
 }
 
+// The remastered view as the user sees it in a wide window: a band of many
+// colours across the 4:3 picture (the plane's colours lie along the
+// palette's one ramp, so the band has some 600, against the exact view's
+// 126), black bars at its sides and black below the band. F12 writes that
+// picture at the window's size. F2 switches to the exact screen and back,
+// with or without a modifier, and never ends the run; another key does.
+TEST_F(WindowTest, RemasteredViewAndItsToggleKey) {
+  testing::TempDir shots;
+  ChildProcess child;
+  Start(child, {"--view", "remaster", "--stats", "--screenshot-dir", shots.path()});
+  const auto window = WaitForWindow(child);
+  ASSERT_TRUE(window) << child.Wait(1).err;
+  const std::string id = std::to_string(window->id);
+  ASSERT_EQ(Tool({"xdotool", "windowmove", "--sync", id, "0", "0"}).exitCode, 0);
+  ASSERT_EQ(Tool({"xdotool", "windowsize", "--sync", id, "1200", "720"}).exitCode, 0);
+  const auto moved = testing::FindWindow(xvfb_.Display(), "cloudplane");
+  ASSERT_TRUE(moved);
+  ASSERT_EQ(moved->width, 1200);
+  ASSERT_EQ(moved->height, 720);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The 4:3 picture is 960x720 at 120 across; the band its top 96/200.
+  const int left = moved->x + 120;
+  const int top = moved->y;
+  constexpr int kPictureWidth = 960;
+  constexpr int kPictureHeight = 720;
+  constexpr int kBandBottom = kPictureHeight * kPresentedRows / kScreenHeight;  // 345.6: row 345 is part band
+
+  const std::vector<std::uint32_t> colours = ProgramColours();
+  const std::set<std::uint32_t> palette(colours.begin(), colours.end());
+  // Checks the remastered picture; returns how many colours the band has.
+  const auto checkRemastered = [&](const RgbImage& image) {
+    std::set<std::uint32_t> band;
+    for (int y = moved->y; y < moved->y + moved->height; ++y) {
+      for (int x = moved->x; x < moved->x + moved->width; ++x) {
+        const bool inBand = x >= left && x < left + kPictureWidth && y < top + kBandBottom;
+        if (inBand) {
+          band.insert(image.At(x, y));
+        } else if (y != top + kBandBottom || x < left || x >= left + kPictureWidth) {
+          EXPECT_EQ(image.At(x, y), 0u) << "black at " << x << "," << y;
+          if (image.At(x, y) != 0) return band.size();
+        }
+      }
+    }
+    return band.size();
+  };
+  const auto remastered = ScreenshotWithPlane("remastered", left + kPictureWidth / 2, top + 10);
+  ASSERT_TRUE(remastered);
+  EXPECT_GT(checkRemastered(*remastered), 400u);
+
+  ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", id}).exitCode, 0);
+  ASSERT_EQ(Tool({"xdotool", "key", "F12"}).exitCode, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<std::string> written = shots.Names();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_TRUE(written[0].starts_with("cloudplane-") && written[0].ends_with(".png")) << written[0];
+  const auto shot = testing::ReadRgbPng(shots / written[0]);
+  ASSERT_TRUE(shot) << "F12 writes an RGB PNG in the remastered view";
+  EXPECT_EQ(shot->width, 1200);
+  EXPECT_EQ(shot->height, 720);
+
+  ASSERT_EQ(Tool({"xdotool", "key", "F2"}).exitCode, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto exact = Screenshot("exact-after-f2");
+  ASSERT_TRUE(exact);
+  const std::vector<std::uint32_t> screen = SampleScreen(*exact, left, top, kPictureWidth, kPictureHeight);
+  int outsidePalette = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (InPlane(x, y))
+        outsidePalette += palette.contains(screen[static_cast<std::size_t>(y * kScreenWidth + x)]) ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(outsidePalette, 0) << "F2 shows the exact screen";
+  EXPECT_TRUE(MatchingFrame(screen)) << "the plane area shows no frame of the program";
+
+  ASSERT_EQ(Tool({"xdotool", "key", "shift+F2"}).exitCode, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto again = Screenshot("remastered-again");
+  ASSERT_TRUE(again);
+  EXPECT_GT(checkRemastered(*again), 400u);
+  ASSERT_EQ(Tool({"xdotool", "key", "ctrl+F2", "alt+F2"}).exitCode, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(child.Running()) << "F2 never reaches the program";
+
+  ASSERT_EQ(Tool({"xdotool", "key", "a"}).exitCode, 0);
+  const ProcessResult result = child.Wait(30);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const int frames = StatsFrames(result.err);
+  EXPECT_GT(frames, 0) << result.err;
+  EXPECT_LT(frames, kFrameCount / 2) << result.err;
+  int pictures = 0;
+  EXPECT_NE(result.err.find("cloudplane: remastered picture at T "), std::string::npos) << result.err;
+  const auto line = result.err.find(" remastered pictures shown, rendered in ");
+  ASSERT_NE(line, std::string::npos) << result.err;
+  pictures = std::stoi(result.err.substr(result.err.rfind('\n', line) + 1));
+  EXPECT_GT(pictures, 10) << result.err;
+}
+
 // The close button: a frame is finished, the run ends with exit code 0.
 TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
   ChildProcess child;
@@ -239,20 +339,18 @@ TEST_F(WindowTest, StopSignalsEndTheRunWithTheirExitCodes) {
   }
 }
 
-// --fps max, --screenshot and --stats in the window: the unpaced run shows
-// every frame and writes the same screenshot as the headless host.
+// --fps max, --screenshot and --stats in the window, in either view: the
+// unpaced run shows every frame and writes the same screenshot as the
+// headless host (in the remastered view, rendered at the moment T).
 TEST_F(WindowTest, HostOptionsWorkInTheWindow) {
-  const std::string windowShot = "window-test-frame-0.png";
-  const std::string headlessShot = "window-test-frame-0-headless.png";
-  ChildProcess child;
-  Start(child, {"--fps", "max", "--stats", "--screenshot", "0:" + windowShot});
-  const ProcessResult result = child.Wait(kRunTimeout);
-  EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(StatsFrames(result.err), kFrameCount) << result.err;
-
-  const ProcessResult headless =
-      testing::RunProcess({CloudplaneBinary(), "--headless", "--screenshot", "0:" + headlessShot});
-  ASSERT_EQ(headless.exitCode, 0) << headless.err;
+  struct Case {
+    std::vector<std::string> view;
+    std::string shot;
+  };
+  const Case kCases[] = {
+      {{}, "0"},
+      {{"--view", "remaster", "--widescreen", "--size", "800x450"}, "250.25"},
+  };
   const auto read = [](const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     std::string bytes;
@@ -262,11 +360,27 @@ TEST_F(WindowTest, HostOptionsWorkInTheWindow) {
     std::fclose(file);
     return bytes;
   };
-  const std::string bytes = read(windowShot);
-  EXPECT_FALSE(bytes.empty());
-  EXPECT_EQ(bytes, read(headlessShot));
-  std::remove(windowShot.c_str());
-  std::remove(headlessShot.c_str());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.shot);
+    testing::TempDir dir;
+    const std::string windowShot = dir / "window.png";
+    const std::string headlessShot = dir / "headless.png";
+    std::vector<std::string> args{"--fps", "max", "--stats", "--screenshot", c.shot + ":" + windowShot};
+    args.insert(args.end(), c.view.begin(), c.view.end());
+    ChildProcess child;
+    Start(child, args);
+    const ProcessResult result = child.Wait(kRunTimeout);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(StatsFrames(result.err), kFrameCount) << result.err;
+
+    std::vector<std::string> headless{CloudplaneBinary(), "--headless", "--screenshot", c.shot + ":" + headlessShot};
+    headless.insert(headless.end(), c.view.begin(), c.view.end());
+    const ProcessResult run = testing::RunProcess(headless);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string bytes = read(windowShot);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes, read(headlessShot));
+  }
 }
 
 // Too little memory for the first or the second block: the run-time error

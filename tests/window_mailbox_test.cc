@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
+
+#include "remaster/remaster_scene.h"
 
 namespace cloudplane {
 namespace {
@@ -50,6 +53,32 @@ TEST(WindowMailboxTest, RequestsAndKeysCrossOnceEach) {
   mailbox.Finish(203);
   EXPECT_EQ(mailbox.Finished(), 203);
   EXPECT_EQ(wakes, 2);
+}
+
+// The remastered view's hand-over: the newest frame shown, once; the scene
+// built once asked for, which wakes the window and ends the request.
+TEST(WindowMailboxTest, FramesAndTheSceneForTheRemasteredView) {
+  int wakes = 0;
+  WindowMailbox mailbox([&] { ++wakes; });
+  EXPECT_FALSE(mailbox.TakeFrame());
+  mailbox.PublishFrame({-1499, 1.0});
+  mailbox.PublishFrame({-1498, 1.5});
+  const auto frame = mailbox.TakeFrame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->counter, -1498);
+  EXPECT_EQ(frame->dueSeconds, 1.5);
+  EXPECT_FALSE(mailbox.TakeFrame());
+
+  EXPECT_FALSE(mailbox.SceneRequested());
+  mailbox.RequestScene();
+  EXPECT_TRUE(mailbox.SceneRequested());
+  EXPECT_EQ(mailbox.TakeScene(), nullptr);
+  const auto scene = std::make_shared<const RemasterScene>();
+  mailbox.PublishScene(scene);
+  EXPECT_FALSE(mailbox.SceneRequested());
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(mailbox.TakeScene(), scene);
+  EXPECT_EQ(mailbox.TakeScene(), nullptr);
 }
 
 // Two threads at full speed: every screen the window takes is whole (one

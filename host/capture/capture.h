@@ -9,12 +9,15 @@
 //      why it can't; otherwise it drops it all and leaves no file;
 //   4. Error(): the first problem, one line such as "cannot write F: reason"
 //      (CannotWrite, atomic_file.h), empty when there was none.
+// A capture that renders pictures of its own (the remastered view's) tells
+// how long they took through PictureTimes(), for --stats.
 #pragma once
 
 #include <string>
 #include <utility>
 
 #include "machine/virtual_pc.h"
+#include "screen/render_times.h"
 
 namespace cloudplane {
 
@@ -22,6 +25,7 @@ class Capture : public PcObserver {
  public:
   virtual void Finish(bool completed) = 0;
   const std::string& Error() const { return error_; }
+  virtual const RenderTimes* PictureTimes() const { return nullptr; }
 
  protected:
   // Keeps the first problem only: later ones are its consequences.

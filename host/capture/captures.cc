@@ -1,13 +1,20 @@
 #include "host/capture/captures.h"
 
 #include "host/capture/map_export.h"
+#include "host/capture/remaster_screenshots.h"
 #include "host/capture/screenshots.h"
+#include "screen/remaster_view.h"
 
 namespace cloudplane {
 
 bool OpenCaptures(const Options& options, int threads, Captures& captures, std::string& error) {
   captures = Captures{};
-  if (!options.screenshots.empty()) {
+  if (!options.screenshots.empty() && options.view == ViewKind::kRemaster) {
+    auto screenshots = std::make_unique<RemasterScreenshots>();
+    const RemasterView view = RemasterViewFor(options.pictureWidth, options.pictureHeight, options.widescreen);
+    if (!screenshots->Open(options.screenshots, view, options.seed, threads, error)) return false;
+    captures.all.push_back(std::move(screenshots));
+  } else if (!options.screenshots.empty()) {
     auto screenshots = std::make_unique<Screenshots>();
     if (!screenshots->Open(options.screenshots, error)) return false;
     captures.all.push_back(std::move(screenshots));

@@ -2,7 +2,9 @@
 
 #include "host/capture/gif/gif_recorder.h"
 #include "host/capture/pictures/picture_recorder.h"
+#include "host/capture/pictures/remaster_recorder.h"
 #include "host/capture/raw_recorder.h"
+#include "screen/remaster_view.h"
 
 namespace cloudplane {
 
@@ -26,9 +28,17 @@ std::unique_ptr<Recorder> OpenRecorder(const Options& options, int threads, std:
     case RecordFormat::kMkv: {
       std::optional<Rate> output;
       if (options.outputFps) output = RateOf(*options.outputFps);
+      const EncoderSettings settings{options.quality, threads};
+      if (options.view == ViewKind::kRemaster) {
+        const RemasterView view = RemasterViewFor(options.recordWidth, options.recordHeight, options.widescreen);
+        auto remastered =
+            std::make_unique<RemasterRecorder>(view, options.seed, threads, RefreshRateOf(options), output);
+        if (!remastered->Open(options.recordFormat, path, settings, error)) return nullptr;
+        return remastered;
+      }
       auto pictures =
           std::make_unique<PictureRecorder>(options.recordWidth, options.recordHeight, RefreshRateOf(options), output);
-      if (!pictures->Open(options.recordFormat, path, EncoderSettings{options.quality, threads}, error)) return nullptr;
+      if (!pictures->Open(options.recordFormat, path, settings, error)) return nullptr;
       return pictures;
     }
     case RecordFormat::kNone:

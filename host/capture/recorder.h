@@ -3,7 +3,8 @@
 // OpenRecorder makes the recorder for the format the option parser chose:
 // an animated GIF (coded on `threads` worker threads), raw rgb24 video,
 // 320x200 a frame, to a file or to standard output ("-"), or pictures at the
-// options' size for a .webp or a video (picture_recorder.h). It is a Capture
+// options' size for a .webp or a video (picture_recorder.h; in the
+// remastered view remaster_recorder.h, each picture rendered at its moment). It is a Capture
 // (capture.h): Finish(true) completes and commits the file, Finish(false)
 // drops it.
 #pragma once

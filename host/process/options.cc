@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string_view>
@@ -27,6 +28,7 @@ constexpr char kFooter[] =
     "keys in the window:\n"
     "  any key                   ends the flight after the current frame (not a lone Shift, Ctrl or Alt)\n"
     "  Alt+Enter, F11            fullscreen on and off\n"
+    "  F2                        the exact screen or the remastered view (--view)\n"
     "  F12                       writes the screen shown to cloudplane-FRAME.png (see --screenshot-dir)\n"
     "  Pause                     holds the flight until the next key\n"
     "  closing the window ends the run like a key\n"
@@ -45,7 +47,9 @@ constexpr char kFooter[] =
     "  cloudplane --scale 2 --fps 35\n"
     "  cloudplane --headless --record flight.gif --screenshot 0:middle.png\n"
     "  cloudplane --headless --record flight.mp4 --size 1920x1440 --output-fps 60\n"
-    "  cloudplane --terminal --loop";
+    "  cloudplane --terminal --loop\n"
+    "  cloudplane --view remaster --widescreen --fullscreen\n"
+    "  cloudplane --headless --view remaster --size 3840x2160 --screenshot 250.25:wide.png";
 
 // Options that only the window uses, refused with --headless; and those
 // that only a headless run uses, refused in the window.
@@ -56,17 +60,23 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() > suffix.size() && text.ends_with(suffix);
 }
 
-// "N:FILE.png" with N a FrameCounter of the run.
+// "N:FILE.png" with N a FrameCounter of the run, or in the remastered view
+// a moment with decimals: the screenshot is written at frame ceil(N).
 bool ReadScreenshot(const std::string& text, ScreenshotRequest& request) {
   const auto colon = text.find(':');
   if (colon == std::string::npos) return false;
   const std::string path = text.substr(colon + 1);
-  if (!ReadWhole(std::string_view(text).substr(0, colon), kFirstFrame, kLastFrame, request.frameCounter) ||
-      !EndsWith(path, ".png")) {
-    return false;
-  }
+  if (!ReadMoment(std::string_view(text).substr(0, colon), request.moment) || !EndsWith(path, ".png")) return false;
+  request.frameCounter = static_cast<std::int32_t>(std::ceil(request.moment));
   request.path = path;
   return true;
+}
+
+// A screenshot's request as the user gave it.
+std::string ShotText(const ScreenshotRequest& shot) {
+  char moment[32];
+  std::snprintf(moment, sizeof moment, "%.10g", shot.moment);
+  return std::string("--screenshot ") + moment + ":" + shot.path;
 }
 
 // "WxH" within the presented sizes, or exactly the bare screen.
@@ -122,6 +132,12 @@ void Declare(OptionTable& table, Options& options) {
   table.Flag("--stats", "print the frames shown, the time and the rate at the end", options.stats);
   table.Flag("--loop", "after the last frame fly again from the first, until a key", options.loop);
 
+  table.Group("view");
+  table.Value("--view", "classic|remaster",
+              "the exact screen (default) or the remastered view at any size; F2 switches", "classic or remaster",
+              [&options](const std::string& text) { return ReadView(text, options.view); });
+  table.Flag("--widescreen", "with --view remaster: the band across the whole width", options.widescreen);
+
   table.Group("window");
   table.Value("--scale", "N", "window size in multiples of 320x240, 1 to 16 (default 3, or less to fit)",
               "a whole number from 1 to 16", [&options](const std::string& text) {
@@ -160,7 +176,7 @@ void Declare(OptionTable& table, Options& options) {
   table.Value(
       "--screenshot", "N:FILE.png",
       "write the screen after frame N (" + std::to_string(kFirstFrame) + " to " + std::to_string(kLastFrame) +
-          ") as a PNG; repeatable",
+          ") as a PNG; repeatable (remastered view: N as 250.25, RGB at --size)",
       "N:FILE.png with N a frame from " + std::to_string(kFirstFrame) + " to " + std::to_string(kLastFrame),
       [&options](const std::string& text) {
         ScreenshotRequest request;
@@ -176,7 +192,9 @@ void Declare(OptionTable& table, Options& options) {
                 options.recordFormat = RecordFormatOf(text);
                 return options.recordFormat != RecordFormat::kNone;
               });
-  table.Value("--size", "WxH", "the recorded picture, 4:3 inside (video: 1440x1080; .webp: 320x200, the bare screen)",
+  table.Value("--size", "WxH",
+              "the picture recorded or, remastered, screenshot, 4:3 inside (video: 1440x1080; .webp: 320x200, the "
+              "bare screen; remastered: 1440x1080, screenshots 1920x1440)",
               "a size from 320x240 to 7680x5760, or 320x200 for the bare screen", [&options](const std::string& text) {
                 return ReadSize(text, options.recordWidth, options.recordHeight);
               });
@@ -209,18 +227,36 @@ void Declare(OptionTable& table, Options& options) {
 std::string CheckRecording(const OptionTable& table, Options& options) {
   const RecordFormat format = options.recordFormat;
   const bool pictures = IsVideo(format) || format == RecordFormat::kWebp;
+  const bool remaster = options.view == ViewKind::kRemaster;
   for (const char* option : {"--size", "--output-fps", "--quality", "--gif-frames"}) {
-    if (format == RecordFormat::kNone && table.Given(option)) return std::string(option) + " needs --record";
+    // In the remastered view --size is also the screenshots' size.
+    const bool sizeOfShots = remaster && std::string_view(option) == "--size";
+    if (format == RecordFormat::kNone && table.Given(option) && !sizeOfShots) {
+      return std::string(option) + " needs --record";
+    }
+  }
+  if (remaster && table.Given("--size") && options.recordWidth == kScreenWidth &&
+      options.recordHeight == kScreenHeight) {
+    return "--size 320x200 is the exact view's bare screen; the remastered view takes 320x240 to 7680x5760";
+  }
+  if (remaster && (format == RecordFormat::kGif || format == RecordFormat::kRaw)) {
+    return "--record " + options.record +
+           " keeps the exact screen; record the remastered view as .webp, .mp4, .webm or .mkv";
   }
 #if !CLOUDPLANE_VIDEO
   if (IsVideo(format)) return std::string("--record ") + options.record + ": " + kNoVideoFiles;
 #endif
-  if (!table.Given("--size")) {
-    options.recordWidth = IsVideo(format) ? kDefaultVideoWidth : kScreenWidth;
-    options.recordHeight = IsVideo(format) ? kDefaultVideoHeight : kScreenHeight;
+  if (table.Given("--size") && remaster) {
+    options.pictureWidth = options.recordWidth;
+    options.pictureHeight = options.recordHeight;
+  } else if (!table.Given("--size")) {
+    // The remastered view has no bare screen: its pictures are a video's.
+    const bool videoSize = IsVideo(format) || remaster;
+    options.recordWidth = videoSize ? kDefaultVideoWidth : kScreenWidth;
+    options.recordHeight = videoSize ? kDefaultVideoHeight : kScreenHeight;
   }
   const bool bare = options.recordWidth == kScreenWidth && options.recordHeight == kScreenHeight;
-  if (table.Given("--size") && !pictures && !bare) {
+  if (table.Given("--size") && format != RecordFormat::kNone && !pictures && !bare) {
     return "--size is for .webp and video recordings; a .gif or raw recording keeps the 320x200 screen";
   }
   if ((format == RecordFormat::kMp4 || format == RecordFormat::kWebm) &&
@@ -267,6 +303,14 @@ std::string CheckCombinations(const OptionTable& table, Options& options) {
   if ((options.loop || options.Screensaver()) && options.recordFormat != RecordFormat::kNone) {
     return "a looping run never ends, so it can't be recorded; leave out --record";
   }
+  if (options.view != ViewKind::kRemaster) {
+    if (options.widescreen) return "--widescreen is for --view remaster";
+    for (const ScreenshotRequest& shot : options.screenshots) {
+      if (shot.moment != shot.frameCounter) {
+        return ShotText(shot) + ": the exact view shows whole frames; a moment with decimals needs --view remaster";
+      }
+    }
+  }
   // The files the run writes, each by the option that names it.
   struct Output {
     std::string option;
@@ -274,7 +318,7 @@ std::string CheckCombinations(const OptionTable& table, Options& options) {
   };
   std::vector<Output> outputs;
   for (const ScreenshotRequest& shot : options.screenshots) {
-    outputs.push_back({"--screenshot " + std::to_string(shot.frameCounter) + ":" + shot.path, shot.path});
+    outputs.push_back({ShotText(shot), shot.path});
   }
   if (!options.record.empty()) outputs.push_back({"--record " + options.record, options.record});
   if (!options.exportMap.empty()) outputs.push_back({"--export-map " + options.exportMap, options.exportMap});

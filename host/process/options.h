@@ -13,12 +13,16 @@
 #include <variant>
 #include <vector>
 
+#include "host/process/view_options.h"
 #include "map/build.h"
 
 namespace cloudplane {
 
+// A screenshot: after frame N in the exact view; in the remastered view at
+// the moment T, written once the run shows frame ceil(T) (frameCounter).
 struct ScreenshotRequest {
   std::int32_t frameCounter = 0;
+  double moment = 0;
   std::string path;
 };
 
@@ -92,6 +96,14 @@ struct Options {
   std::optional<std::uint64_t> windowId;
   bool root = false;
   bool Screensaver() const { return windowId.has_value() || root; }
+  // --view: the picture the window shows first and the screenshots and
+  // recordings are of; the remastered view's band may span the whole width
+  // (--widescreen), and its screenshots are pictureWidth x pictureHeight
+  // (--size, else 1920x1440).
+  ViewKind view = ViewKind::kClassic;
+  bool widescreen = false;
+  int pictureWidth = kDefaultShotWidth;
+  int pictureHeight = kDefaultShotHeight;
 };
 
 struct CommandLine {

@@ -2,11 +2,13 @@
 //
 // The window host runs the program on an emulation thread and drives a
 // Window from the thread that opened it: it waits for events, shows the
-// window once the program is in graphics, draws the newest screen and
-// toggles fullscreen. The window opens at the largest scale up to the one
-// asked for that fits the display's usable area with room for a title bar,
-// centred there, with the icon it is given; the mouse pointer is hidden
-// while it is fullscreen. Wake() is the one call allowed from any thread; it
+// window once the program is in graphics, draws the newest screen (or, in
+// the remastered view, a picture of the drawable's own size that the host
+// renders into the window's memory) and toggles fullscreen. The window opens
+// at the largest scale up to the one asked for that fits the display's usable
+// area with room for a title bar, centred there, with the icon it is given;
+// the mouse pointer is hidden while it is fullscreen. Wake() is the one call
+// allowed from any thread; it
 // ends a WaitEvents() early, so the window thread can sleep until there is
 // news. The SDL implementation lives in the window module (sdl/), loaded
 // only by a run that opens a window; OpenWindow (window_module.h) loads it.
@@ -19,6 +21,7 @@
 // destroyed from here, so the process may leave while it is already gone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace cloudplane {
@@ -27,6 +30,7 @@ namespace cloudplane {
 enum class HostKey : std::uint8_t {
   kNone,
   kToggleFullscreen,  // Alt+Enter, F11
+  kToggleView,        // F2: the exact screen or the remastered view
   kScreenshot,        // F12
   kPause,             // Pause: the flight holds until the next key
 };
@@ -82,6 +86,15 @@ class Window {
   virtual void ToggleFullscreen() = 0;
   // Shows a 320x200 screen of 0x00RRGGBB pixels as the 4:3 picture.
   virtual void Draw(const std::uint32_t* screen) = 0;
+  // A picture pixel for pixel, for the remastered view: DrawableSize gives
+  // the drawable's size in pixels (HiDPI included); LockPicture hands out a
+  // width x height picture to write, 0x00RRGGBB words in rows `strideWords`
+  // apart (nullptr when the window can't hold one that large); ShowPicture
+  // puts what was written on the drawable, from its top left corner, and
+  // presents it.
+  virtual void DrawableSize(int& width, int& height) const = 0;
+  virtual std::uint32_t* LockPicture(int width, int height, std::size_t& strideWords) = 0;
+  virtual void ShowPicture() = 0;
   // The display's refresh rate, or 60 when the system doesn't know it.
   virtual double DisplayHz() const = 0;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,11 +21,13 @@
 #include "host/process/steady_clock.h"
 #include "host/process/thread.h"
 #include "host/session.h"
+#include "host/window/remaster_painter.h"
 #include "host/window/window_icon.h"
 #include "host/window/window_mailbox.h"
 #include "host/window/window_module.h"
 #include "machine/virtual_pc.h"
 #include "screen/frame_tracker.h"
+#include "screen/remaster_view.h"
 #include "screen/screen_pixels.h"
 
 namespace cloudplane {
@@ -34,21 +37,31 @@ namespace {
 // is waiting.
 constexpr std::uint16_t kEscapeKeystroke = 0x011B;
 
+double Seconds(std::chrono::nanoseconds time) { return std::chrono::duration<double>(time).count(); }
+
 // The emulation thread's side: paces the refreshes in mode 13h, hands each
-// newly drawn screen to the window, takes the screenshots F12 asks for,
-// holds the flight while it is paused and queues the keys it was given.
+// newly drawn screen to the window with its frame and the moment it was due,
+// builds the remastered view's scene when the window asks for it, takes the
+// screenshots F12 asks for, holds the flight while it is paused and queues
+// the keys it was given.
 class WindowFeed final : public PcObserver {
  public:
   WindowFeed(VirtualPc& pc, WindowMailbox& mailbox, const Options& options)
-      : pc_(pc), mailbox_(mailbox), canvas_(kScreenPixels), screenshotDir_(options.screenshotDir) {
+      : pc_(pc), mailbox_(mailbox), canvas_(kScreenPixels), screenshotDir_(options.screenshotDir), seed_(options.seed) {
     if (options.fps) pacer_.emplace(*options.fps, clock_);
   }
 
   void OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) override {
-    tracker_.Refresh(pc_, videoWritten);
+    const bool newFrame = tracker_.Refresh(pc_, videoWritten);
     if (pc_.Mode() == kModeGraphics) {
       if (pacer_) pacer_->Wait();
-      if (videoWritten) {
+      // In graphics the program has built its map and loaded the DAC.
+      if (mailbox_.SceneRequested()) {
+        mailbox_.PublishScene(std::make_shared<const RemasterScene>(BuildRemasterScene(seed_, pc_.Dac())));
+      }
+      if (newFrame) {
+        const double due = Seconds(pacer_ ? pacer_->LastDue() : clock_.Now());
+        mailbox_.PublishFrame({tracker_.FrameCounter(), due});
         ScreenToXrgb(pc_.Video(), pc_.Dac(), canvas_.data());
         mailbox_.PublishPicture(canvas_);
       }
@@ -90,28 +103,57 @@ class WindowFeed final : public PcObserver {
   std::optional<Pacer> pacer_;
   FrameTracker tracker_;
   std::string screenshotDir_;
+  std::uint32_t seed_;
   bool shown_ = false;
   bool screenshotFailed_ = false;
 };
 
-// The window thread's side: events in, pictures out, until the run ends.
+// The window thread's side: events in, pictures out, until the run ends. In
+// the exact view it draws each new screen; in the remastered view (from the
+// start with --view remaster, or after F2) it paints a picture for every
+// display refresh once the scene has come.
 class WindowLoop {
  public:
-  WindowLoop(Window& window, WindowMailbox& mailbox)
+  WindowLoop(Window& window, WindowMailbox& mailbox, RemasterPainter& painter, const Options& options)
       : window_(window),
         mailbox_(mailbox),
+        painter_(painter),
+        screenshotDir_(options.screenshotDir),
         picture_(kScreenPixels),
+        period_(1.0 / window.DisplayHz()),
         // A little under the display's period, so a present that waited for
         // vsync never makes the next one miss its own.
-        minInterval_(
-            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(0.9 / window.DisplayHz()))) {}
+        minInterval_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(0.9 * period_))),
+        remaster_(options.view == ViewKind::kRemaster) {
+    if (remaster_) mailbox_.RequestScene();
+  }
+
+  // Whether a remastered screenshot asked for with F12 could not be written.
+  bool ScreenshotFailed() const { return screenshotFailed_; }
 
   void Run() {
     while (!mailbox_.Finished()) {
       const int count = window_.WaitEvents(WaitMilliseconds(), events_.data(), static_cast<int>(events_.size()));
       for (int i = 0; i < count; ++i) Handle(events_[static_cast<std::size_t>(i)]);
       if (mailbox_.TakeShowRequest()) window_.Show();
+      if (auto scene = mailbox_.TakeScene()) painter_.SetScene(std::move(scene));
+      if (const auto frame = mailbox_.TakeFrame()) painter_.FrameShown(frame->counter, frame->dueSeconds);
       const Clock::time_point now = Clock::now();
+      if (Painting()) {
+        // The newest screen is kept for a switch back to the exact view.
+        if (mailbox_.TakePicture(picture_)) havePicture_ = true;
+        if (now >= nextPresent_ && !Holding()) {
+          // Presents wait for vsync, so this picture is shown a display
+          // period from now. Paused, the picture stays at its moment while
+          // the flight holds, drawn again only when the window needs it.
+          const bool paused = mailbox_.Paused();
+          painter_.Paint(window_, std::chrono::duration<double>(now.time_since_epoch()).count() + period_, paused);
+          heldPicture_ = paused;
+          redraw_ = false;
+          nextPresent_ = now + minInterval_;
+        }
+        continue;
+      }
       if (now >= nextPresent_ && mailbox_.TakePicture(picture_)) {
         havePicture_ = true;
         redraw_ = true;
@@ -125,12 +167,17 @@ class WindowLoop {
   }
 
  private:
+  // The steady clock, as the emulation side's pacer reads it.
   using Clock = std::chrono::steady_clock;
 
-  // Sleep until an event, or until a picture that is already waiting may be
-  // presented.
+  bool Painting() const { return remaster_ && painter_.Ready() && window_.Shown(); }
+  // Paused, with the held picture on the window as it should be.
+  bool Holding() const { return heldPicture_ && !redraw_ && mailbox_.Paused(); }
+
+  // Sleep until an event, or until the next picture is due: always in the
+  // remastered view, and in the exact view when one is already waiting.
   int WaitMilliseconds() const {
-    if (!mailbox_.PictureWaiting()) return -1;
+    if ((!Painting() || Holding()) && !mailbox_.PictureWaiting()) return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextPresent_ - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
   }
@@ -165,8 +212,16 @@ class WindowLoop {
       case HostKey::kToggleFullscreen:
         window_.ToggleFullscreen();
         break;
+      case HostKey::kToggleView:
+        remaster_ = !remaster_;
+        if (remaster_ && !painter_.HasScene()) mailbox_.RequestScene();
+        break;
       case HostKey::kScreenshot:
-        mailbox_.RequestScreenshot();
+        if (Painting()) {
+          WriteRemasteredScreenshot();
+        } else {
+          mailbox_.RequestScreenshot();
+        }
         break;
       case HostKey::kPause:
         mailbox_.SetPaused(!mailbox_.Paused());
@@ -176,15 +231,37 @@ class WindowLoop {
     }
   }
 
+  // F12 in the remastered view: the picture shown, as
+  // cloudplane-T.png with T to two decimals, beside the exact view's files.
+  void WriteRemasteredScreenshot() {
+    char moment[32];
+    std::snprintf(moment, sizeof moment, "%.2f", painter_.Counter());
+    const std::string name = std::string("cloudplane-") + moment + ".png";
+    const std::string path = screenshotDir_.empty() ? name : screenshotDir_ + "/" + name;
+    std::string error;
+    if (painter_.WriteScreenshot(window_, path, error)) {
+      PrintError(std::string("remastered picture at T ") + moment + " written to " + path);
+    } else {
+      PrintError(error);
+      screenshotFailed_ = true;
+    }
+  }
+
   Window& window_;
   WindowMailbox& mailbox_;
+  RemasterPainter& painter_;
+  std::string screenshotDir_;
+  bool screenshotFailed_ = false;
   std::array<WindowEvent, 64> events_{};
   WindowMailbox::Picture picture_;
+  double period_;
   Clock::duration minInterval_;
   Clock::time_point nextPresent_{};
   bool havePicture_ = false;
   bool redraw_ = false;
   bool closeRequested_ = false;
+  bool remaster_;
+  bool heldPicture_ = false;
 };
 
 // A screensaver's window: --window-id, or with --root the one in
@@ -272,6 +349,8 @@ int RunWindow(const Options& options) {
   // A screensaver's text screen is nowhere: its window shows the flight only.
   SessionHost host;
   host.echoConsole = !options.Screensaver();
+  RemasterPainter painter(options.widescreen, options.fps);
+  const bool remaster = options.view == ViewKind::kRemaster;
   Thread emulation;
   const auto run = [&] {
     // The window waits for an exit code, whatever ends the run; the thread
@@ -287,14 +366,17 @@ int RunWindow(const Options& options) {
     PrintError(error);
     return kExitFailure;
   }
-  WindowLoop(*window, mailbox).Run();
+  WindowLoop loop(*window, mailbox, painter, options);
+  loop.Run();
   const std::string failure = emulation.Join();
   if (!failure.empty()) PrintError(failure);
   window.reset();  // the window closes with the text mode back
   // SIGTERM is how a screensaver is told to stop: its normal end.
   if (options.Screensaver() && StopSignal() == SIGTERM) return kExitOk;
+  if (options.stats && (remaster || painter.Times().Count() > 0)) PrintPictureTimes("shown", painter.Times());
   const int exitCode = *mailbox.Finished();
-  return exitCode == kExitOk && feed.ScreenshotFailed() ? kExitFailure : exitCode;
+  const bool screenshotFailed = feed.ScreenshotFailed() || loop.ScreenshotFailed();
+  return exitCode == kExitOk && screenshotFailed ? kExitFailure : exitCode;
 }
 
 }  // namespace cloudplane

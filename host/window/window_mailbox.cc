@@ -16,6 +16,40 @@ void WindowMailbox::PublishPicture(Picture& picture) {
   if (!wasWaiting) Wake();
 }
 
+void WindowMailbox::PublishFrame(Frame frame) {
+  std::lock_guard lock(mutex_);
+  frame_ = frame;
+}
+
+bool WindowMailbox::SceneRequested() const {
+  std::lock_guard lock(mutex_);
+  return sceneRequested_;
+}
+
+void WindowMailbox::PublishScene(Scene scene) {
+  {
+    std::lock_guard lock(mutex_);
+    scene_ = std::move(scene);
+    sceneRequested_ = false;
+  }
+  Wake();
+}
+
+std::optional<WindowMailbox::Frame> WindowMailbox::TakeFrame() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(frame_, std::nullopt);
+}
+
+void WindowMailbox::RequestScene() {
+  std::lock_guard lock(mutex_);
+  sceneRequested_ = true;
+}
+
+WindowMailbox::Scene WindowMailbox::TakeScene() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(scene_, nullptr);
+}
+
 void WindowMailbox::RequestShow() {
   {
     std::lock_guard lock(mutex_);

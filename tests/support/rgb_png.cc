@@ -29,4 +29,21 @@ bool WriteRgbPng(const std::string& path, int width, int height, const std::vect
   return true;
 }
 
+std::optional<RgbPicture> ReadRgbPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return std::nullopt;
+  // The file's own format: 8 bits a channel, colour, no alpha, no palette.
+  if (image.format != PNG_FORMAT_RGB) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  image.format = PNG_FORMAT_BGRA;  // read back into 0xAARRGGBB words
+  RgbPicture picture{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+  picture.xrgb.resize(static_cast<std::size_t>(image.width) * image.height);
+  if (png_image_finish_read(&image, nullptr, picture.xrgb.data(), 0, nullptr) == 0) return std::nullopt;
+  for (std::uint32_t& pixel : picture.xrgb) pixel &= 0x00FFFFFFu;
+  return picture;
+}
+
 }  // namespace cloudplane::testing

@@ -7,8 +7,19 @@ namespace cloudplane::testing {
 
 int StatsFrames(const std::string& err) {
   if (err.empty() || err.back() != '\n') return -1;
-  const std::size_t lineEnd = err.rfind('\n', err.size() - 2);
-  const std::string line = err.substr(lineEnd == std::string::npos ? 0 : lineEnd + 1);
+  // The last line, less the remastered view's lines after it.
+  std::string line;
+  for (std::size_t end = err.size() - 1;;) {
+    const std::size_t start = end == 0 ? 0 : err.rfind('\n', end - 1);
+    const std::size_t from = start == std::string::npos || end == 0 ? 0 : start + 1;
+    line = err.substr(from, end - from + 1);
+    int pictures = 0;
+    char word[12] = {};
+    const bool remastered =
+        std::sscanf(line.c_str(), "%d %11s", &pictures, word) == 2 && std::string_view(word) == "remastered";
+    if (!remastered || from == 0) break;
+    end = from - 1;
+  }
   int frames = -1;
   char noun[8] = {};
   int head = 0;

@@ -349,6 +349,7 @@ TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
   };
   const std::vector<std::uint32_t> colours = testing::ProgramColours();
   const std::set<std::uint32_t> palette(colours.begin(), colours.end());
+  const TempDir grabs;  // the X screen's dumps, away from the working directory
   struct View {
     const char* name;
     int left;  // the picture on the X screen, once the window is this view
@@ -368,7 +369,7 @@ TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
     }
     // A screenshot once the plane is drawn where this view puts it.
     std::optional<testing::RgbImage> image;
-    const std::string path = std::string("wine-test-") + view.name + ".xwd";
+    const std::string path = grabs / (std::string(view.name) + ".xwd");
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       if (tool({"xwd", "-root", "-silent", "-out", path}) != 0) continue;

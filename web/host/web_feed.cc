@@ -1,10 +1,12 @@
 #include "web/host/web_feed.h"
 
+#include <chrono>
 #include <string>
 
 #include "machine/virtual_pc.h"
 #include "screen/screen_pixels.h"
 #include "web/host/page.h"
+#include "web/host/web_remaster.h"
 
 namespace cloudplane {
 
@@ -14,7 +16,13 @@ WebFeed::WebFeed(VirtualPc& pc, VideoMemory& shown, double fps)
 void WebFeed::OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) {
   if (pc_.Mode() == kModeGraphics) {
     pacer_.Wait();
-    if (tracker_.Refresh(pc_, videoWritten)) ShowNewScreen();
+    if (tracker_.Refresh(pc_, videoWritten)) {
+      // The remastered view follows the frames at the moments they were due.
+      if (tracker_.FramesShown() == 1) PageRemaster().SetDac(pc_.Dac());
+      PageRemaster().FrameShown(tracker_.FrameCounter(),
+                                std::chrono::duration<double, std::milli>(pacer_.LastDue()).count());
+      ShowNewScreen();
+    }
     page::Publish(tracker_.FrameCounter(), tracker_.FramesShown());
   } else if (!repeating_) {
     ShowTextScreen();

@@ -4,7 +4,8 @@
 // animation-frame clock, until the refresh is due; a newly drawn screen then
 // goes through the DAC onto the page's canvas and is copied into `shown`
 // (whose CRC the page computes only when asked), and the FrameCounter and
-// the frames shown go into the page's state. In text mode the page shows
+// the frames shown go into the page's state; the page's remastered view
+// (web_remaster.h) is told the DAC and each frame. In text mode the page shows
 // the text screen's lines, and after console text the browser paints them
 // before the program goes on. Every refresh queues the keys the page took.
 // After NextPass() (a looping run starting its flight again) the text mode

@@ -7,10 +7,15 @@
 // on the same PC, its memory given back first. cloudplane_screen_crc()
 // is the CRC-32 of the screen shown last (of this run or, once it ended, of
 // the last one); the page calls it only when its screenCrc is read, which it
-// may do while a run is suspended.
+// may do while a run is suspended. For the remastered view, whose pictures
+// the page's worker draws (remaster_worker.cc), cloudplane_remaster_dac() is
+// the DAC's 768 bytes once the run has shown a frame (else 0) and
+// cloudplane_remaster_counter(shownAtMs) the frame counter T for that moment
+// (NaN before the first frame).
 #include <emscripten.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "driver/demo.h"
@@ -18,6 +23,7 @@
 #include "web/host/page.h"
 #include "web/host/screen_crc.h"
 #include "web/host/web_feed.h"
+#include "web/host/web_remaster.h"
 
 namespace {
 
@@ -30,6 +36,7 @@ cloudplane::VideoMemory& ShownScreen() {
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE int cloudplane_run(double fps) {
+  cloudplane::PageRemaster().Reset(fps);
   const auto pc = std::make_unique<cloudplane::VirtualPc>();
   cloudplane::WebFeed feed(*pc, ShownScreen(), fps);
   pc->AddObserver(&feed);
@@ -44,3 +51,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int cloudplane_run(double fps) {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t cloudplane_screen_crc() { return cloudplane::ScreenCrc(ShownScreen()); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* cloudplane_remaster_dac() {
+  const cloudplane::DacTable* dac = cloudplane::PageRemaster().Dac();
+  return dac != nullptr ? &(*dac)[0].red : nullptr;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE double cloudplane_remaster_counter(double shownAtMs) {
+  return cloudplane::PageRemaster().CounterAt(shownAtMs).value_or(std::numeric_limits<double>::quiet_NaN());
+}

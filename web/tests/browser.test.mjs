@@ -22,12 +22,12 @@ let address;
 let browser;
 let reference;
 
-async function OpenPage(options = kDesktop) {
+async function OpenPage(options = kDesktop, query = '') {
   const page = await browser.newPage(options);
   const errors = [];
   page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(address);
+  await page.goto(address + query);
   return { page, errors };
 }
 
@@ -323,6 +323,84 @@ test('with Loop ticked the flight starts again from its first frame until a key'
   await page.keyboard.press('KeyX');
   await page.waitForFunction(() => window.cloudplane.exitCode !== null, null, { timeout: 5000 });
   assert.equal((await State(page)).exitCode, 0);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// The colours of a page screenshot in a rectangle, and whether all of a
+// second rectangle is black.
+async function Colours(page, png, band, black) {
+  return page.evaluate(async ({ png, band, black }) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + png;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const Read = (r) => context.getImageData(Math.round(r.left), Math.round(r.top), Math.round(r.width),
+      Math.round(r.height)).data;
+    const pixels = Read(band);
+    const colours = new Set();
+    for (let i = 0; i < pixels.length; i += 4) colours.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
+    const below = Read(black);
+    let notBlack = 0;
+    for (let i = 0; i < below.length; i += 4) notBlack += below[i] | below[i + 1] | below[i + 2] ? 1 : 0;
+    return { colours: colours.size, notBlack };
+  }, { png: png.toString('base64'), band, black });
+}
+
+test('the remastered view: a band of many colours, black below; F2 and the button switch views', async () => {
+  const { page, errors } = await OpenPage(kDesktop, '?view=remaster');
+  await page.waitForFunction(() => window.cloudplane.picturesShown >= 10, null, { timeout: 15000 });
+  assert.equal((await State(page)).view, 'remaster');
+  assert.equal(await page.textContent('#view'), 'Exact view');
+  const backing = await page.evaluate(() => [document.getElementById('remaster').width,
+    document.getElementById('remaster').height]);
+  assert.deepEqual(backing, [1280, 461], 'the band\'s rows of a 1280x960 picture (the box is 1600x1200)');
+  const box = await Rect(page, '#screen');
+  const bandRows = (box.height * 96) / 200;
+  const band = { left: box.left + 1, top: box.top + 1, width: box.width - 2, height: bandRows - 2 };
+  const below = { left: box.left, top: box.top + bandRows + 2, width: box.width, height: box.height - bandRows - 2 };
+  mkdirSync(kArtefacts, { recursive: true });
+  const shot = await page.screenshot({ path: path.join(kArtefacts, 'page-remastered.png') });
+  const seen = await Colours(page, shot, band, below);
+  // The exact view has the ramps' 126 colours; smooth blends along the
+  // same ramps give several times as many.
+  assert.ok(seen.colours > 400, `${seen.colours} colours in the band`);
+  assert.equal(seen.notBlack, 0, 'black below the band');
+
+  // F2 is the page's: claimed, and it switches the view without ending the run.
+  await page.evaluate(() => {
+    window.claimed = [];
+    window.addEventListener('keydown', (event) => window.claimed.push([event.key, event.defaultPrevented]));
+  });
+  await page.keyboard.press('F2');
+  assert.equal((await State(page)).view, 'classic');
+  assert.equal(await page.isVisible('#remaster'), false);
+  const { framesShown } = await State(page);
+  await WaitForFrames(page, framesShown + 10);
+  await page.click('#view');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen', 'keys go to the picture again');
+  const { picturesShown } = await State(page);
+  await page.waitForFunction((n) => window.cloudplane.picturesShown > n + 5, picturesShown);
+  const state = await State(page);
+  assert.equal(state.view, 'remaster');
+  assert.equal(state.exitCode, null, 'neither F2 nor the button ends the flight');
+  assert.deepEqual(await page.evaluate(() => window.claimed), [['F2', true]]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('on a phone a tap on the button switches to the remastered view', async () => {
+  const { page, errors } = await OpenPage(kPhone);
+  await WaitForFrames(page, 3);
+  await page.tap('#view');
+  await page.waitForFunction(() => window.cloudplane.picturesShown >= 5, null, { timeout: 15000 });
+  const state = await State(page);
+  assert.equal(state.view, 'remaster');
+  assert.equal(state.exitCode, null);
+  const backing = await page.evaluate(() => document.getElementById('remaster').width);
+  assert.equal(backing, 390 * 3, 'the picture at the phone\'s device pixels');
   assert.deepEqual(errors, []);
   await page.close();
 });

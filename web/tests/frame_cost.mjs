@@ -9,6 +9,16 @@
 // paint) and the time spent in the page's drawing calls
 // (CloudplanePage.showGraphics, timed with performance.now()). Both are
 // given per frame shown.
+//
+// Then the remastered view at 1280x960 (?view=remaster in a 1600x1300
+// viewport, whose 4:3 box is 1600x1200, capped to that size; the page draws
+// the band's 461 rows of it, the rest being black): pictures shown
+// a second over the same span, the main thread's busy time a picture and of
+// it putImageData (timed with performance.now()), and the worker's time to
+// draw a picture (the page's renderMs: the picture and its conversion to
+// RGBA), which runs beside the main thread.
+// Headless chromium gives 60 animation frames a second, so 60 pictures a
+// second is the most it can show; the busy time says how much room is left.
 import { chromium } from 'playwright-core';
 
 import { kChromiumFlags, OnPath, StartServer, StopServer } from './harness.mjs';
@@ -63,6 +73,49 @@ async function Measure(browser, address, { viewport, deviceScaleFactor }) {
   };
 }
 
+const kRemasterViewport = { viewport: { width: 1600, height: 1300 }, deviceScaleFactor: 1 };
+
+async function MeasureRemaster(browser, address) {
+  const page = await browser.newPage(kRemasterViewport);
+  await page.addInitScript(() => {
+    window.putMs = 0;
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      const start = performance.now();
+      put.apply(this, args);
+      if (this.canvas.id === 'remaster') window.putMs += performance.now() - start;
+    };
+  });
+  const session = await page.context().newCDPSession(page);
+  await session.send('Performance.enable');
+  await page.goto(`${address}?view=remaster`);
+  await page.waitForFunction(() => window.cloudplane.picturesShown >= 1, null, { timeout: 30000 });
+  await page.waitForFunction(() => window.cloudplane.picturesShown >= 60, null, { timeout: 30000 });
+  const size = await page.evaluate(() => [document.getElementById('remaster').width,
+    document.getElementById('remaster').height]);
+  const Sample = async () => {
+    const { metrics } = await session.send('Performance.getMetrics');
+    const busy = metrics.find((m) => m.name === 'TaskDuration').value;
+    const seen = await page.evaluate(() => ({ pictures: window.cloudplane.picturesShown,
+      renderMs: window.cloudplane.renderMs, putMs: window.putMs }));
+    return { busyMs: busy * 1000, wallMs: Date.now(), ...seen };
+  };
+  const first = await Sample();
+  await page.waitForFunction((n) => window.cloudplane.picturesShown >= n, first.pictures + kFrames,
+    { timeout: kFrames * 200, polling: 200 });
+  const last = await Sample();
+  await page.close();
+  const pictures = last.pictures - first.pictures;
+  return {
+    size,
+    pictures,
+    rate: (pictures * 1000) / (last.wallMs - first.wallMs),
+    busy: (last.busyMs - first.busyMs) / pictures,
+    render: (last.renderMs - first.renderMs) / pictures,
+    put: (last.putMs - first.putMs) / pictures,
+  };
+}
+
 const { child, address } = await StartServer();
 const browser = await chromium.launch({ executablePath: OnPath('chromium'), args: kChromiumFlags });
 try {
@@ -71,6 +124,11 @@ try {
     console.log(`${setting.name.padEnd(20)} ${frames} frames at ${rate.toFixed(1)}/s: main thread ` +
       `${busy.toFixed(2)} ms/frame, of which drawing calls ${draw.toFixed(2)} ms`);
   }
+  const remaster = await MeasureRemaster(browser, address);
+  console.log(`remastered ${remaster.size[0]}x${(remaster.size[0] * 3) / 4}`.padEnd(20) +
+    ` (its band, ${remaster.size.join('x')}) ${remaster.pictures} pictures at ` +
+    `${remaster.rate.toFixed(1)}/s: main thread ${remaster.busy.toFixed(2)} ms/picture, of which putImageData ` +
+    `${remaster.put.toFixed(2)} ms; the worker's render ${remaster.render.toFixed(2)} ms/picture`);
 } finally {
   await browser.close();
   StopServer(child);

@@ -42,6 +42,11 @@ class SdlWindow final : public Window {
   bool Shown() const override { return view_->Shown(); }
   void ToggleFullscreen() override { view_->ToggleFullscreen(); }
   void Draw(const std::uint32_t* screen) override { view_->Draw(screen); }
+  void DrawableSize(int& width, int& height) const override { view_->DrawableSize(width, height); }
+  std::uint32_t* LockPicture(int width, int height, std::size_t& strideWords) override {
+    return view_->LockPicture(width, height, strideWords);
+  }
+  void ShowPicture() override { view_->ShowPicture(); }
   double DisplayHz() const override { return view_->DisplayHz(); }
 
  private:
@@ -79,7 +84,7 @@ class SdlWindow final : public Window {
 }  // namespace
 }  // namespace cloudplane
 
-CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v4(const cloudplane::WindowSettings* settings,
+CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v5(const cloudplane::WindowSettings* settings,
                                                                       char* error, std::size_t errorSize) {
   std::string reason;
   std::unique_ptr<cloudplane::WindowView> view =

@@ -207,6 +207,7 @@ WindowView::~WindowView() {
   if (foreign_) return;
   // cppcheck-suppress unusedVariable
   const LeakCheckOff libraryShutDown;
+  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
   if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
   if (screen_ != nullptr) SDL_DestroyTexture(screen_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -299,6 +300,44 @@ void WindowView::Draw(const std::uint32_t* screen) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, scaled ? intermediate_ : screen_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowView::DrawableSize(int& width, int& height) const {
+  width = 0;
+  height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+}
+
+std::uint32_t* WindowView::LockPicture(int width, int height, std::size_t& strideWords) {
+  if (foreign_ && ForeignWindowGone()) return nullptr;
+  // cppcheck-suppress unusedVariable
+  const LeakCheckOff driverCaches;
+  if (picture_ == nullptr || width != pictureWidth_ || height != pictureHeight_) {
+    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    pictureWidth_ = picture_ != nullptr ? width : 0;
+    pictureHeight_ = picture_ != nullptr ? height : 0;
+    if (picture_ == nullptr) return nullptr;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return nullptr;
+  pictureLocked_ = true;
+  strideWords = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
+  return static_cast<std::uint32_t*>(pixels);
+}
+
+void WindowView::ShowPicture() {
+  if (!pictureLocked_) return;
+  // cppcheck-suppress unusedVariable
+  const LeakCheckOff driverCaches;
+  SDL_UnlockTexture(picture_);
+  pictureLocked_ = false;
+  const SDL_Rect target{0, 0, pictureWidth_, pictureHeight_};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, picture_, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
 

@@ -13,11 +13,14 @@
 // OpenForeign() draws into X window `window` of another client instead (0:
 // the root window), at whatever size it has; it is never shown, moved or
 // destroyed from here, and drawing stops once it is gone.
+// LockPicture() and ShowPicture() put a picture of any size in it pixel for
+// pixel through a streaming texture of that size, kept while the size stays.
 // Everything here runs on the thread that called Open().
 #pragma once
 
 #include <SDL2/SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +43,10 @@ class WindowView {
   bool Shown() const { return shown_; }
   void ToggleFullscreen();
   void Draw(const std::uint32_t* screen);
+  void DrawableSize(int& width, int& height) const;
+  // nullptr when no texture of that size can be had.
+  std::uint32_t* LockPicture(int width, int height, std::size_t& strideWords);
+  void ShowPicture();
   // The display's refresh rate, or 60 when SDL doesn't know it.
   double DisplayHz() const;
 
@@ -59,6 +66,10 @@ class WindowView {
   SDL_Texture* screen_ = nullptr;
   SDL_Texture* intermediate_ = nullptr;
   int intermediateScale_ = 0;
+  SDL_Texture* picture_ = nullptr;
+  int pictureWidth_ = 0;
+  int pictureHeight_ = 0;
+  bool pictureLocked_ = false;
   int scale_ = 1;
   int maxTextureWidth_ = 0;
   int maxTextureHeight_ = 0;

@@ -1,0 +1,71 @@
+#include "host/capture/remaster_screenshots.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "host/capture/png_image.h"
+#include "screen/remaster_view.h"
+
+namespace cloudplane {
+namespace {
+
+std::string MomentText(double moment) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", moment);
+  return text;
+}
+
+}  // namespace
+
+bool RemasterScreenshots::Open(const std::vector<ScreenshotRequest>& requests, const RemasterView& view,
+                               std::uint32_t seed, int threads, std::string& error) {
+  view_ = view;
+  seed_ = seed;
+  threads_ = threads;
+  for (const ScreenshotRequest& request : requests) {
+    Pending pending{request, AtomicFile()};
+    if (!pending.file.Open(request.path, error)) return false;
+    pending_.push_back(std::move(pending));
+  }
+  return true;
+}
+
+void RemasterScreenshots::OnRefresh(const VirtualPc& pc, bool videoWritten) {
+  if (!tracker_.Refresh(pc, videoWritten)) return;
+  if (!scene_) scene_ = BuildRemasterScene(seed_, pc.Dac());
+  for (Pending& pending : pending_) {
+    if (pending.request.frameCounter == tracker_.FrameCounter() && pending.file.is_open()) Write(pending);
+  }
+}
+
+void RemasterScreenshots::Write(Pending& pending) {
+  if (!workers_) {
+    workers_ = std::make_unique<RemasterWorkers>(threads_);
+    picture_.resize(static_cast<std::size_t>(view_.width) * static_cast<std::size_t>(view_.height));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  workers_->Render(*scene_, pending.request.moment, view_, picture_.data(), static_cast<std::size_t>(view_.width));
+  times_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  std::string error;
+  if (!WriteRgbPng(pending.file, view_.width, view_.height, picture_.data(), static_cast<std::size_t>(view_.width),
+                   error)) {
+    Fail(error);
+  }
+}
+
+void RemasterScreenshots::Finish(bool completed) {
+  std::string unwritten;
+  for (Pending& pending : pending_) {
+    if (!pending.file.is_open()) continue;
+    if (!unwritten.empty()) unwritten += ", ";
+    unwritten += pending.file.path() + " (T " + MomentText(pending.request.moment) + ")";
+    pending.file.Abandon();
+  }
+  workers_.reset();
+  if (!completed || unwritten.empty()) return;
+  Fail("not written: " + unwritten + "; the run ended " +
+       (tracker_.FramesShown() == 0 ? std::string("before its first frame")
+                                    : "after frame " + std::to_string(tracker_.FrameCounter())));
+}
+
+}  // namespace cloudplane

@@ -1,0 +1,47 @@
+#include "host/window/remaster_painter.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "host/capture/atomic_file.h"
+#include "host/capture/png_image.h"
+#include "host/process/cores.h"
+#include "screen/remaster_view.h"
+
+namespace cloudplane {
+
+bool RemasterPainter::Paint(Window& window, double shownAt, bool paused) {
+  int width = 0;
+  int height = 0;
+  window.DrawableSize(width, height);
+  if (width <= 0 || height <= 0) return false;
+  std::size_t stride = 0;
+  std::uint32_t* pixels = window.LockPicture(width, height, stride);
+  if (pixels == nullptr) return false;
+  if (!workers_) workers_ = std::make_unique<RemasterWorkers>(UsableCores());
+  if (!paused) counter_ = std::min(clock_.CounterAt(shownAt), kRemasterLastCounter);
+  const auto start = std::chrono::steady_clock::now();
+  workers_->Render(*scene_, counter_, RemasterViewFor(width, height, widescreen_), pixels, stride);
+  times_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  window.ShowPicture();
+  return true;
+}
+
+bool RemasterPainter::WriteScreenshot(Window& window, const std::string& path, std::string& error) {
+  int width = 0;
+  int height = 0;
+  window.DrawableSize(width, height);
+  if (!scene_ || width <= 0 || height <= 0) {
+    error = CannotWrite(path, "no remastered picture is shown yet");
+    return false;
+  }
+  if (!workers_) workers_ = std::make_unique<RemasterWorkers>(UsableCores());
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  workers_->Render(*scene_, counter_, RemasterViewFor(width, height, widescreen_), picture.data(),
+                   static_cast<std::size_t>(width));
+  AtomicFile file;
+  return file.Open(path, error) &&
+         WriteRgbPng(file, width, height, picture.data(), static_cast<std::size_t>(width), error);
+}
+
+}  // namespace cloudplane

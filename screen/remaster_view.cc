@@ -1,0 +1,26 @@
+#include "screen/remaster_view.h"
+
+#include <memory>
+
+#include "core/block.h"
+#include "map/build.h"
+#include "map/noise.h"
+#include "screen/picture_layout.h"
+
+namespace cloudplane {
+
+RemasterView RemasterViewFor(int width, int height, bool widescreen) {
+  const PictureRect fit = FitPicture(width, height);
+  return RemasterView{width, height, widescreen, RemasterRect{fit.x, fit.y, fit.width, fit.height}};
+}
+
+RemasterScene BuildRemasterScene(std::uint32_t seed, const DacTable& dac) {
+  const std::uint32_t programSeed = NoiseSeed;
+  const auto map = std::make_unique<Block>();
+  NoiseSeed = seed;
+  BuildMap(*map);
+  NoiseSeed = programSeed;
+  return RemasterScene::Build(*map, dac);
+}
+
+}  // namespace cloudplane

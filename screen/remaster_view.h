@@ -1,0 +1,30 @@
+// The remastered view as every host shows it: where its picture goes in an
+// output of any size, and the scene it is drawn from.
+//
+//   const RemasterView view = RemasterViewFor(1920, 1080, /*widescreen=*/true);
+//   const RemasterScene scene = BuildRemasterScene(kMapSeed, pc.Dac());
+//   RenderRemaster(scene, counter, view, pixels, 1920, 0, 1080);
+//
+// RemasterViewFor puts the 4:3 picture where the exact view puts the screen
+// (FitPicture: centred, as large as fits); with `widescreen` the band runs
+// over the whole width at that picture's scale. BuildRemasterScene builds the
+// map again from the seed, as the program built it before it went into
+// graphics, and the scene from the DAC the program loaded. It leaves
+// NoiseSeed as it found it, so a host may call it between any two of the
+// program's calls on the program's own thread (never on another thread while
+// the program runs).
+#pragma once
+
+#include <cstdint>
+
+#include "machine/virtual_pc.h"
+#include "remaster/remaster_scene.h"
+#include "remaster/render_remaster.h"
+
+namespace cloudplane {
+
+RemasterView RemasterViewFor(int width, int height, bool widescreen);
+
+RemasterScene BuildRemasterScene(std::uint32_t seed, const DacTable& dac);
+
+}  // namespace cloudplane

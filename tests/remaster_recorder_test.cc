@@ -1,0 +1,84 @@
+// The remastered view recorded as pictures: a lossless WebP decoded again
+// holds, for each picture, the renderer's own picture at that picture's
+// moment (a frame's counter, or n / output rate seconds into the run), at
+// the recording's size and moments, widescreen or not; and the program makes
+// such a recording for --view remaster.
+#include "host/capture/pictures/remaster_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "map/build.h"
+#include "remaster/kernels.h"
+#include "screen/remaster_view.h"
+#include "tests/support/capture_support.h"
+#include "tests/support/decoded_video.h"
+#include "tests/support/process.h"
+#include "tests/support/remaster_reference.h"
+
+namespace cloudplane {
+namespace {
+
+constexpr double kVgaHz = 25175000.0 / 359200.0;
+constexpr int kFrames = 8;
+
+TEST(RemasterRecorderTest, EachPictureIsTheViewAtItsMoment) {
+  struct Case {
+    const char* name = nullptr;
+    bool widescreen = false;
+    std::optional<double> outputFps;
+  };
+  const Case kCases[] = {
+      {"one picture a refresh", false, std::nullopt},
+      {"widescreen, 30 a second", true, 30},
+      {"100 a second: between the frames", false, 100},
+  };
+  const RemasterScene scene = BuildRemasterScene(kMapSeed, testing::ProgramDac());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const RemasterView view = RemasterViewFor(400, 240, c.widescreen);
+    std::optional<Rate> output;
+    if (c.outputFps) output = RateOf(*c.outputFps);
+    RemasterRecorder recorder(view, kMapSeed, 3, RefreshRateOf(Options{}), output);
+    std::string error;
+    ASSERT_TRUE(recorder.Open(RecordFormat::kWebp, dir / "run.webp", EncoderSettings{-1, 2}, error)) << error;
+    testing::RunInProcess(kFrames, [](int, const VirtualPc&) {}, {&recorder});
+    recorder.Finish(true);
+    ASSERT_EQ(recorder.Error(), "");
+    ASSERT_EQ(recorder.PictureTimes()->Count(),
+              static_cast<int>(std::ceil(kFrames * c.outputFps.value_or(kVgaHz) / kVgaHz - 1e-9)));
+
+    const testing::DecodedVideo video = testing::DecodeWebp(dir / "run.webp");
+    EXPECT_EQ(video.width, 400);
+    EXPECT_EQ(video.height, 240);
+    const double rate = c.outputFps.value_or(kVgaHz);
+    ASSERT_EQ(static_cast<int>(video.pictures.size()), recorder.PictureTimes()->Count());
+    for (std::size_t n = 0; n < video.pictures.size(); ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_NEAR(video.seconds[n], static_cast<double>(n) / rate, 0.0005);
+      const double counter = -1499 + static_cast<double>(n) * kVgaHz / rate;
+      EXPECT_TRUE(video.pictures[n] == testing::RenderRemasterPicture(ChosenRemasterKernel(), scene, counter, view));
+    }
+  }
+}
+
+// Through the program: --view remaster with --record and --widescreen makes
+// this recorder; a key typed ahead leaves one frame, so one picture.
+TEST(RemasterRecorderTest, HeadlessRecordingOfTheRemasteredView) {
+  testing::TempDir dir;
+  const auto result = testing::RunProcess({testing::CloudplaneBinary(), "--headless", "--view", "remaster",
+                                           "--widescreen", "--size", "480x270", "--record", dir / "run.webp"},
+                                          "x");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const testing::DecodedVideo video = testing::DecodeWebp(dir / "run.webp");
+  ASSERT_EQ(video.pictures.size(), 1u);
+  const RemasterScene scene = BuildRemasterScene(kMapSeed, testing::ProgramDac());
+  EXPECT_TRUE(video.pictures[0] ==
+              testing::RenderRemasterPicture(ChosenRemasterKernel(), scene, -1499, RemasterViewFor(480, 270, true)));
+}
+
+}  // namespace
+}  // namespace cloudplane
