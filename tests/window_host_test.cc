@@ -592,6 +592,39 @@ TEST_F(WindowTest, LoopRunsUntilAKey) {
   EXPECT_EQ(result.err.find("Generating map...", 1), std::string::npos) << result.err;
 }
 
+// --loop in the remastered view: its pictures start again with the flight.
+// F12 a moment into the second pass names the picture shown after its
+// moment, which is early in the flight again, not the first pass's 1551.
+TEST_F(WindowTest, RemasteredViewLoopsWithTheFlight) {
+  testing::TempDir dir;
+  ChildProcess child;
+  Start(child, {"--loop", "--view", "remaster", "--fps", "1000", "--screenshot-dir", dir.path(), "--screenshot",
+                "1551:" + dir / "last.png"});
+  const auto window = WaitForWindow(child);
+  ASSERT_TRUE(window) << child.Wait(1).err;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (dir.Names() != std::vector<std::string>{"last.png"} && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(dir.Names(), std::vector<std::string>{"last.png"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", std::to_string(window->id)}).exitCode, 0);
+  ASSERT_EQ(Tool({"xdotool", "key", "F12"}).exitCode, 0);
+  // The picture's file, once it has its name (its temporary starts with a dot).
+  std::vector<std::string> names;
+  while (((names = dir.Names()).size() != 2 || names[0].starts_with(".")) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(names.size(), 2u);
+  double moment = 0;
+  ASSERT_EQ(std::sscanf(names[0].c_str(), "cloudplane-%lf.png", &moment), 1) << names[0];
+  EXPECT_LT(moment, 0) << "the second pass's picture";
+  ASSERT_EQ(Tool({"xdotool", "key", "a"}).exitCode, 0);
+  const ProcessResult result = child.Wait(30);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
 // The picture that a window at (left, top), `width` x `height` on the X
 // screen shows: the 4:3 screen fitted into it and centred, black bars
 // around, the plane in the program's colours showing one of its frames.
