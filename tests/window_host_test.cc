@@ -202,6 +202,30 @@ TEST_F(WindowTest, ShowsTheScreenAt4By3AndEndsOnAKey) {
   EXPECT_FALSE(testing::FindWindow(xvfb_.Display(), "cloudplane"));
 }
 
+// The remastered picture that a window at (left, top), `width` x `height`
+// on the X screen shows: black outside the 4:3 picture's band (but for the
+// row the band's edge falls in); returns how many colours the band has.
+std::size_t RemasteredBandColours(const RgbImage& image, int left, int top, int width, int height) {
+  const PictureRect picture = FitPicture(width, height);
+  const int bandLeft = left + picture.x;
+  const int bandRight = bandLeft + picture.width;
+  const int bandTop = top + picture.y;
+  const int edge = bandTop + picture.height * kPresentedRows / kScreenHeight;
+  std::set<std::uint32_t> band;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) {
+      const bool across = x >= bandLeft && x < bandRight;
+      if (across && y >= bandTop && y < edge) {
+        band.insert(image.At(x, y));
+      } else if (!across || y != edge) {
+        EXPECT_EQ(image.At(x, y), 0u) << "black at " << x << "," << y;
+        if (image.At(x, y) != 0) return band.size();
+      }
+    }
+  }
+  return band.size();
+}
+
 // The remastered view as the user sees it in a wide window: a band of many
 // colours across the 4:3 picture (the plane's colours lie along the
 // palette's one ramp, so the band has some 600, against the exact view's
@@ -222,30 +246,16 @@ TEST_F(WindowTest, RemasteredViewAndItsToggleKey) {
   ASSERT_EQ(moved->width, 1200);
   ASSERT_EQ(moved->height, 720);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  // The 4:3 picture is 960x720 at 120 across; the band its top 96/200.
+  // The 4:3 picture is 960x720 at 120 across.
   const int left = moved->x + 120;
   const int top = moved->y;
   constexpr int kPictureWidth = 960;
   constexpr int kPictureHeight = 720;
-  constexpr int kBandBottom = kPictureHeight * kPresentedRows / kScreenHeight;  // 345.6: row 345 is part band
 
   const std::vector<std::uint32_t> colours = ProgramColours();
   const std::set<std::uint32_t> palette(colours.begin(), colours.end());
-  // Checks the remastered picture; returns how many colours the band has.
   const auto checkRemastered = [&](const RgbImage& image) {
-    std::set<std::uint32_t> band;
-    for (int y = moved->y; y < moved->y + moved->height; ++y) {
-      for (int x = moved->x; x < moved->x + moved->width; ++x) {
-        const bool inBand = x >= left && x < left + kPictureWidth && y < top + kBandBottom;
-        if (inBand) {
-          band.insert(image.At(x, y));
-        } else if (y != top + kBandBottom || x < left || x >= left + kPictureWidth) {
-          EXPECT_EQ(image.At(x, y), 0u) << "black at " << x << "," << y;
-          if (image.At(x, y) != 0) return band.size();
-        }
-      }
-    }
-    return band.size();
+    return RemasteredBandColours(image, moved->x, moved->y, moved->width, moved->height);
   };
   const auto remastered = ScreenshotWithPlane("remastered", left + kPictureWidth / 2, top + 10);
   ASSERT_TRUE(remastered);
@@ -653,20 +663,23 @@ void ExpectPictureIn(const RgbImage& image, int left, int top, int width, int he
 
 // A screensaver run draws into the window its caller made and owns, named in
 // each of the ways X screensavers are started: the plane fills that window at
-// 4:3, follows a resize, and SIGTERM ends the run with 0 and nothing on
-// stderr (no X error), also when the caller has destroyed the window first.
+// 4:3, in either view, follows a resize, and SIGTERM ends the run with 0 and
+// nothing on stderr (no X error), also when the caller has destroyed the
+// window first.
 TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
   struct Case {
     const char* name;
     std::vector<std::string> args;  // WINDOW: the window's id
     bool variable;                  // the id in XSCREENSAVER_WINDOW
     bool destroyFirst;
+    bool remaster = false;
   };
   const Case kCases[] = {
       {"--window-id, resized", {"--window-id", "WINDOW"}, false, false},
       {"-window-id, destroyed", {"-window-id", "WINDOW"}, false, true},
       {"-root", {"-root", "--fps", "500"}, true, false},
       {"--root", {"--root"}, true, true},
+      {"--root, remastered, resized", {"--root", "--view", "remaster"}, true, false, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -683,9 +696,17 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
     ASSERT_TRUE(child.Start(args, {"DISPLAY=" + xvfb_.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
                                    c.variable ? std::string("XSCREENSAVER_WINDOW=") + id : "XSCREENSAVER_WINDOW"}));
 
+    // The exact screen, or the remastered band of many colours.
+    const auto expectPicture = [&c](const RgbImage& image, int width) {
+      if (c.remaster) {
+        EXPECT_GT(RemasteredBandColours(image, 100, 50, width, 480), 400u);
+      } else {
+        ExpectPictureIn(image, 100, 50, width, 480);
+      }
+    };
     const auto image = ScreenshotWithPlane(c.name, 100 + 320, 60);
     ASSERT_TRUE(image) << child.Wait(1).err;
-    ExpectPictureIn(*image, 100, 50, 640, 480);
+    expectPicture(*image, 640);
     if (c.destroyFirst) {
       client.Destroy();
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -695,7 +716,7 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       const auto wide = ScreenshotWithPlane(std::string(c.name) + "-wide", 100 + 160 + 320, 60);
       ASSERT_TRUE(wide) << child.Wait(1).err;
-      ExpectPictureIn(*wide, 100, 50, 960, 480);
+      expectPicture(*wide, 960);
     }
     child.Signal(SIGTERM);
     const ProcessResult result = child.Wait(30);
