@@ -131,6 +131,8 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       {{"--terminal", "--scale", "2"}, "--scale is for the window, not --terminal"},
       {{"--root", "--fullscreen"}, "--fullscreen is for a window of the program's own, not --root"},
       {{"--terminal", "--record", "-"}, "--terminal draws on standard output; record to a file"},
+      {{"--terminal", "--view", "remaster"},
+       "--terminal shows the exact screen; --view remaster is for the window and --headless"},
       {{"--loop", "--record", "a.gif"}, "a looping run never ends, so it can't be recorded; leave out --record"},
       {{"-root", "--record", "a.rgb"}, "a looping run never ends, so it can't be recorded; leave out --record"},
       // A screensaver's window id: decimal or 0x hex, never 0.

@@ -2,7 +2,6 @@
 // command line the settings dialog can make of it is one the program takes.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -40,8 +39,7 @@ std::string Element(const std::string& text, const std::string& start) {
 }
 
 // The command with each choice of the view and each of the seed's low,
-// default and high values. A choice naming an option this build doesn't
-// have yet (the remastered view's) is told, not taken.
+// default and high values.
 TEST(ScreensaverSettingsTest, EveryChoiceIsACommandLineTheProgramTakes) {
   const std::string xml = testing::ReadFile(CLOUDPLANE_SOURCE_DIR "/data/xscreensaver/cloudplane.xml");
   ASSERT_FALSE(xml.empty());
@@ -62,7 +60,6 @@ TEST(ScreensaverSettingsTest, EveryChoiceIsACommandLineTheProgramTakes) {
     std::string argument = seedArg[0];
     seeds.push_back(argument.replace(argument.find('%'), 1, value[0]));
   }
-  int taken = 0;
   for (const std::string& view : views) {
     for (const std::string& seedSetting : seeds) {
       std::vector<std::string> arguments = {"cloudplane"};
@@ -73,16 +70,10 @@ TEST(ScreensaverSettingsTest, EveryChoiceIsACommandLineTheProgramTakes) {
       argv.reserve(arguments.size());
       for (const std::string& argument : arguments) argv.push_back(argument.c_str());
       const CommandLine parsed = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-      if (parsed.err.find("unknown option '--view'") != std::string::npos ||
-          parsed.err.find("unknown option '--widescreen'") != std::string::npos) {
-        std::cout << "not yet an option of this build: " << view << "\n";
-        continue;
-      }
       EXPECT_TRUE(std::holds_alternative<Options>(parsed.result)) << view << " " << seedSetting << ": " << parsed.err;
-      ++taken;
     }
   }
-  EXPECT_GE(taken, 3) << "the exact view with each seed, at least";
+  EXPECT_EQ(views.size(), 3u) << "exact, remastered, remastered widescreen";
 }
 
 }  // namespace

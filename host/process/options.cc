@@ -300,6 +300,9 @@ std::string CheckCombinations(const OptionTable& table, Options& options) {
     }
   }
   if (options.terminal && options.record == "-") return "--terminal draws on standard output; record to a file";
+  if (options.terminal && options.view == ViewKind::kRemaster) {
+    return "--terminal shows the exact screen; --view remaster is for the window and --headless";
+  }
   if ((options.loop || options.Screensaver()) && options.recordFormat != RecordFormat::kNone) {
     return "a looping run never ends, so it can't be recorded; leave out --record";
   }
