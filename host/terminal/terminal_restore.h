@@ -8,8 +8,10 @@
 // For the others the writer keeps a record here while the screen is on
 // (RememberScreen, ForgetScreen): InstallCrashRestore() makes SIGSEGV,
 // SIGBUS, SIGILL, SIGFPE and SIGABRT leave the screen, with async-signal-safe
-// calls only, before the signal takes its course as it would have (the
-// process's own handlers then give the keyboard modes back, signals.h).
+// calls only, and point the writer's descriptor at /dev/null, so that
+// nothing it writes while the crash takes its course lands on the ordinary
+// screen; then the signal takes its course as it would have (the process's
+// own handlers give the keyboard modes back, signals.h).
 // LeaveScreenNow() and EnterScreenNow() do the same around Ctrl+Z
 // (terminal_output.h): async-signal-safe, and nothing while the screen is
 // off.
