@@ -114,7 +114,7 @@ add_custom_target(cloudplane_packaging ALL DEPENDS ${manPage}.gz ${completions} 
 set(CLOUDPLANE_INSTALL_FOLDERS ${CMAKE_INSTALL_BINDIR} ${CLOUDPLANE_MODULE_INSTALL_DIR} ${CMAKE_INSTALL_MANDIR}/man6
   ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/metainfo
   ${CMAKE_INSTALL_DATADIR}/bash-completion/completions ${CLOUDPLANE_ZSH_DIR}
-  ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d ${CMAKE_INSTALL_DOCDIR})
+  ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d ${CMAKE_INSTALL_DOCDIR} ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 foreach(size ${CLOUDPLANE_ICON_SIZES})
   list(APPEND CLOUDPLANE_INSTALL_FOLDERS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
@@ -145,6 +145,8 @@ install(FILES ${generated}/bash/cloudplane DESTINATION ${CMAKE_INSTALL_DATADIR}/
 install(FILES ${generated}/zsh/_cloudplane DESTINATION ${CLOUDPLANE_ZSH_DIR})
 install(FILES ${generated}/fish/cloudplane.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The screensaver's settings, where xscreensaver's settings dialog reads them.
+install(FILES data/xscreensaver/cloudplane.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 
 # The manual page documents exactly the options the program shows.
 add_test(NAME ManPageOptions COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/man_page_options.sh

@@ -7,8 +7,8 @@
 # std::thread or std::mutex. Everything links statically, so an executable
 # needs only the DLLs that come with Windows. Libraries and headers are looked
 # for only in mingw-w64's own tree and in CLOUDPLANE_WINDOWS_PREFIX (where
-# scripts/windows/libraries.sh installs SDL2, libpng, giflib and CLI11),
-# never among the build machine's.
+# scripts/windows/libraries.sh installs SDL2, libpng, giflib, libwebp and
+# CLI11), never among the build machine's.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

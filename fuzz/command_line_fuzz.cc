@@ -8,11 +8,14 @@
 // path, no window option in a headless run and no headless one in the
 // window; a widescreen band, a picture size in 320x240 ... 7680x5760 or a
 // frame counter with decimals only in the remastered view, a screenshot
-// there written at the frame ceil(T), and no recording of it), exit 0 with
-// the help or the version on standard output, or exit 2 with one line on
-// standard error that starts "cloudplane: ", ends with the hint to --help
-// and holds none of the option library's own texts. The same arguments parse
-// the same way twice.
+// there written at the frame ceil(T), and no recording of it; the terminal
+// and a screensaver's window neither headless nor with the window's own
+// options, the terminal in the exact view and recording to a file, a
+// screensaver's window never 0, and a looping run recording nothing), exit
+// 0 with the help or the version on standard output, or exit 2 with one
+// line on standard error that starts "cloudplane: ", ends with the hint to
+// --help and holds none of the option library's own texts. The same
+// arguments parse the same way twice.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +79,15 @@ void CheckOptions(const Options& options) {
              "recording into '%s'", options.record.c_str());
   FUZZ_CHECK(options.exportMap.empty() || options.exportMap.ends_with(".png"), "map export into '%s'",
              options.exportMap.c_str());
+  const bool screensaver = options.Screensaver();
+  const bool windowOptions = options.scaleGiven || options.fullscreen || !options.screenshotDir.empty();
+  FUZZ_CHECK(!(options.terminal || screensaver) || (!options.headless && !windowOptions),
+             "the terminal or a screensaver headless or with the window's options");
+  FUZZ_CHECK(!(options.terminal && screensaver), "the terminal and a screensaver at once");
+  FUZZ_CHECK(!options.terminal || (!remaster && options.record != "-"),
+             "the terminal in the remastered view or recording to standard output");
+  FUZZ_CHECK(!options.windowId || *options.windowId != 0, "a screensaver's window 0");
+  FUZZ_CHECK(!(options.loop || screensaver) || options.recordFormat == RecordFormat::kNone, "a looping recording");
 }
 
 bool SameOptions(const Options& a, const Options& b) {
@@ -89,7 +101,8 @@ bool SameOptions(const Options& a, const Options& b) {
          a.stats == b.stats && a.scale == b.scale && a.scaleGiven == b.scaleGiven && a.fullscreen == b.fullscreen &&
          a.screenshotDir == b.screenshotDir && a.seed == b.seed && a.keyboard == b.keyboard && a.record == b.record &&
          a.exportMap == b.exportMap && a.view == b.view && a.widescreen == b.widescreen &&
-         a.pictureWidth == b.pictureWidth && a.pictureHeight == b.pictureHeight;
+         a.pictureWidth == b.pictureWidth && a.pictureHeight == b.pictureHeight && a.terminal == b.terminal &&
+         a.loop == b.loop && a.windowId == b.windowId && a.root == b.root;
 }
 
 // Phrases of the option library's own messages, none of which the program

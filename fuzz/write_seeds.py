@@ -95,6 +95,9 @@ SEEDS = {
         "remaster": arguments("--headless", "--view", "remaster", "--widescreen", "--size", "640x360",
                               "--screenshot", "250.25:a.png", "--screenshot=-1499:b.png"),
         "remaster-window": arguments("--view=remaster", "--size=7680x5760", "--fps", "140"),
+        "terminal": arguments("--terminal", "--loop", "--stats", "--screenshot", "0:a.png"),
+        "screensaver": arguments("-window-id", "0x1f", "--view", "remaster", "--seed", "7"),
+        "root": arguments("-root", "--widescreen", "--view=remaster"),
     },
 }
 

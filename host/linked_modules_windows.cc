@@ -1,9 +1,11 @@
 // The modules linked into cloudplane.exe (host/process/module.h): the SDL
-// window, and with it the console that Windows opened for the program hidden.
+// window, and with it the console that Windows opened for the program hidden;
+// the WebP writer's libwebp.
 #include <windows.h>
 
 #include <array>
 
+#include "host/capture/webp/webp_module.h"
 #include "host/process/module.h"
 #include "host/window/window_module.h"
 
@@ -22,7 +24,7 @@ void HideOwnConsole() {
 }
 
 Window* OpenWindowHidingConsole(const WindowSettings* settings, char* error, std::size_t errorSize) {
-  Window* window = cloudplane_open_window_v3(settings, error, errorSize);
+  Window* window = cloudplane_open_window_v5(settings, error, errorSize);
   if (window != nullptr) HideOwnConsole();
   return window;
 }
@@ -37,8 +39,9 @@ void* Address(Function* function) {
 }  // namespace
 
 std::span<const LinkedModule> LinkedModules() {
-  static const std::array<LinkedModule, 1> kModules = {{
+  static const std::array<LinkedModule, 2> kModules = {{
       {kWindowModule, kOpenWindowEntry, Address(&OpenWindowHidingConsole)},
+      {kWebpModule, kWebpModuleEntry, Address(&cloudplane_webp_api_v1)},
   }};
   return kModules;
 }

@@ -1,4 +1,4 @@
-// cloudplane: the demo on an emulated VGA PC, in a window or headless.
+// cloudplane: the demo on an emulated VGA PC, in a window, in the terminal or headless.
 #include <exception>
 #include <new>
 #include <string>
@@ -11,6 +11,7 @@
 #include "host/process/exit_codes.h"
 #include "host/process/options.h"
 #include "host/process/standard_descriptors.h"
+#include "host/terminal/terminal_host.h"
 #include "host/window/window_host.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
     auto parsed = cloudplane::ParseOptions(static_cast<int>(arguments.size()), pointers.data());
     if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
     const cloudplane::Options& options = std::get<cloudplane::Options>(parsed);
-    return options.headless ? cloudplane::RunHeadless(options) : cloudplane::RunWindow(options);
+    if (options.headless) return cloudplane::RunHeadless(options);
+    if (options.terminal) return cloudplane::RunTerminal(options);
+    return cloudplane::RunWindow(options);
   } catch (const std::bad_alloc&) {
     // One line and a failure code, not an abort.
     cloudplane::PrintError("out of memory");

@@ -26,9 +26,10 @@ namespace {
 // newlines.
 class ConsoleEcho final : public PcObserver {
  public:
-  ConsoleEcho(bool plainNewlines, bool videoOnStdout)
-      : plainNewlines_(plainNewlines), output_(videoOnStdout ? stderr : stdout) {}
+  ConsoleEcho(bool echoConsole, bool plainNewlines, bool videoOnStdout)
+      : echoConsole_(echoConsole), plainNewlines_(plainNewlines), output_(videoOnStdout ? stderr : stdout) {}
   void OnConsole(std::string_view text) override {
+    if (!echoConsole_) return;
     std::string line(text);
     if (plainNewlines_) {
       for (auto at = line.find("\r\n"); at != std::string::npos; at = line.find("\r\n", at)) line.erase(at, 1);
@@ -36,12 +37,14 @@ class ConsoleEcho final : public PcObserver {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }
+  void MuteConsole() { echoConsole_ = false; }
   void OnStandardOutput(std::string_view text) override {
     std::fwrite(text.data(), 1, text.size(), output_);
     std::fflush(output_);
   }
 
  private:
+  bool echoConsole_;
   bool plainNewlines_;
   std::FILE* output_;
 };
@@ -77,7 +80,8 @@ class Stats final : public PcObserver {
     if (tracker_.FramesShown() == 1) first_ = now;
     last_ = now;
   }
-  void Print() const {
+  // A looping run also tells which pass and frame it ended at.
+  void Print(bool looping) const {
     const int frames = tracker_.FramesShown();
     if (frames == 0) {
       std::fprintf(stderr, "0 frames shown\n");
@@ -88,10 +92,15 @@ class Stats final : public PcObserver {
     const double rate = interval > 0 ? 1 / interval : 0.0;
     const char* noun = frames == 1 ? "frame" : "frames";
     if (seconds < 1) {
-      std::fprintf(stderr, "%d %s shown in %.3g ms, %.1f frames per second\n", frames, noun, seconds * 1000, rate);
+      std::fprintf(stderr, "%d %s shown in %.3g ms, %.1f frames per second", frames, noun, seconds * 1000, rate);
     } else {
-      std::fprintf(stderr, "%d %s shown in %.3f s, %.1f frames per second\n", frames, noun, seconds, rate);
+      std::fprintf(stderr, "%d %s shown in %.3f s, %.1f frames per second", frames, noun, seconds, rate);
     }
+    if (looping) {
+      std::fprintf(stderr, "; pass %d ended after frame %d", tracker_.Pass(),
+                   static_cast<int>(tracker_.FrameCounter()));
+    }
+    std::fputc('\n', stderr);
   }
 
  private:
@@ -113,7 +122,8 @@ void PrintPictureTimes(const char* what, const RenderTimes& times) {
                times.WorstSeconds() * 1e3);
 }
 
-int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers) {
+int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers,
+               const SessionHost& host) {
   std::string error;
   Captures captures;
   if (!OpenCaptures(options, UsableCores(), captures, error)) {
@@ -131,7 +141,8 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
     captures.recorder->SetProgress([&progress](int written) { progress->Update(written); });
   }
 
-  ConsoleEcho console(!IsTerminal(2), options.recordFormat != RecordFormat::kNone && options.record == "-");
+  ConsoleEcho console(host.echoConsole, !IsTerminal(2),
+                      options.recordFormat != RecordFormat::kNone && options.record == "-");
   StopSignalKey stopKey(pc);
   Stats stats;
   pc.AddObserver(&console);
@@ -141,6 +152,13 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   for (const auto& capture : captures.all) pc.AddObserver(capture.get());
 
   int exitCode = RunDemo(pc, options.seed);
+  const bool looping = options.loop || options.Screensaver();
+  while (looping && exitCode == kExitOk && pc.KeysQueued() == 0 && StopSignal() == 0) {
+    pc.ReleaseBlocks();
+    console.MuteConsole();
+    exitCode = RunDemo(pc, options.seed);
+  }
+  if (host.runEnded) host.runEnded();
 
   // A run that failed (203) or was stopped by a signal leaves no file; after
   // the run-time error report nothing was shown, and the report is the one
@@ -149,7 +167,7 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   for (const auto& capture : captures.all) capture->Finish(completed);
   if (progress) progress->Finish(captures.recorder->FramesWritten());
   if (options.stats && exitCode != kRuntimeErrorExit) {
-    stats.Print();
+    stats.Print(looping);
     RenderTimes pictures;
     bool rendering = false;
     for (const auto& capture : captures.all) {

@@ -13,8 +13,14 @@
 // (PrintPictureTimes: "N remastered pictures written, rendered in M ms on
 // average, W ms at worst"); the window host prints its own for the pictures
 // it showed.
+//
+// With --loop (and in a screensaver run) a pass that reached its last frame
+// with no key waiting is followed by the next on the same VirtualPc, its
+// memory given back first: the same map, FrameCounter from -1499 again. Only
+// the first pass's console text is echoed, so the screen stays on the flight.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "host/process/options.h"
@@ -23,8 +29,20 @@
 
 namespace cloudplane {
 
+// What a host changes in the session.
+struct SessionHost {
+  // Echo the program's console text on stderr. The terminal host shows it on
+  // its terminal itself; a screensaver shows it nowhere.
+  bool echoConsole = true;
+  // Called once, when the last pass has ended and before the captures'
+  // errors and the statistics are printed: a host that took the terminal
+  // over gives it back here, so those lines land on the ordinary screen.
+  std::function<void()> runEnded;
+};
+
 void PrintPictureTimes(const char* what, const RenderTimes& times);
 
-int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers);
+int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers,
+               const SessionHost& host = {});
 
 }  // namespace cloudplane

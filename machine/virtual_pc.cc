@@ -16,6 +16,11 @@ Block* VirtualPc::ObtainBlock() {
   return blocks_.back().get();
 }
 
+void VirtualPc::ReleaseBlocks() {
+  freeMemory_ += static_cast<std::uint32_t>(blocks_.size()) * kBlockSize;
+  blocks_.clear();
+}
+
 void VirtualPc::SetVideoMode(std::uint8_t mode) {
   Refresh();
   const std::uint8_t number = mode & 0x7F;

@@ -79,6 +79,9 @@ class VirtualPc final : public Services {
   // false when the BIOS queue is full.
   bool QueueKey(std::uint16_t keystroke);
   std::size_t KeysQueued() const { return keyCount_; }
+  // The program's memory back to the pool once it has ended, as DOS frees a
+  // program's blocks at its exit, so a host can run it again on this PC.
+  void ReleaseBlocks();
 
   std::uint8_t Mode() const { return mode_; }
   const VideoMemory& Video() const { return video_; }

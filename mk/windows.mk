@@ -1,7 +1,8 @@
 # The Windows build: cloudplane.exe, cross-compiled with Debian's mingw-w64
-# through the CMake toolchain in cmake/, with SDL2, libpng and giflib built
-# static from Debian's source packages by scripts/windows/libraries.sh and
-# cached in build/windows/libs; tested under Wine.
+# through the CMake toolchain in cmake/, with SDL2, libpng, giflib and
+# libwebp built static from Debian's source packages by
+# scripts/windows/libraries.sh and cached in build/windows/libs; tested under
+# Wine.
 #
 #   make windows                the libraries (once), the icon tool
 #                               (natively), then build/windows/cloudplane.exe

@@ -2,7 +2,9 @@
 //
 // Every refresh in mode 13h whose video memory was written since the last
 // one shows a newly drawn frame; the first is FrameCounter -1499 and each
-// further one the next. Feed it every refresh; it answers for the last.
+// further one the next. A looping run starts again at -1499 after 1551: every
+// pass but the last shows all 3,051 frames. Feed it every refresh; it answers
+// for the last.
 // FrameCounterObserver is the same as an observer that only counts.
 #pragma once
 
@@ -22,7 +24,9 @@ class FrameTracker {
     return true;
   }
   int FramesShown() const { return framesShown_; }
-  std::int32_t FrameCounter() const { return kFirstFrame + framesShown_ - 1; }
+  std::int32_t FrameCounter() const { return kFirstFrame + (framesShown_ - 1) % kFrameCount; }
+  // Which pass of a looping run the last frame belongs to, from 1.
+  int Pass() const { return (framesShown_ - 1) / kFrameCount + 1; }
 
  private:
   int framesShown_ = 0;

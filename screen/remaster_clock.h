@@ -13,6 +13,8 @@
 // frame's counter. T reaches 1551 when the exact view shows its last frame
 // and runs on past it (RemasterRunEnded) over that frame's period, at whose
 // end the program's final refresh ends the run: both views end together.
+// A frame whose counter is below the newest one's is the first of the next
+// pass of a looping run: T starts again from it.
 //
 //   RemasterClock clock(kVgaRefreshHz);
 //   clock.FrameShown(-1499, due);           // from the emulation side
@@ -33,6 +35,7 @@ class RemasterClock {
   explicit RemasterClock(double fps) : fps_(fps) {}
 
   void FrameShown(std::int32_t counter, double dueSeconds) {
+    if (counter < counter_) last_ = counter;
     counter_ = counter;
     due_ = dueSeconds;
     started_ = true;

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -49,6 +51,7 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
   const std::string bytes = "a number of bytes from 0 to 4294967295";
   const std::string seed = "a whole number from 0 to 2147483646";
   const std::string shot = "N:FILE.png with N a frame from -1499 to 1551";
+  const std::string window = "a window id, decimal or 0x hex";
   const std::string size = "a size from 320x240 to 7680x5760, or 320x200 for the bare screen";
   struct Case {
     std::vector<std::string> arguments;
@@ -122,6 +125,20 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       {{"--fullscreen", "--headless"}, "--fullscreen is for the window, not --headless"},
       {{"--headless", "--screenshot-dir", "."}, "--screenshot-dir is for the window, not --headless"},
       {{"--keyboard", "none"}, "--keyboard is for --headless runs only"},
+      {{"--terminal", "--headless"}, "--terminal and --headless are two ways to run; choose one"},
+      {{"--root", "--headless"}, "--root draws in a window; leave out --headless"},
+      {{"--window-id", "7", "--terminal"}, "--window-id draws in a window; leave out --terminal"},
+      {{"--terminal", "--scale", "2"}, "--scale is for the window, not --terminal"},
+      {{"--root", "--fullscreen"}, "--fullscreen is for a window of the program's own, not --root"},
+      {{"--terminal", "--record", "-"}, "--terminal draws on standard output; record to a file"},
+      {{"--terminal", "--view", "remaster"},
+       "--terminal shows the exact screen; --view remaster is for the window and --headless"},
+      {{"--loop", "--record", "a.gif"}, "a looping run never ends, so it can't be recorded; leave out --record"},
+      {{"-root", "--record", "a.rgb"}, "a looping run never ends, so it can't be recorded; leave out --record"},
+      // A screensaver's window id: decimal or 0x hex, never 0.
+      {{"--window-id", "0"}, "--window-id takes " + window + ", not '0'"},
+      {{"--window-id", "0x"}, "--window-id takes " + window + ", not '0x'"},
+      {{"-window-id", "12ab"}, "--window-id takes " + window + ", not '12ab'"},
       // The remastered view's options without it, and what it can't do.
       {{"--widescreen"}, "--widescreen is for --view remaster"},
       {{"--view", "classic", "--widescreen"}, "--widescreen is for --view remaster"},
@@ -335,6 +352,35 @@ TEST(ParseCommandLineTest, RecordingFormatSizeAndRate) {
       {{"--size", "640x480"}, "--size needs --record"},
   };
   for (const Refused& c : kRefused) ExpectRefused(c.arguments, c.problem);
+}
+
+// The screensaver's window, as X screensavers spell it, and the hosts'
+// options that go together.
+TEST(ParseCommandLineTest, ScreensaverWindowAndTerminal) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<std::uint64_t> windowId;
+    bool root;
+    bool terminal;
+  };
+  const Case kCases[] = {
+      {{"-window-id", "0x2a00007"}, 0x2a00007, false, false},
+      {{"--window-id", "44040199", "--loop"}, 44040199, false, false},
+      {{"-root"}, std::nullopt, true, false},
+      {{"--root", "--window-id", "0X10"}, 16, true, false},
+      {{"--terminal", "--loop", "--stats"}, std::nullopt, false, true},
+      {{}, std::nullopt, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    const CommandLine parsed = Parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed.result)) << parsed.err;
+    const auto& options = std::get<Options>(parsed.result);
+    EXPECT_EQ(options.windowId, c.windowId);
+    EXPECT_EQ(options.root, c.root);
+    EXPECT_EQ(options.terminal, c.terminal);
+    EXPECT_EQ(options.Screensaver(), c.windowId.has_value() || c.root);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The remastered view's clock against the exact run's frames: T is each
 // frame's counter at the moment it was due and moves evenly between them,
 // it is past 1551 by the time the program's final refresh is due (where the
-// exact run ends), and a stalled or unpaced emulation holds it back rather
-// than letting it run ahead or go back.
+// exact run ends) and starts again with a looping run's next pass, and a
+// stalled or unpaced emulation holds it back rather than letting it run
+// ahead or go back.
 #include "screen/remaster_clock.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,10 @@ TEST(RemasterClockTest, FollowsTheFramesAndEndsWithTheRun) {
   // is a whole frame past 1551 then.
   EXPECT_NEAR(clock.CounterAt(Due(kLastFrame) + 1 / kFps), kLastFrame + 1, 1e-6);
   EXPECT_TRUE(RemasterRunEnded(clock.CounterAt(Due(kLastFrame) + 1 / kFps)));
+  // A looping run's next pass starts from its first frame again.
+  const double again = Due(kLastFrame) + 2.0;
+  clock.FrameShown(kFirstFrame, again);
+  EXPECT_NEAR(clock.CounterAt(again + 0.5 / kFps), kFirstFrame + 0.5, 1e-6);
 }
 
 TEST(RemasterClockTest, NeverRunsAheadOrBack) {

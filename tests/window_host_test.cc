@@ -20,6 +20,7 @@
 #include "host/capture/png_image.h"
 #include "host/window/window_icon.h"
 #include "map/build.h"
+#include "screen/picture_layout.h"
 #include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/error_report.h"
@@ -201,6 +202,30 @@ TEST_F(WindowTest, ShowsTheScreenAt4By3AndEndsOnAKey) {
   EXPECT_FALSE(testing::FindWindow(xvfb_.Display(), "cloudplane"));
 }
 
+// The remastered picture that a window at (left, top), `width` x `height`
+// on the X screen shows: black outside the 4:3 picture's band (but for the
+// row the band's edge falls in); returns how many colours the band has.
+std::size_t RemasteredBandColours(const RgbImage& image, int left, int top, int width, int height) {
+  const PictureRect picture = FitPicture(width, height);
+  const int bandLeft = left + picture.x;
+  const int bandRight = bandLeft + picture.width;
+  const int bandTop = top + picture.y;
+  const int edge = bandTop + picture.height * kPresentedRows / kScreenHeight;
+  std::set<std::uint32_t> band;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) {
+      const bool across = x >= bandLeft && x < bandRight;
+      if (across && y >= bandTop && y < edge) {
+        band.insert(image.At(x, y));
+      } else if (!across || y != edge) {
+        EXPECT_EQ(image.At(x, y), 0u) << "black at " << x << "," << y;
+        if (image.At(x, y) != 0) return band.size();
+      }
+    }
+  }
+  return band.size();
+}
+
 // The remastered view as the user sees it in a wide window: a band of many
 // colours across the 4:3 picture (the plane's colours lie along the
 // palette's one ramp, so the band has some 600, against the exact view's
@@ -221,30 +246,16 @@ TEST_F(WindowTest, RemasteredViewAndItsToggleKey) {
   ASSERT_EQ(moved->width, 1200);
   ASSERT_EQ(moved->height, 720);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  // The 4:3 picture is 960x720 at 120 across; the band its top 96/200.
+  // The 4:3 picture is 960x720 at 120 across.
   const int left = moved->x + 120;
   const int top = moved->y;
   constexpr int kPictureWidth = 960;
   constexpr int kPictureHeight = 720;
-  constexpr int kBandBottom = kPictureHeight * kPresentedRows / kScreenHeight;  // 345.6: row 345 is part band
 
   const std::vector<std::uint32_t> colours = ProgramColours();
   const std::set<std::uint32_t> palette(colours.begin(), colours.end());
-  // Checks the remastered picture; returns how many colours the band has.
   const auto checkRemastered = [&](const RgbImage& image) {
-    std::set<std::uint32_t> band;
-    for (int y = moved->y; y < moved->y + moved->height; ++y) {
-      for (int x = moved->x; x < moved->x + moved->width; ++x) {
-        const bool inBand = x >= left && x < left + kPictureWidth && y < top + kBandBottom;
-        if (inBand) {
-          band.insert(image.At(x, y));
-        } else if (y != top + kBandBottom || x < left || x >= left + kPictureWidth) {
-          EXPECT_EQ(image.At(x, y), 0u) << "black at " << x << "," << y;
-          if (image.At(x, y) != 0) return band.size();
-        }
-      }
-    }
-    return band.size();
+    return RemasteredBandColours(image, moved->x, moved->y, moved->width, moved->height);
   };
   const auto remastered = ScreenshotWithPlane("remastered", left + kPictureWidth / 2, top + 10);
   ASSERT_TRUE(remastered);
@@ -560,6 +571,207 @@ TEST(WindowScreenshotDirTest, ThatCannotBeWrittenIsOneLineAndExit1) {
     EXPECT_EQ(result.err, "cloudplane: cannot write " + c.path + ": " + c.reason + "\n");
   }
 }
+
+// --loop in the window: after frame 1551 the flight starts again from
+// -1499, the window stays up, and a key ends it. The screenshot of frame
+// 1551 appears as the first pass ends.
+TEST_F(WindowTest, LoopRunsUntilAKey) {
+  testing::TempDir dir;
+  ChildProcess child;
+  Start(child, {"--loop", "--fps", "max", "--stats", "--screenshot", "1551:" + dir / "last.png"});
+  const auto window = WaitForWindow(child);
+  ASSERT_TRUE(window) << child.Wait(1).err;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (dir.Names() != std::vector<std::string>{"last.png"} && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(dir.Names(), std::vector<std::string>{"last.png"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(testing::FindWindow(xvfb_.Display(), "cloudplane")) << "the window stays between passes";
+  ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", std::to_string(window->id)}).exitCode, 0);
+  ASSERT_EQ(Tool({"xdotool", "key", "a"}).exitCode, 0);
+  const ProcessResult result = child.Wait(30);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  int pass = 0;
+  int frame = 0;
+  const auto at = result.err.find("; pass ");
+  ASSERT_NE(at, std::string::npos) << result.err;
+  ASSERT_EQ(std::sscanf(result.err.c_str() + at, "; pass %d ended after frame %d", &pass, &frame), 2);
+  EXPECT_GE(pass, 2) << result.err;
+  EXPECT_EQ(result.err.rfind("Generating map...", 0), 0u) << "the console line once, not once a pass";
+  EXPECT_EQ(result.err.find("Generating map...", 1), std::string::npos) << result.err;
+}
+
+// --loop in the remastered view: its pictures start again with the flight.
+// F12 a moment into the second pass names the picture shown after its
+// moment, which is early in the flight again, not the first pass's 1551.
+TEST_F(WindowTest, RemasteredViewLoopsWithTheFlight) {
+  testing::TempDir dir;
+  ChildProcess child;
+  Start(child, {"--loop", "--view", "remaster", "--fps", "1000", "--screenshot-dir", dir.path(), "--screenshot",
+                "1551:" + dir / "last.png"});
+  const auto window = WaitForWindow(child);
+  ASSERT_TRUE(window) << child.Wait(1).err;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (dir.Names() != std::vector<std::string>{"last.png"} && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(dir.Names(), std::vector<std::string>{"last.png"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", std::to_string(window->id)}).exitCode, 0);
+  ASSERT_EQ(Tool({"xdotool", "key", "F12"}).exitCode, 0);
+  // The picture's file, once it has its name (its temporary starts with a dot).
+  std::vector<std::string> names;
+  while (((names = dir.Names()).size() != 2 || names[0].starts_with(".")) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(names.size(), 2u);
+  double moment = 0;
+  ASSERT_EQ(std::sscanf(names[0].c_str(), "cloudplane-%lf.png", &moment), 1) << names[0];
+  EXPECT_LT(moment, 0) << "the second pass's picture";
+  ASSERT_EQ(Tool({"xdotool", "key", "a"}).exitCode, 0);
+  const ProcessResult result = child.Wait(30);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
+// The picture that a window at (left, top), `width` x `height` on the X
+// screen shows: the 4:3 screen fitted into it and centred, black bars
+// around, the plane in the program's colours showing one of its frames.
+void ExpectPictureIn(const RgbImage& image, int left, int top, int width, int height) {
+  const PictureRect picture = FitPicture(width, height);
+  for (int y = top; y < top + height; y += 5) {
+    for (int x = left; x < left + width; x += 5) {
+      const bool inside = x >= left + picture.x && x < left + picture.x + picture.width && y >= top + picture.y &&
+                          y < top + picture.y + picture.height;
+      if (!inside) {
+        ASSERT_EQ(image.At(x, y), 0u) << "bar at " << x << "," << y;
+      }
+    }
+  }
+  const std::vector<std::uint32_t> screen =
+      SampleScreen(image, left + picture.x, top + picture.y, picture.width, picture.height);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (!InPlane(x, y)) {
+        ASSERT_EQ(screen[static_cast<std::size_t>(y * kScreenWidth + x)], 0u) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_TRUE(MatchingFrame(screen)) << "the plane area shows no frame of the program";
+}
+
+// A screensaver run draws into the window its caller made and owns, named in
+// each of the ways X screensavers are started: the plane fills that window at
+// 4:3, in either view, follows a resize, and SIGTERM ends the run with 0 and
+// nothing on stderr (no X error), also when the caller has destroyed the
+// window first.
+TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // WINDOW: the window's id
+    bool variable;                  // the id in XSCREENSAVER_WINDOW
+    bool destroyFirst;
+    bool remaster = false;
+  };
+  const Case kCases[] = {
+      {"--window-id, resized", {"--window-id", "WINDOW"}, false, false},
+      {"-window-id, destroyed", {"-window-id", "WINDOW"}, false, true},
+      {"-root", {"-root", "--fps", "500"}, true, false},
+      {"--root", {"--root"}, true, true},
+      {"--root, remastered, resized", {"--root", "--view", "remaster"}, true, false, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::ClientWindow client;
+    // Whole multiples of 320x240, where the window's filtering leaves each
+    // screen pixel's centre its own colour.
+    ASSERT_TRUE(client.Create(xvfb_.Display(), 100, 50, 640, 480));
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", client.Id());
+    std::vector<std::string> args = c.args;
+    std::replace(args.begin(), args.end(), std::string("WINDOW"), std::string(id));
+    args.insert(args.begin(), CloudplaneBinary());
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(args, {"DISPLAY=" + xvfb_.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                   c.variable ? std::string("XSCREENSAVER_WINDOW=") + id : "XSCREENSAVER_WINDOW"}));
+
+    // The exact screen, or the remastered band of many colours.
+    const auto expectPicture = [&c](const RgbImage& image, int width) {
+      if (c.remaster) {
+        EXPECT_GT(RemasteredBandColours(image, 100, 50, width, 480), 400u);
+      } else {
+        ExpectPictureIn(image, 100, 50, width, 480);
+      }
+    };
+    const auto image = ScreenshotWithPlane(c.name, 100 + 320, 60);
+    ASSERT_TRUE(image) << child.Wait(1).err;
+    expectPicture(*image, 640);
+    if (c.destroyFirst) {
+      client.Destroy();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } else {
+      // Wider: the picture stands pillarboxed in the middle.
+      client.Resize(960, 480);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      const auto wide = ScreenshotWithPlane(std::string(c.name) + "-wide", 100 + 160 + 320, 60);
+      ASSERT_TRUE(wide) << child.Wait(1).err;
+      expectPicture(*wide, 960);
+    }
+    child.Signal(SIGTERM);
+    const ProcessResult result = child.Wait(30);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_FALSE(result.signalled);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+// --root with no XSCREENSAVER_WINDOW draws on the root window itself; a
+// window that isn't there or a variable that names none is one line and 1,
+// a bad --window-id is a bad option.
+TEST_F(WindowTest, ScreensaverTargets) {
+  ChildProcess root;
+  ASSERT_TRUE(root.Start({CloudplaneBinary(), "--root"}, {"DISPLAY=" + xvfb_.Display(), "XSCREENSAVER_WINDOW"}));
+  const auto image = ScreenshotWithPlane("root", testing::kXvfbWidth / 2, 80);
+  ASSERT_TRUE(image) << root.Wait(1).err;
+  ExpectPictureIn(*image, 0, 0, testing::kXvfbWidth, testing::kXvfbHeight);
+  root.Signal(SIGTERM);
+  const ProcessResult ended = root.Wait(30);
+  EXPECT_EQ(ended.exitCode, 0) << ended.err;
+  EXPECT_EQ(ended.err, "");
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* variable;
+    int exitCode;
+    const char* line;
+  };
+  const Case kCases[] = {
+      {{"--window-id", "0x7ffffff0"},
+       nullptr,
+       1,
+       "cloudplane: cannot draw into window 0x7ffffff0: there is no such window\n"},
+      {{"-root"}, "blue", 1, "cloudplane: XSCREENSAVER_WINDOW takes a window id, decimal or 0x hex, not 'blue'\n"},
+      {{"-window-id", "12ab"},
+       nullptr,
+       2,
+       "cloudplane: --window-id takes a window id, decimal or 0x hex, not '12ab' (try --help)\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), CloudplaneBinary());
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(
+        args, {"DISPLAY=" + xvfb_.Display(),
+               c.variable != nullptr ? std::string("XSCREENSAVER_WINDOW=") + c.variable : "XSCREENSAVER_WINDOW"}));
+    const ProcessResult result = child.Wait(30);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.err, c.line);
+  }
+}
+
+// With no X server to talk to, one line and exit code 1.
 
 // Opening a FIFO target waits for its reader on the emulation thread; a
 // stop signal, whichever thread it lands on, ends the wait at once.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -31,10 +32,13 @@ constexpr char kFooter[] =
     "  F12                       writes the screen shown to cloudplane-FRAME.png (see --screenshot-dir)\n"
     "  Pause                     holds the flight until the next key\n"
     "  closing the window ends the run like a key\n"
+    "keys in the terminal (--terminal):\n"
+    "  any key                   ends the flight after the current frame; Ctrl+C stops it (130)\n"
     "\n"
     "exit codes:\n"
-    "  0                         the flight ended, or a key ended it\n"
-    "  1                         a file could not be written, or no window could be opened\n"
+    "  0                         the flight ended, a key ended it, or SIGTERM ended a screensaver\n"
+    "  1                         a file could not be written, no window could be opened or drawn into,\n"
+    "                            or --terminal has no terminal\n"
     "  2                         a bad option or value\n"
     "  130, 143, 129             after SIGINT (Ctrl+C), SIGTERM, SIGHUP\n"
     "  203                       the run-time error report: no memory for the work blocks\n"
@@ -43,6 +47,7 @@ constexpr char kFooter[] =
     "  cloudplane --scale 2 --fps 35\n"
     "  cloudplane --headless --record flight.gif --screenshot 0:middle.png\n"
     "  cloudplane --headless --record flight.mp4 --size 1920x1440 --output-fps 60\n"
+    "  cloudplane --terminal --loop\n"
     "  cloudplane --view remaster --widescreen --fullscreen\n"
     "  cloudplane --headless --view remaster --size 3840x2160 --screenshot 250.25:wide.png";
 
@@ -125,6 +130,7 @@ void Declare(OptionTable& table, Options& options) {
                 return ReadWhole(text, 0u, std::numeric_limits<std::uint32_t>::max(), options.freeMemory);
               });
   table.Flag("--stats", "print the frames shown, the time and the rate at the end", options.stats);
+  table.Flag("--loop", "after the last frame fly again from the first, until a key", options.loop);
 
   table.Group("view");
   table.Value("--view", "classic|remaster",
@@ -144,6 +150,18 @@ void Declare(OptionTable& table, Options& options) {
                 options.screenshotDir = text;
                 return true;
               });
+
+  table.Group("terminal");
+  table.Flag("--terminal", "draw in the terminal, in coloured half-block cells (24-bit with COLORTERM=truecolor)",
+             options.terminal);
+
+  table.Group("screensaver (X screensavers also spell these with one dash)");
+  table.Value("--window-id", "XID", "draw into the X window XID of another client, looping; SIGTERM ends it",
+              "a window id, decimal or 0x hex", [&options](const std::string& text) {
+                options.windowId = ParseWindowId(text);
+                return options.windowId.has_value();
+              });
+  table.Flag("--root", "draw into XSCREENSAVER_WINDOW, else the root window, looping; SIGTERM ends it", options.root);
 
   table.Group("headless");
   table.Value("--keyboard", "stdin|none", "stdin: a byte waiting on standard input is a key; none: no keys",
@@ -268,6 +286,26 @@ std::string CheckCombinations(const OptionTable& table, Options& options) {
   for (const char* option : kHeadlessOnly) {
     if (!options.headless && table.Given(option)) return std::string(option) + " is for --headless runs only";
   }
+  if (options.terminal && options.headless) return "--terminal and --headless are two ways to run; choose one";
+  const char* screensaver = options.windowId ? "--window-id" : "--root";
+  if (options.Screensaver() && (options.headless || options.terminal)) {
+    return std::string(screensaver) + " draws in a window; leave out " +
+           (options.headless ? "--headless" : "--terminal");
+  }
+  // A screensaver's window belongs to its caller and takes no keys.
+  for (const char* option : kWindowOnly) {
+    if (options.terminal && table.Given(option)) return std::string(option) + " is for the window, not --terminal";
+    if (options.Screensaver() && table.Given(option)) {
+      return std::string(option) + " is for a window of the program's own, not " + screensaver;
+    }
+  }
+  if (options.terminal && options.record == "-") return "--terminal draws on standard output; record to a file";
+  if (options.terminal && options.view == ViewKind::kRemaster) {
+    return "--terminal shows the exact screen; --view remaster is for the window and --headless";
+  }
+  if ((options.loop || options.Screensaver()) && options.recordFormat != RecordFormat::kNone) {
+    return "a looping run never ends, so it can't be recorded; leave out --record";
+  }
   if (options.view != ViewKind::kRemaster) {
     if (options.widescreen) return "--widescreen is for --view remaster";
     for (const ScreenshotRequest& shot : options.screenshots) {
@@ -297,7 +335,28 @@ std::string CheckCombinations(const OptionTable& table, Options& options) {
   return {};
 }
 
+// X screensavers are started with one-dash options (-root, -window-id); the
+// table reads them as their two-dash forms.
+std::vector<std::string> WithScreensaverSpellings(int argc, const char* const* argv) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == "--") break;
+    if (arguments[i] == "-root" || arguments[i] == "-window-id") arguments[i].insert(0, "-");
+  }
+  return arguments;
+}
+
 }  // namespace
+
+std::optional<std::uint64_t> ParseWindowId(const std::string& text) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* first = text.data() + (hex ? 2 : 0);
+  const char* last = text.data() + text.size();
+  std::uint64_t id = 0;
+  const auto [end, error] = std::from_chars(first, last, id, hex ? 16 : 10);
+  if (first == last || error != std::errc() || end != last || id == 0) return std::nullopt;
+  return id;
+}
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   Options options;
@@ -307,7 +366,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   // Hidden: the options as data, for the shell completions built from them.
   bool listOptions = false;
   table.HiddenFlag("--list-options", listOptions);
-  switch (table.Parse(argc, argv)) {
+  const std::vector<std::string> arguments = WithScreensaverSpellings(argc, argv);
+  std::vector<const char*> argumentPointers;
+  argumentPointers.reserve(arguments.size());
+  for (const std::string& argument : arguments) argumentPointers.push_back(argument.c_str());
+  switch (table.Parse(static_cast<int>(argumentPointers.size()), argumentPointers.data())) {
     case OptionTable::Outcome::kShown:
       return {kExitOk, table.out(), {}};
     case OptionTable::Outcome::kRefused:

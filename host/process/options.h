@@ -86,6 +86,16 @@ struct Options {
   int quality = -1;           // --quality: the encoder's constant quality (CRF); -1 for its default
   bool gifAllFrames = false;  // --gif-frames all: every frame at 2 cs instead of real time
   std::string exportMap;      // .png
+  // Draw in the terminal (host/terminal/) instead of a window.
+  bool terminal = false;
+  // After the last frame, fly again from the first, until a key.
+  bool loop = false;
+  // A screensaver run: draw into a window another client owns, its id given
+  // by --window-id, or by --root (XSCREENSAVER_WINDOW, else the root window;
+  // the window host resolves it). Looping forever; SIGTERM ends it with 0.
+  std::optional<std::uint64_t> windowId;
+  bool root = false;
+  bool Screensaver() const { return windowId.has_value() || root; }
   // --view: the picture the window shows first and the screenshots and
   // recordings are of; the remastered view's band may span the whole width
   // (--widescreen), and its screenshots are pictureWidth x pictureHeight
@@ -104,6 +114,10 @@ struct CommandLine {
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// A window id as X screensavers are given it: decimal, or hexadecimal after
+// 0x; nullopt for anything else (and for 0, which names no window).
+std::optional<std::uint64_t> ParseWindowId(const std::string& text);
 
 // ParseCommandLine, then its texts written to stdout and stderr; raw video
 // asked for on a standard output that is a terminal is refused here too

@@ -14,6 +14,11 @@
 // only by a run that opens a window; OpenWindow (window_module.h) loads it.
 // The module may bring its own copy of the C++ library, so nothing that
 // allocates crosses this interface: events come back in the caller's array.
+//
+// A screensaver's Window is a foreign one: it draws into a window another X
+// client owns (WindowSettings::foreign), sized to it and following its
+// resizes; Show() maps nothing, and the window is never moved, resized or
+// destroyed from here, so the process may leave while it is already gone.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +37,7 @@ enum class HostKey : std::uint8_t {
 
 struct WindowEvent {
   enum class Kind : std::uint8_t {
-    kClose,      // the window's close button, or the desktop asked to quit
+    kClose,      // the window's close button, the desktop asked to quit, or a foreign window went away
     kRedraw,     // resized, exposed, moved, or the renderer lost its textures
     kKeystroke,  // a key a PC BIOS would queue: `keystroke`
     kHostKey,    // one of the window's own keys: `hostKey`
@@ -55,6 +60,11 @@ struct WindowSettings {
   // system's library would end the process its own way). A plain function:
   // it crosses into the module.
   void (*lostDisplay)(const char* reason) = nullptr;
+  // Draw into the X window `foreignWindow` of another client (0: the
+  // screen's root window) instead of opening one; scale and fullscreen
+  // don't apply.
+  bool foreign = false;
+  std::uint64_t foreignWindow = 0;
 };
 
 class Window {

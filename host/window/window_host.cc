@@ -3,7 +3,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -261,6 +264,33 @@ class WindowLoop {
   bool heldPicture_ = false;
 };
 
+// A screensaver's window: --window-id, or with --root the one in
+// XSCREENSAVER_WINDOW (as X screensavers are started), else the root window
+// (0). False with the reason when the variable holds no window id.
+bool ScreensaverWindow(const Options& options, std::uint64_t& window, std::string& error) {
+  window = 0;
+  if (options.windowId) {
+    window = *options.windowId;
+    return true;
+  }
+  const char* variable = std::getenv("XSCREENSAVER_WINDOW");
+  if (variable == nullptr || *variable == '\0') return true;
+  const auto id = ParseWindowId(variable);
+  if (!id) {
+    error = std::string("XSCREENSAVER_WINDOW takes a window id, decimal or 0x hex, not '") + variable + "'";
+    return false;
+  }
+  window = *id;
+  return true;
+}
+
+std::string WindowName(std::uint64_t window) {
+  if (window == 0) return "the root window";
+  char name[32];
+  std::snprintf(name, sizeof name, "window 0x%llx", static_cast<unsigned long long>(window));
+  return name;
+}
+
 // The display went away under the window: nothing more can be shown, and
 // the window system's library won't let the process go on. Leave nothing
 // behind and say why.
@@ -294,9 +324,17 @@ int RunWindow(const Options& options) {
   std::string error;
   WindowSettings settings{options.scale, options.fullscreen, icon.data(), kWindowIconSide};
   settings.lostDisplay = LoseDisplay;
+  if (options.Screensaver()) {
+    settings.foreign = true;
+    if (!ScreensaverWindow(options, settings.foreignWindow, error)) {
+      PrintError(error);
+      return kExitFailure;
+    }
+  }
   std::unique_ptr<Window> window = OpenWindow(settings, error);
   if (!window) {
-    PrintError("cannot open a window: " + error + "; try --headless");
+    PrintError(settings.foreign ? "cannot draw into " + WindowName(settings.foreignWindow) + ": " + error
+                                : "cannot open a window: " + error + "; try --headless");
     return kExitFailure;
   }
   if (options.scaleGiven && window->Scale() < options.scale) {
@@ -308,6 +346,9 @@ int RunWindow(const Options& options) {
   // On the heap: its video memory is too big for a small stack.
   const auto pc = std::make_unique<VirtualPc>(options.freeMemory);
   WindowFeed feed(*pc, mailbox, options);
+  // A screensaver's text screen is nowhere: its window shows the flight only.
+  SessionHost host;
+  host.echoConsole = !options.Screensaver();
   RemasterPainter painter(options.widescreen, options.fps);
   const bool remaster = options.view == ViewKind::kRemaster;
   // The view's threads before the run's, so that a refusal starts nothing.
@@ -320,7 +361,7 @@ int RunWindow(const Options& options) {
     // The window waits for an exit code, whatever ends the run; the thread
     // keeps what was thrown for the line that tells it.
     try {
-      mailbox.Finish(RunSession(options, *pc, {&feed}));
+      mailbox.Finish(RunSession(options, *pc, {&feed}, host));
     } catch (...) {
       mailbox.Finish(kExitFailure);
       throw;
@@ -335,6 +376,8 @@ int RunWindow(const Options& options) {
   const std::string failure = emulation.Join();
   if (!failure.empty()) PrintError(failure);
   window.reset();  // the window closes with the text mode back
+  // SIGTERM is how a screensaver is told to stop: its normal end.
+  if (options.Screensaver() && StopSignal() == SIGTERM) return kExitOk;
   if (options.stats && (remaster || painter.Times().Count() > 0)) PrintPictureTimes("shown", painter.Times());
   const int exitCode = *mailbox.Finished();
   const bool screenshotFailed = feed.ScreenshotFailed() || loop.ScreenshotFailed();

@@ -24,7 +24,7 @@ std::unique_ptr<Window> OpenWindow(const WindowSettings& settings, std::string& 
 // carries the interface's version, so a module of another interface is
 // refused rather than misused.
 using OpenWindowEntry = Window* (*)(const WindowSettings* settings, char* error, std::size_t errorSize);
-inline constexpr char kOpenWindowEntry[] = "cloudplane_open_window_v3";
+inline constexpr char kOpenWindowEntry[] = "cloudplane_open_window_v5";
 inline constexpr char kWindowModule[] = "cloudplane-window.so";
 
 }  // namespace cloudplane
@@ -37,7 +37,7 @@ inline constexpr char kWindowModule[] = "cloudplane-window.so";
 #define CLOUDPLANE_WINDOW_ENTRY extern "C" __attribute__((visibility("default")))
 #endif
 
-CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v3(const cloudplane::WindowSettings* settings,
+CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v5(const cloudplane::WindowSettings* settings,
                                                                       char* error, std::size_t errorSize);
 
 namespace cloudplane {}  // namespace cloudplane

@@ -3,9 +3,10 @@
 #
 #   sh scripts/windows/libraries.sh DIR [--refresh]
 #
-# SDL2, libpng and giflib come from the source packages that the Debian
-# archive serves for this release (the archive that apt's own sources name,
-# or CLOUDPLANE_DEBIAN_MIRROR), fetched through a deb-src entry in DIR/apt
+# SDL2, libpng, giflib and libwebp (with its mux and demux libraries) come
+# from the source packages that the Debian archive serves for this release
+# (the archive that apt's own sources name, or CLOUDPLANE_DEBIAN_MIRROR),
+# fetched through a deb-src entry in DIR/apt
 # that only this script reads (the system's apt sources, lists and caches are
 # not touched), unpacked with Debian's patches by dpkg-source and compiled
 # with the toolchain in cmake/. zlib is Debian's libz-mingw-w64-dev, CLI11 the
@@ -30,7 +31,7 @@ STAMPS=$PREFIX/stamps
 APT=$DIR/apt
 
 # The source packages, in build order, and the names they are shown under.
-SOURCES="libpng1.6 giflib libsdl2"
+SOURCES="libpng1.6 giflib libwebp libsdl2"
 shown_name() {
   case $1 in
     libsdl2) echo SDL2 ;;
@@ -141,13 +142,19 @@ newest_first() {
 # fetch PACKAGE APT-OPTIONS...: the newest version of a source package that
 # the archive serves, fetched and unpacked with Debian's patches into $SRC,
 # with an empty $BUILD for it; false when that version is built already. A
-# version that the index names but the archive cannot deliver (a mirror
-# without it) is reported and the next one tried.
+# version is asked for from each suite that serves it in turn (a security
+# suite may name a version whose files only the release's pool holds on this
+# mirror); a version that no suite delivers is reported and the next one
+# tried.
 fetch() {
   package=$1
   shift
-  versions=$(apt-cache "$@" madison "$package" 2>>"$log" |
-    awk -F'|' -v package="$package" '{ gsub(/ /, "") } $1 == package && $3 ~ /Sources$/ { print $2 }' | sort -u)
+  # "VERSION SUITE", a line for each suite that serves a version.
+  served=$(apt-cache "$@" madison "$package" 2>>"$log" |
+    awk -F'|' -v package="$package" '
+      { for (i = 1; i <= 3; ++i) gsub(/^ +| +$/, "", $i) }
+      $1 == package && $3 ~ / Sources$/ { split($3, where, " "); sub(/\/.*/, "", where[2]); print $2, where[2] }')
+  versions=$(printf '%s\n' "$served" | awk 'NF { print $1 }' | sort -u)
   [ -n "$versions" ] || fail "the archive serves no source package $package for $release"
   VERSION=""
   for version in $(newest_first $versions); do
@@ -156,18 +163,25 @@ fetch() {
       return 1
     fi
     echo "windows: $(shown_name "$package") $version: fetching"
-    if (cd "$DIR/downloads" && apt-get "$@" source --download-only "$package=$version" >"$log.fetch" 2>&1); then
+    dsc=$DIR/downloads/${package}_${version#*:}.dsc
+    reason=""
+    for suite in $(printf '%s\n' "$served" | awk -v version="$version" '$1 == version { print $2 }'); do
+      rm -f "$dsc"
+      if (cd "$DIR/downloads" && apt-get "$@" source --download-only "$package/$suite" >"$log.fetch" 2>&1) &&
+        [ -f "$dsc" ]; then
+        VERSION=$version
+      elif [ -z "$reason" ]; then
+        reason=$(grep -E '^E:' "$log.fetch" | head -n 1 | sed 's/^E: *//')
+        reason=${reason:-$suite serves another version}
+      fi
       cat "$log.fetch" >>"$log"
-      VERSION=$version
-      break
-    fi
-    cat "$log.fetch" >>"$log"
-    reason=$(grep -E '^E:' "$log.fetch" | head -n 1 | sed 's/^E: *//')
+      [ -z "$VERSION" ] || break
+    done
+    [ -z "$VERSION" ] || break
     echo "windows: $(shown_name "$package") $version cannot be fetched: $reason" >&2
   done
   rm -f "$log.fetch"
   [ -n "$VERSION" ] || fail "no version of $package could be fetched from $archives (see $log)"
-  dsc=$DIR/downloads/${package}_${VERSION#*:}.dsc
   SRC=$DIR/src/$package-$VERSION
   rm -rf "$SRC"
   dpkg-source --no-check -x "$dsc" "$SRC" >>"$log" 2>&1 || fail "dpkg-source cannot unpack $dsc (see $log)"
@@ -176,11 +190,13 @@ fetch() {
   mkdir -p "$BUILD"
   BUILD_LOG=$DIR/build/$package.log
   echo "windows: $(shown_name "$package") $VERSION: building"
+  BUILD_STARTED=$(date +%s)
 }
 
 rebuilt=""
 built() {
   echo "$VERSION $RECIPE" >"$STAMPS/$1"
+  echo "windows: $(shown_name "$1") $VERSION: built in $(($(date +%s) - BUILD_STARTED)) s"
   rebuilt=yes
 }
 
@@ -216,6 +232,15 @@ if fetch giflib "$@"; then
     $MINGW-ar rcs "$PREFIX/lib/libgif.a" "$BUILD"/*.o && cp "$SRC/gif_lib.h" "$PREFIX/include/"
   } >"$BUILD_LOG" 2>&1 || build_failed giflib
   built giflib
+fi
+
+# The encoder and the muxer that write .webp recordings (and the demuxer
+# beside them); none of the command-line tools.
+if fetch libwebp "$@"; then
+  cmake_build libwebp -DBUILD_SHARED_LIBS=OFF -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF \
+    -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF \
+    -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF -DWEBP_BUILD_LIBWEBPMUX=ON
+  built libwebp
 fi
 
 # Only what the window uses: video with its renderers, events, threads and

@@ -38,7 +38,8 @@ ChildProcess::~ChildProcess() {
   if (follower_ >= 0) close(follower_);
 }
 
-int ChildProcess::OpenTerminal() {
+int ChildProcess::OpenTerminal(bool output) {
+  terminalOutput_ = output;
   if (terminal_ < 0 && openpty(&terminal_, &follower_, nullptr, nullptr, nullptr) != 0) terminal_ = follower_ = -1;
   return terminal_;
 }
@@ -73,7 +74,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::vector
     }
     if (follower_ >= 0 && (setsid() < 0 || ioctl(follower_, TIOCSCTTY, 0) != 0)) _exit(127);
     const int in = follower_ >= 0 ? follower_ : open(inPath_.empty() ? "/dev/null" : inPath_.c_str(), O_RDONLY);
-    const int out = open(outPath_.c_str(), O_WRONLY | O_TRUNC);
+    const int out = terminalOutput_ && follower_ >= 0 ? follower_ : open(outPath_.c_str(), O_WRONLY | O_TRUNC);
     const int err = open(errPath_.c_str(), O_WRONLY | O_TRUNC);
     if (in < 0 || out < 0 || err < 0) _exit(127);
     ExecChild(argv, in, out, err);

@@ -6,7 +6,8 @@
 // a file that holds those bytes. After OpenTerminal(), stdin is a new
 // pseudo-terminal instead, the controlling terminal of the child's own
 // session with the child its foreground job; the test keeps the other side
-// (termios reads the same through it, and HangUp() closes it). Wait()
+// (termios reads the same through it, and HangUp() closes it); with
+// `output`, stdout goes to that terminal too, for the test to read. Wait()
 // collects the child like RunProcess, killing it after the timeout; the
 // destructor kills one still running.
 #pragma once
@@ -28,7 +29,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   // The test's side of the terminal, or -1 if none could be made.
-  int OpenTerminal();
+  int OpenTerminal(bool output = false);
   bool SetInput(const std::string& bytes);
   // Closes the test's side: the kernel hangs the terminal up.
   void HangUp();
@@ -41,6 +42,7 @@ class ChildProcess {
  private:
   int terminal_ = -1;  // the test's side
   int follower_ = -1;  // the child's side
+  bool terminalOutput_ = false;
   pid_t pid_ = -1;
   int status_ = 0;
   bool exited_ = false;

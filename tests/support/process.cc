@@ -66,6 +66,15 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::option
   int outPipe[2];
   int errPipe[2];
   if ((input && pipe(inPipe) != 0) || pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
+  if (input) {
+    // Small inputs fit in the pipe; the child never reads them. Written
+    // before the child starts, so its first look already finds them. A
+    // child that is already gone must not take the test down with SIGPIPE
+    // (the child gets its default action back in ExecChild).
+    std::signal(SIGPIPE, SIG_IGN);
+    const ssize_t written = write(inPipe[1], input->data(), input->size());
+    (void)written;
+  }
 
   const pid_t pid = fork();
   if (pid == 0) {
@@ -76,12 +85,6 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::option
   close(errPipe[1]);
   if (input) {
     close(inPipe[0]);
-    // Small inputs fit in the pipe; the child never reads them. A child
-    // that is already gone must not take the test down with SIGPIPE (the
-    // child gets its default action back in ExecChild).
-    std::signal(SIGPIPE, SIG_IGN);
-    const ssize_t written = write(inPipe[1], input->data(), input->size());
-    (void)written;
     close(inPipe[1]);
   }
 

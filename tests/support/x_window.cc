@@ -128,4 +128,38 @@ std::optional<bool> PointerHidden(const std::string& display) {
   return transparent;
 }
 
+ClientWindow::~ClientWindow() {
+  Destroy();
+  if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+bool ClientWindow::Create(const std::string& display, int x, int y, int width, int height) {
+  Display* connection = XOpenDisplay(display.c_str());
+  if (connection == nullptr) return false;
+  display_ = connection;
+  const int screen = DefaultScreen(connection);
+  window_ = XCreateSimpleWindow(connection, RootWindow(connection, screen), x, y, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), 0, BlackPixel(connection, screen),
+                                BlackPixel(connection, screen));
+  XStoreName(connection, window_, "client window");
+  XMapWindow(connection, window_);
+  XSync(connection, False);
+  return true;
+}
+
+void ClientWindow::Resize(int width, int height) {
+  if (window_ == 0) return;
+  auto* connection = static_cast<Display*>(display_);
+  XResizeWindow(connection, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(connection, False);
+}
+
+void ClientWindow::Destroy() {
+  if (window_ == 0) return;
+  auto* connection = static_cast<Display*>(display_);
+  XDestroyWindow(connection, window_);
+  XSync(connection, False);
+  window_ = 0;
+}
+
 }  // namespace cloudplane::testing

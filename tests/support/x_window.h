@@ -6,7 +6,10 @@
 // WM_DELETE_WINDOW message). WindowIcon reads the icon a window gave the
 // window manager (_NET_WM_ICON: its side and 0xAARRGGBB pixels).
 // PointerHidden tells whether the pointer's current image is wholly
-// transparent, as over a window that hides it (XFixes).
+// transparent, as over a window that hides it (XFixes). ClientWindow is a
+// window that this process owns on a connection of its own, as a
+// screensaver's caller owns the window it hands over: black, mapped at a
+// place and size, resized and destroyed on request.
 #pragma once
 
 #include <cstdint>
@@ -36,5 +39,23 @@ struct XIcon {
 std::optional<XIcon> WindowIcon(const std::string& display, unsigned long window);
 
 std::optional<bool> PointerHidden(const std::string& display);
+
+class ClientWindow {
+ public:
+  ClientWindow() = default;
+  ~ClientWindow();
+  ClientWindow(const ClientWindow&) = delete;
+  ClientWindow& operator=(const ClientWindow&) = delete;
+
+  // False when the display can't be opened.
+  bool Create(const std::string& display, int x, int y, int width, int height);
+  unsigned long Id() const { return window_; }
+  void Resize(int width, int height);
+  void Destroy();
+
+ private:
+  void* display_ = nullptr;  // the connection's Display
+  unsigned long window_ = 0;
+};
 
 }  // namespace cloudplane::testing

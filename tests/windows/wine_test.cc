@@ -25,6 +25,7 @@
 
 #include "driver/demo.h"
 #include "host/capture/raw_recorder.h"
+#include "host/process/options.h"
 #include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/error_report.h"
@@ -187,6 +188,47 @@ TEST_F(WineTest, FilesAreTheNativeBuildsToTheByte) {
   }
 }
 
+// WebP recordings, encoded and assembled by the libwebp linked into the
+// .exe: byte for byte the native build's of the same run. A picture a
+// second or less keeps the whole flight quick to encode: the bare screen,
+// the screen presented 4:3 in a wider picture, the remastered view; and the
+// one frame of a run ended by a key typed ahead, at the default rate.
+TEST_F(WineTest, WebpRecordingsAreTheNativeBuildsToTheByte) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool animated;  // more than one frame
+  };
+  const Case kCases[] = {
+      {"the bare screen", {"--output-fps", "1"}, true},
+      {"4:3 with bars", {"--output-fps", "1", "--size", "432x240"}, true},
+      {"the remastered view", {"--output-fps", "0.5", "--view", "remaster", "--size", "320x240"}, true},
+      {"a key typed ahead", {}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string key = c.animated ? "" : KeyFile(dir);
+    // The run recording into `file`, with the key on standard input if the case has one.
+    const auto run = [&](std::vector<std::string> argv, const std::string& file) {
+      argv.insert(argv.end(), {"--headless", "--record", file});
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      return RunProcess(key.empty() ? argv : WithInputFrom(key, argv));
+    };
+    const ProcessResult nativeRun = run({CloudplaneBinary()}, dir / "native.webp");
+    const ProcessResult windowsRun = run(OnWine({}), dir / "windows.webp");
+    ASSERT_EQ(nativeRun.exitCode, 0) << nativeRun.err;
+    EXPECT_EQ(windowsRun.exitCode, 0) << windowsRun.err;
+    EXPECT_EQ(windowsRun.err, nativeRun.err);
+    const std::string native = testing::ReadFile(dir / "native.webp");
+    ASSERT_TRUE(native.starts_with("RIFF"));
+    EXPECT_EQ(native.find("ANMF") != std::string::npos, c.animated);
+    const std::string windows = testing::ReadFile(dir / "windows.webp");
+    EXPECT_EQ(windows.size(), native.size());
+    EXPECT_TRUE(windows == native) << "differs from the native build's";
+  }
+}
+
 // Standard output is binary: the raw frame of a run ended by a key typed
 // ahead is the native one, and the run-time error report keeps its one CR.
 TEST_F(WineTest, StandardOutputCarriesBytesAsWritten) {
@@ -225,6 +267,8 @@ TEST_F(WineTest, MistakesAreOneLineAndTheirExitCode) {
       {{"--headless", "--screenshot", "0:/no/such/folder/a.png"}, 1, "cannot write /no/such/folder/a.png: "},
       // A value that looks like a Windows-style option (/NAME) is a value.
       {{"--screenshot-dir", "/cloudplane-no-such-folder"}, 1, "cannot write /cloudplane-no-such-folder: "},
+      // Video files need FFmpeg's libraries, which this build has not.
+      {{"--headless", "--record", "flight.mp4"}, 2, kNoVideoFiles},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args.back());

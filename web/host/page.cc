@@ -16,6 +16,8 @@ EM_JS(void, cloudplane_page_publish, (int frameCounter, int framesShown),
 
 EM_JS(int, cloudplane_page_take_key, (), { return CloudplanePage.takeKey(); });
 
+EM_JS(int, cloudplane_page_looping, (), { return CloudplanePage.looping() ? 1 : 0; });
+
 EM_ASYNC_JS(void, cloudplane_page_let_paint, (), { await CloudplanePage.painted(); });
 
 }  // namespace
@@ -27,5 +29,6 @@ void ShowText(const std::string& text) { cloudplane_page_show_text(text.c_str())
 void Publish(std::int32_t frameCounter, int framesShown) { cloudplane_page_publish(frameCounter, framesShown); }
 int TakeKey() { return cloudplane_page_take_key(); }
 void LetPaint() { cloudplane_page_let_paint(); }
+bool Looping() { return cloudplane_page_looping() != 0; }
 
 }  // namespace cloudplane::page

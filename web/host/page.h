@@ -6,7 +6,8 @@
 // lines over the screen; Publish updates the page's read-only state (the
 // screen's CRC the page asks for itself, through cloudplane_screen_crc);
 // TakeKey returns the next keystroke the page collected, or -1; LetPaint
-// returns once the browser has painted what was shown.
+// returns once the browser has painted what was shown; Looping tells whether
+// the page's Loop box is ticked.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +20,6 @@ void ShowText(const std::string& text);
 void Publish(std::int32_t frameCounter, int framesShown);
 int TakeKey();
 void LetPaint();
+bool Looping();
 
 }  // namespace cloudplane::page

@@ -10,8 +10,8 @@
 
 namespace cloudplane {
 
-WebFeed::WebFeed(VirtualPc& pc, VideoMemory& shown)
-    : pc_(pc), pacer_(kVgaRefreshHz, clock_), shown_(shown), rgba_(kScreenPixels) {}
+WebFeed::WebFeed(VirtualPc& pc, VideoMemory& shown, double fps)
+    : pc_(pc), pacer_(fps, clock_), shown_(shown), rgba_(kScreenPixels) {}
 
 void WebFeed::OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) {
   if (pc_.Mode() == kModeGraphics) {
@@ -24,13 +24,14 @@ void WebFeed::OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) {
       ShowNewScreen();
     }
     page::Publish(tracker_.FrameCounter(), tracker_.FramesShown());
-  } else {
+  } else if (!repeating_) {
     ShowTextScreen();
   }
   QueuePageKeys();
 }
 
 void WebFeed::OnConsole(std::string_view /*text*/) {
+  if (repeating_) return;
   ShowTextScreen();
   page::LetPaint();
 }

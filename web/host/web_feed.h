@@ -8,6 +8,8 @@
 // (web_remaster.h) is told the DAC and each frame. In text mode the page shows
 // the text screen's lines, and after console text the browser paints them
 // before the program goes on. Every refresh queues the keys the page took.
+// After NextPass() (a looping run starting its flight again) the text mode
+// between passes isn't shown: the picture stays on the last frame.
 #pragma once
 
 #include <string_view>
@@ -21,13 +23,15 @@ namespace cloudplane {
 
 class WebFeed final : public PcObserver {
  public:
-  WebFeed(VirtualPc& pc, VideoMemory& shown);
+  // `fps`: the emulated refresh rate, 70.086 Hz unless the page asks for another.
+  WebFeed(VirtualPc& pc, VideoMemory& shown, double fps);
 
   void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
   void OnConsole(std::string_view text) override;
 
   // Puts the text screen's non-blank lines on the page.
   void ShowTextScreen() const;
+  void NextPass() { repeating_ = true; }
 
  private:
   void ShowNewScreen();
@@ -39,6 +43,7 @@ class WebFeed final : public PcObserver {
   FrameTracker tracker_;
   VideoMemory& shown_;
   std::vector<std::uint32_t> rgba_;
+  bool repeating_ = false;
 };
 
 }  // namespace cloudplane

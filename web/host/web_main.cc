@@ -1,7 +1,10 @@
-// The browser build's entry points. The page calls cloudplane_run() through
-// ccall with {async: true}: it runs the program once on a new VirtualPc with
-// the web host attached, suspending at each refresh point while the browser
-// goes on, and resolves to the program's exit code. cloudplane_screen_crc()
+// The browser build's entry points. The page calls cloudplane_run(fps)
+// through ccall with {async: true}: it runs the program on a new VirtualPc
+// with the web host attached at `fps` emulated refreshes a second,
+// suspending at each refresh point while the browser goes on, and resolves
+// to the program's exit code. While the page's Loop box is ticked, a run
+// that reached its last frame with no key waiting flies again from the first
+// on the same PC, its memory given back first. cloudplane_screen_crc()
 // is the CRC-32 of the screen shown last (of this run or, once it ended, of
 // the last one); the page calls it only when its screenCrc is read, which it
 // may do while a run is suspended. For the remastered view, whose pictures
@@ -17,6 +20,7 @@
 
 #include "driver/demo.h"
 #include "machine/virtual_pc.h"
+#include "web/host/page.h"
 #include "web/host/screen_crc.h"
 #include "web/host/web_feed.h"
 #include "web/host/web_remaster.h"
@@ -31,12 +35,17 @@ cloudplane::VideoMemory& ShownScreen() {
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE int cloudplane_run() {
-  cloudplane::PageRemaster().Reset();
+extern "C" EMSCRIPTEN_KEEPALIVE int cloudplane_run(double fps) {
+  cloudplane::PageRemaster().Reset(fps);
   const auto pc = std::make_unique<cloudplane::VirtualPc>();
-  cloudplane::WebFeed feed(*pc, ShownScreen());
+  cloudplane::WebFeed feed(*pc, ShownScreen(), fps);
   pc->AddObserver(&feed);
-  const int exitCode = cloudplane::RunDemo(*pc);
+  int exitCode = cloudplane::RunDemo(*pc);
+  while (exitCode == 0 && pc->KeysQueued() == 0 && cloudplane::page::Looping()) {
+    pc->ReleaseBlocks();
+    feed.NextPass();
+    exitCode = cloudplane::RunDemo(*pc);
+  }
   feed.ShowTextScreen();
   return exitCode;
 }

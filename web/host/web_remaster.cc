@@ -4,9 +4,9 @@
 
 namespace cloudplane {
 
-void WebRemaster::Reset() {
+void WebRemaster::Reset(double fps) {
   dac_.reset();
-  clock_ = RemasterClock(kRemasterDefaultFps);
+  clock_ = RemasterClock(fps);
 }
 
 std::optional<double> WebRemaster::CounterAt(double shownAtMs) {

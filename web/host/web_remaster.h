@@ -6,7 +6,7 @@
 // page reads both through web_main.cc's exports: the DAC once, for the
 // worker that draws the pictures (remaster_worker.cc), and at each animation
 // frame the frame counter T for the moment the picture it asks for will be
-// shown. Reset() starts a new run's clock.
+// shown. Reset(fps) starts a new run's clock at the run's emulated rate.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ namespace cloudplane {
 
 class WebRemaster {
  public:
-  void Reset();
+  void Reset(double fps);
   void SetDac(const DacTable& dac) { dac_ = dac; }
   void FrameShown(std::int32_t counter, double dueMs) { clock_.FrameShown(counter, dueMs / 1e3); }
 

@@ -6,8 +6,12 @@
 // shows the text screen over it while the program is in text mode; turns key
 // presses and clicks or taps on the canvas into BIOS keystrokes, leaving the
 // function keys and Ctrl, Alt and Meta combinations to the browser; and runs
-// the program, again on request. window.cloudplane is its read-only state;
-// its screenCrc is computed by the program only when it is read.
+// the program, again on request; with the Loop box ticked the program flies
+// again from the first frame after its last, until a key. The address may
+// ask for both: ?loop ticks the box, ?fps=N sets the emulated refresh rate
+// (1 to 1000 Hz, as --fps takes it; 70.086 Hz otherwise). window.cloudplane
+// is its read-only state; its screenCrc is computed by the program only when
+// it is read.
 //
 // The remastered view (the "Remastered view" button, F2, or ?view=remaster
 // in the address) lays a second canvas over the screen for a picture at the
@@ -23,6 +27,7 @@ var CloudplanePage = (function () {
   const kScreenWidth = 320;
   const kScreenHeight = 200;
   const kClickKeystroke = 0x3920; // the space bar
+  const kVgaRefreshHz = 25175000 / (800 * 449);
 
   const consoleLine = document.getElementById('console');
   const canvas = document.getElementById('screen');
@@ -32,6 +37,7 @@ var CloudplanePage = (function () {
   const again = document.getElementById('again');
   const fullscreen = document.getElementById('fullscreen');
   const stage = document.getElementById('stage');
+  const loop = document.getElementById('loop');
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(kScreenWidth, kScreenHeight);
   const remasterCanvas = document.getElementById('remaster');
@@ -39,6 +45,11 @@ var CloudplanePage = (function () {
   const viewButton = document.getElementById('view');
   const kMaxRemasterWidth = 1280;
   const kBandRows = 96;
+
+  const parameters = new URLSearchParams(location.search);
+  if (parameters.has('loop')) loop.checked = true;
+  const askedFps = Number(parameters.get('fps'));
+  const fps = askedFps >= 1 && askedFps <= 1000 ? askedFps : kVgaRefreshHz;
 
   function NextFrame() {
     return new Promise((resolve) => requestAnimationFrame(resolve));
@@ -48,7 +59,7 @@ var CloudplanePage = (function () {
   let running = false;
   let graphics = false; // the program has shown a frame of this run
   let state = {};
-  let view = new URLSearchParams(location.search).get('view') === 'remaster' ? 'remaster' : 'classic';
+  let view = parameters.get('view') === 'remaster' ? 'remaster' : 'classic';
   let picturesShown = 0;
 
   // screenCrc is null until asked for after each new frame.
@@ -222,7 +233,8 @@ var CloudplanePage = (function () {
       if (!event.repeat) SetView(view === 'remaster' ? 'classic' : 'remaster');
       return;
     }
-    if (!running || event.target instanceof HTMLButtonElement || BrowserKey(event)) return;
+    const control = event.target instanceof HTMLButtonElement || event.target instanceof HTMLInputElement;
+    if (!running || control || BrowserKey(event)) return;
     const keystroke = Keystroke(event);
     if (keystroke === null) return;
     event.preventDefault();
@@ -248,6 +260,9 @@ var CloudplanePage = (function () {
     });
   }
 
+  // Ticking the box keeps the keys going to the flight.
+  loop.addEventListener('change', () => running && canvas.focus());
+
   function ShowEnd(exitCode) {
     endedText.textContent = exitCode === 0 ? 'The flight is over.' : 'The flight stopped on an error.';
     exitCodeLine.textContent = 'exit code ' + exitCode;
@@ -268,7 +283,7 @@ var CloudplanePage = (function () {
     canvas.focus();
     let exitCode;
     try {
-      exitCode = await Module.ccall('cloudplane_run', 'number', [], [], { async: true });
+      exitCode = await Module.ccall('cloudplane_run', 'number', ['number'], [fps], { async: true });
     } finally {
       running = false;
     }
@@ -315,6 +330,9 @@ var CloudplanePage = (function () {
     },
     takeKey() {
       return keys.length > 0 ? keys.shift() : -1;
+    },
+    looping() {
+      return loop.checked;
     },
     // Resolves in the first animation frame at or after the time (ms of
     // performance.now()): frames before it still show the previous refresh.

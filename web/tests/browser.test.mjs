@@ -296,6 +296,37 @@ for (const [name, options, type] of kKeystrokes) {
   });
 }
 
+// The Loop box: after FrameCounter 1551 the flight starts again from -1499
+// with the same screens, with no text screen between the passes, until a
+// key. The address asks for the fastest emulated rate, so a pass takes three
+// seconds.
+test('with Loop ticked the flight starts again from its first frame until a key', async () => {
+  const page = await browser.newPage(kDesktop);
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(address + '?fps=1000');
+  await WaitForFrames(page, 3);
+  await page.check('#loop');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen', 'keys still go to the flight');
+  await page.evaluate(() => {
+    window.textShown = false;
+    new MutationObserver(() => {
+      if (!document.getElementById('console').classList.contains('hidden')) window.textShown = true;
+    }).observe(document.getElementById('console'), { attributes: true, childList: true, characterData: true });
+  });
+  await page.waitForFunction(() => window.cloudplane.framesShown > 3051 + 20, null, { timeout: 30000 });
+  const state = await State(page);
+  assert.equal(state.exitCode, null);
+  assert.equal(state.frameCounter, -1499 + ((state.framesShown - 1) % 3051));
+  assert.equal(state.screenCrc, reference.crcs[state.frameCounter]);
+  assert.equal(await page.evaluate(() => window.textShown), false, 'no text screen between the passes');
+  await page.keyboard.press('KeyX');
+  await page.waitForFunction(() => window.cloudplane.exitCode !== null, null, { timeout: 5000 });
+  assert.equal((await State(page)).exitCode, 0);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 // The colours of a page screenshot in a rectangle, and whether all of a
 // second rectangle is black.
 async function Colours(page, png, band, black) {

@@ -1,8 +1,9 @@
 // The WebP module's interface: libwebp and libwebpmux behind a few C-style
 // calls, in cloudplane-webp.so, which only a run that records a .webp loads
-// (LoadModuleEntry). Frames are encoded one by one, on any thread and in any
-// order (encode is reentrant), then assembled into the animation in order;
-// each call's result depends only on its arguments.
+// (LoadModuleEntry); on Windows, where libwebp is static, the module is
+// linked into the executable and found among its linked modules. Frames are encoded one by one, on any thread and in
+// any order (encode is reentrant), then assembled into the animation in order; each call's result depends only on its
+// arguments.
 //
 //   WebpBytes frame{};
 //   api->encode(pixels, width, height, strideWords, effort, &frame, error, sizeof error);
@@ -55,3 +56,13 @@ inline constexpr char kWebpModuleEntry[] = "cloudplane_webp_api_v1";
 inline constexpr char kWebpModule[] = "cloudplane-webp.so";
 
 }  // namespace cloudplane
+
+// How the entry is declared: exported from the module; on Windows, where
+// the module is linked into the executable, a plain C function.
+#if defined(_WIN32)
+#define CLOUDPLANE_WEBP_ENTRY extern "C"
+#else
+#define CLOUDPLANE_WEBP_ENTRY extern "C" __attribute__((visibility("default")))
+#endif
+
+CLOUDPLANE_WEBP_ENTRY const cloudplane::WebpModuleApi* cloudplane_webp_api_v1();

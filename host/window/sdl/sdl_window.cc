@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/window/sdl/foreign_window.h"
 #include "host/window/sdl/sdl_keys.h"
 #include "host/window/sdl/window_view.h"
 #include "host/window/sdl/x_display.h"
@@ -53,7 +54,8 @@ class SdlWindow final : public Window {
   // about (the wake event among them).
   static bool Translate(const SDL_Event& event, WindowEvent& out) {
     using Kind = WindowEvent::Kind;
-    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
+        ForeignWindowDestroyed(event)) {
       out = {Kind::kClose};
     } else if (event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET ||
                event.type == SDL_RENDER_DEVICE_RESET) {
@@ -82,10 +84,12 @@ class SdlWindow final : public Window {
 }  // namespace
 }  // namespace cloudplane
 
-CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v3(const cloudplane::WindowSettings* settings,
+CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v5(const cloudplane::WindowSettings* settings,
                                                                       char* error, std::size_t errorSize) {
   std::string reason;
-  std::unique_ptr<cloudplane::WindowView> view = cloudplane::WindowView::Open(*settings, reason);
+  std::unique_ptr<cloudplane::WindowView> view =
+      settings->foreign ? cloudplane::WindowView::OpenForeign(settings->foreignWindow, reason)
+                        : cloudplane::WindowView::Open(*settings, reason);
   if (!view) {
     std::snprintf(error, errorSize, "%s", reason.c_str());
     return nullptr;

@@ -1,6 +1,7 @@
 #include "host/window/sdl/window_view.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -15,6 +16,7 @@
 #endif
 
 #include "display/services.h"
+#include "host/window/sdl/foreign_window.h"
 #include "host/window/sdl/x_display.h"
 #include "screen/picture_layout.h"
 
@@ -69,9 +71,7 @@ bool NoDisplayNamed() {
 
 }  // namespace
 
-std::unique_ptr<WindowView> WindowView::Open(const WindowSettings& settings, std::string& error) {
-  // cppcheck-suppress unusedVariable
-  const LeakCheckOff libraryStartUp;
+bool WindowView::StartVideo(std::string& error) {
   // SIGINT and SIGTERM belong to the host (host/signals.h), not to SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Windows: sized in points and drawn in pixels, as with ALLOW_HIGHDPI
@@ -84,13 +84,20 @@ std::unique_ptr<WindowView> WindowView::Open(const WindowSettings& settings, std
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, ScreenDrivers().c_str(), SDL_HINT_DEFAULT);
   // SDL would only say that no driver is available.
   error = XDisplayProblem();
-  if (!error.empty()) return nullptr;
+  if (!error.empty()) return false;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     if (NoDisplayNamed()) error = "DISPLAY is not set (" + error + ")";
     SDL_Quit();
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+std::unique_ptr<WindowView> WindowView::Open(const WindowSettings& settings, std::string& error) {
+  // cppcheck-suppress unusedVariable
+  const LeakCheckOff libraryStartUp;
+  if (!StartVideo(error)) return nullptr;
   std::unique_ptr<WindowView> view(new WindowView());
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -104,27 +111,12 @@ std::unique_ptr<WindowView> WindowView::Open(const WindowSettings& settings, std
   view->scale_ = place.scale;
   view->window_ =
       SDL_CreateWindow("cloudplane", place.rect.x, place.rect.y, place.rect.width, place.rect.height, flags);
-  if (view->window_ != nullptr) view->SetIcon(settings);
-  if (view->window_ != nullptr) {
-    // Vsync keeps presents in step with the display; the emulation runs on
-    // its own thread, so a blocking present never slows it down.
-    view->renderer_ = SDL_CreateRenderer(view->window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (view->renderer_ == nullptr) view->renderer_ = SDL_CreateRenderer(view->window_, -1, 0);
-  }
-  if (view->renderer_ != nullptr) {
-    view->screen_ = SDL_CreateTexture(view->renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                      kScreenWidth, kScreenHeight);
-  }
-  if (view->screen_ == nullptr) {
+  if (view->window_ == nullptr) {
     error = SDL_GetError();
     return nullptr;
   }
-  SDL_SetTextureScaleMode(view->screen_, SDL_ScaleModeNearest);
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(view->renderer_, &info) == 0) {
-    view->maxTextureWidth_ = info.max_texture_width;
-    view->maxTextureHeight_ = info.max_texture_height;
-  }
+  view->SetIcon(settings);
+  if (!view->StartRenderer(error)) return nullptr;
   SDL_SetWindowMinimumSize(view->window_, kScreenWidth / 2, kScreenHeight * 6 / 10);
   // A window manager keeps the window within what the renderer can draw to.
   if (view->maxTextureWidth_ > 0 && view->maxTextureHeight_ > 0) {
@@ -132,6 +124,64 @@ std::unique_ptr<WindowView> WindowView::Open(const WindowSettings& settings, std
   }
   view->ShowPointerUnlessFullscreen();
   return view;
+}
+
+std::unique_ptr<WindowView> WindowView::OpenForeign(std::uint64_t window, std::string& error) {
+  // cppcheck-suppress unusedVariable
+  const LeakCheckOff libraryStartUp;
+  if (!StartVideo(error)) return nullptr;
+  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") {
+    error = "drawing into another client's window needs an X display";
+    return nullptr;
+  }
+  if (!FindForeignWindow(window, error)) return nullptr;
+  std::unique_ptr<WindowView> view(new WindowView());
+  view->foreign_ = true;
+  // The owner chose the window's visual; SDL's GL renderer draws into it
+  // when told it may.
+  SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+  // An X window id is what SDL takes as a foreign window's handle.
+  view->window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(  // NOLINT(performance-no-int-to-ptr)
+      static_cast<std::uintptr_t>(window)));
+  if (view->window_ == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  if (!WatchForeignWindow(view->window_, window, error) || !view->StartRenderer(error)) return nullptr;
+  // SDL ends its wait for events by sending an event to its newest window,
+  // and X delivers one sent to a foreign window to that window's owner. A
+  // window of its own, never shown, made last, takes the wake-ups instead.
+  view->wakeTarget_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+  if (view->wakeTarget_ == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  view->shown_ = true;
+  return view;
+}
+
+bool WindowView::StartRenderer(std::string& error) {
+  // Vsync keeps presents in step with the display; the emulation runs on
+  // its own thread, so a blocking present never slows it down.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  // A foreign window's visual may suit no GL context; SDL's own pixels do.
+  if (renderer_ == nullptr && foreign_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ != nullptr) {
+    screen_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+  }
+  if (screen_ == nullptr) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    maxTextureWidth_ = info.max_texture_width;
+    maxTextureHeight_ = info.max_texture_height;
+  }
+  return true;
 }
 
 void WindowView::SetIcon(const WindowSettings& settings) {
@@ -152,6 +202,9 @@ void WindowView::ShowPointerUnlessFullscreen() {
 }
 
 WindowView::~WindowView() {
+  // A foreign window may be gone already; tearing the renderer down would
+  // talk to X about it. The process is about to end, which frees it all.
+  if (foreign_) return;
   // cppcheck-suppress unusedVariable
   const LeakCheckOff libraryShutDown;
   if (picture_ != nullptr) SDL_DestroyTexture(picture_);
@@ -163,12 +216,14 @@ WindowView::~WindowView() {
 }
 
 void WindowView::Show() {
+  if (foreign_) return;
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   shown_ = true;
 }
 
 void WindowView::ToggleFullscreen() {
+  if (foreign_) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   ShowPointerUnlessFullscreen();
@@ -197,6 +252,8 @@ bool WindowView::PrepareIntermediate(int scale) {
 bool WindowView::WithinLimits(int width, int height) {
   if (maxTextureWidth_ <= 0 || maxTextureHeight_ <= 0) return true;
   if (width <= maxTextureWidth_ && height <= maxTextureHeight_) return true;
+  // Another client's window is never resized from here: it stays undrawn.
+  if (foreign_) return false;
   // Made larger than the renderer can draw to (no window manager stopped
   // it): drawing would crash the driver. Shrink it back to fit the display
   // (and the renderer's limit, in the window's own units, which HiDPI
@@ -220,6 +277,7 @@ bool WindowView::WithinLimits(int width, int height) {
 }
 
 void WindowView::Draw(const std::uint32_t* screen) {
+  if (foreign_ && ForeignWindowGone()) return;
   // cppcheck-suppress unusedVariable
   const LeakCheckOff driverCaches;
   int width = 0;
@@ -252,6 +310,7 @@ void WindowView::DrawableSize(int& width, int& height) const {
 }
 
 std::uint32_t* WindowView::LockPicture(int width, int height, std::size_t& strideWords) {
+  if (foreign_ && ForeignWindowGone()) return nullptr;
   // cppcheck-suppress unusedVariable
   const LeakCheckOff driverCaches;
   if (picture_ == nullptr || width != pictureWidth_ || height != pictureHeight_) {

@@ -10,6 +10,9 @@
 // letterboxed rectangle of the drawable (in pixels, so HiDPI is sharp). The
 // window is never drawn to while it is larger than the renderer's largest
 // texture: it is shrunk back to fit the display first.
+// OpenForeign() draws into X window `window` of another client instead (0:
+// the root window), at whatever size it has; it is never shown, moved or
+// destroyed from here, and drawing stops once it is gone.
 // LockPicture() and ShowPicture() put a picture of any size in it pixel for
 // pixel through a streaming texture of that size, kept while the size stays.
 // Everything here runs on the thread that called Open().
@@ -30,6 +33,7 @@ class WindowView {
  public:
   // nullptr with SDL's reason in `error` when no window can be opened.
   static std::unique_ptr<WindowView> Open(const WindowSettings& settings, std::string& error);
+  static std::unique_ptr<WindowView> OpenForeign(std::uint64_t window, std::string& error);
   ~WindowView();
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
@@ -48,6 +52,8 @@ class WindowView {
 
  private:
   WindowView() = default;
+  static bool StartVideo(std::string& error);
+  bool StartRenderer(std::string& error);
   bool PrepareIntermediate(int scale);
   void SetIcon(const WindowSettings& settings);
   void ShowPointerUnlessFullscreen();
@@ -55,6 +61,7 @@ class WindowView {
   bool WithinLimits(int width, int height);
 
   SDL_Window* window_ = nullptr;
+  SDL_Window* wakeTarget_ = nullptr;  // a foreign window's stand-in for SDL's wake-ups
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* screen_ = nullptr;
   SDL_Texture* intermediate_ = nullptr;
@@ -67,6 +74,7 @@ class WindowView {
   int maxTextureWidth_ = 0;
   int maxTextureHeight_ = 0;
   bool shown_ = false;
+  bool foreign_ = false;
 };
 
 }  // namespace cloudplane

@@ -124,6 +124,4 @@ constexpr WebpModuleApi kApi{Encode, Release, Assemble};
 }  // namespace
 }  // namespace cloudplane
 
-extern "C" __attribute__((visibility("default"))) const cloudplane::WebpModuleApi* cloudplane_webp_api_v1() {
-  return &cloudplane::kApi;
-}
+CLOUDPLANE_WEBP_ENTRY const cloudplane::WebpModuleApi* cloudplane_webp_api_v1() { return &cloudplane::kApi; }

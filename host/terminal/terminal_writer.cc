@@ -1,0 +1,140 @@
+#include "host/terminal/terminal_writer.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "host/terminal/terminal_output.h"
+#include "host/terminal/terminal_restore.h"
+
+namespace cloudplane {
+namespace {
+
+// How long a stopping writer waits for a terminal that takes nothing.
+constexpr auto kStopPatience = std::chrono::seconds(1);
+
+}  // namespace
+
+TerminalWriter::TerminalWriter(int fd, TerminalView& view, PictureSlot& slot, ColourMode mode, const WakePipe& wake)
+    : fd_(fd), view_(view), slot_(slot), mode_(mode), wake_(wake), encoder_(mode) {}
+
+TerminalWriter::~TerminalWriter() { Stop(); }
+
+bool TerminalWriter::Start(std::string& error) {
+  return thread_.Start([this] { Run(); }, kThreadStackBytes, error);
+}
+
+void TerminalWriter::Stop() {
+  if (!thread_.Started()) return;
+  stopping_ = true;
+  wake_.Notify();
+  thread_.Join();
+}
+
+TerminalStats TerminalWriter::Stats() const {
+  TerminalStats stats = stats_;
+  stats.framesDropped = slot_.Published() - stats.framesDrawn;
+  return stats;
+}
+
+void TerminalWriter::Run() {
+  TerminalSize(fd_, columns_, rows_);
+  std::chrono::steady_clock::time_point giveUp{};
+  for (;;) {
+    if (!WritePending()) {
+      int timeoutMs = -1;
+      if (stopping_) {
+        if (giveUp == std::chrono::steady_clock::time_point{})
+          giveUp = std::chrono::steady_clock::now() + kStopPatience;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        timeoutMs = static_cast<int>(left.count());
+      }
+      Wait(true, timeoutMs);
+      continue;
+    }
+    // Everything written: the frame in flight is on the terminal (unless
+    // the terminal went away meanwhile).
+    if (frameInFlight_ && !gone_) ++stats_.framesDrawn;
+    frameInFlight_ = false;
+    if (stopping_) break;
+
+    if (const std::string text = slot_.TakeText(); !text.empty() && !onScreen_) {
+      // The text screen is the ordinary one; once the flight is on, a
+      // looping run's later console text isn't shown.
+      pending_ = text;
+      continue;
+    }
+    if (TakeResize()) {
+      TerminalSize(fd_, columns_, rows_);
+      if (onScreen_) {
+        encoder_.Reset(columns_, rows_);
+        if (havePicture_) DrawPicture();
+      }
+      continue;
+    }
+    if (view_.TakeNew()) {
+      if (gone_) continue;  // nowhere to draw it: dropped
+      if (!onScreen_) {
+        pending_ = kEnterScreen;
+        onScreen_ = true;
+        RememberScreen(fd_);
+        encoder_.Reset(columns_, rows_);
+      }
+      havePicture_ = true;
+      frameInFlight_ = true;
+      DrawPicture();
+      continue;
+    }
+    Wait(false, -1);
+  }
+  // Back to the ordinary screen, unless the terminal is gone or stuck.
+  // A frame given up on is finished first, so no sequence is cut short.
+  if (onScreen_ && !gone_) {
+    pending_.append(kLeaveScreen);
+    const auto deadline = std::chrono::steady_clock::now() + kStopPatience;
+    while (!WritePending() && std::chrono::steady_clock::now() < deadline) Wait(true, 50);
+  }
+  ForgetScreen();
+}
+
+bool TerminalWriter::WritePending() {
+  while (sent_ < pending_.size()) {
+    if (gone_) break;
+    const ssize_t n = write(fd_, pending_.data() + sent_, pending_.size() - sent_);
+    if (n > 0) {
+      sent_ += static_cast<std::size_t>(n);
+      stats_.bytesWritten += static_cast<std::uint64_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return false;
+    } else {
+      gone_ = true;  // hung up (EIO) or closed
+    }
+  }
+  pending_.clear();
+  sent_ = 0;
+  return true;
+}
+
+void TerminalWriter::Wait(bool forOutput, int timeoutMs) const {
+  pollfd fds[2] = {{wake_.ReadEnd(), POLLIN, 0}, {fd_, POLLOUT, 0}};
+  poll(fds, forOutput ? 2 : 1, timeoutMs);
+  if ((fds[0].revents & POLLIN) != 0) wake_.Drain();
+}
+
+void TerminalWriter::DrawPicture() {
+  const int width = columns_;
+  const int height = 2 * rows_;
+  pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  view_.Draw(width, height, pixels_.data());
+  if (mode_ == ColourMode::kPalette256) {
+    for (std::uint32_t& pixel : pixels_) pixel = Xterm256Index(pixel);
+  }
+  encoder_.Encode(pixels_.data(), pending_);
+}
+
+}  // namespace cloudplane

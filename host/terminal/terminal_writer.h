@@ -1,0 +1,83 @@
+// TerminalWriter: the thread that draws a terminal run's pictures.
+//
+// Start() runs it (false, with the reason, when no thread can be had); it
+// writes the program's console text on the ordinary
+// screen, then at the first picture switches to the alternate screen
+// (kEnterScreen) and from then on draws each new picture of the view as the
+// cells that changed (CellEncoder), in the colour mode given. Writes never
+// block: while the terminal is still taking one frame's bytes, the newer
+// screens replace each other in the slot, so a slow terminal (a slow SSH
+// link) shows a current picture rather than a backlog, and the frames it
+// never got are counted as dropped. A resize (SIGWINCH) repaints the
+// current picture at the new size at once.
+//
+// Stop() finishes the frame in flight (giving up after a second on a
+// terminal that takes nothing), leaves the alternate screen, and joins the
+// thread; it is idempotent, and the destructor calls it. Stats() are final
+// after Stop(): frames drawn + frames dropped = screens published.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/process/thread.h"
+#include "host/terminal/cell_encoder.h"
+#include "host/terminal/picture_slot.h"
+#include "host/terminal/terminal_colours.h"
+#include "host/terminal/terminal_view.h"
+#include "host/terminal/wake_pipe.h"
+
+namespace cloudplane {
+
+struct TerminalStats {
+  int framesDrawn = 0;
+  int framesDropped = 0;
+  std::uint64_t bytesWritten = 0;
+};
+
+class TerminalWriter {
+ public:
+  // `fd` is the terminal, opened non-blocking (OpenTerminalOutput).
+  TerminalWriter(int fd, TerminalView& view, PictureSlot& slot, ColourMode mode, const WakePipe& wake);
+  ~TerminalWriter();
+  TerminalWriter(const TerminalWriter&) = delete;
+  TerminalWriter& operator=(const TerminalWriter&) = delete;
+
+  bool Start(std::string& error);
+  void Stop();
+  TerminalStats Stats() const;
+
+ private:
+  void Run();
+  // Writes what is pending; false when the terminal can't take more now.
+  bool WritePending();
+  // Sleeps until the terminal takes more (when `forOutput`) or a wake-up;
+  // `timeoutMs` -1 waits without limit.
+  void Wait(bool forOutput, int timeoutMs) const;
+  void DrawPicture();
+
+  int fd_;
+  TerminalView& view_;
+  PictureSlot& slot_;
+  ColourMode mode_;
+  const WakePipe& wake_;
+  Thread thread_;
+  std::atomic<bool> stopping_{false};
+
+  // The writer thread's own.
+  CellEncoder encoder_;
+  std::vector<std::uint32_t> pixels_;
+  std::string pending_;
+  std::size_t sent_ = 0;
+  bool onScreen_ = false;     // the alternate screen is on
+  bool havePicture_ = false;  // a picture was taken, to repaint on a resize
+  bool frameInFlight_ = false;
+  bool gone_ = false;  // the terminal hung up: nothing more can be shown
+  int columns_ = 0;
+  int rows_ = 0;
+  TerminalStats stats_;
+};
+
+}  // namespace cloudplane
