@@ -2,7 +2,8 @@
 // in both colour modes: the screen box-filtered to the terminal's pixels,
 // (in 256 colours) dithered to palette entries, and the changed cells encoded.
 // Consecutive frames of the run, as the terminal gets them when it keeps up;
-// bytes_per_frame is what the terminal is sent for each.
+// bytes_per_frame is what the terminal is sent for each. TerminalPalette
+// times the 256-colour step alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -56,6 +57,30 @@ void TerminalFrame(benchmark::State& state, int columns, int rows, ColourMode mo
   }
   state.counters["bytes_per_frame"] = sent / static_cast<double>(state.iterations());
 }
+
+// The 256-colour step alone, on one 160x50 terminal's pixels: each pixel's
+// nearest entry beside the dither.
+void TerminalPalette(benchmark::State& state, bool dither) {
+  constexpr int kColumns = 160;
+  constexpr int kPixelRows = 100;
+  ScreenScaler scaler;
+  scaler.Resize(kColumns, kPixelRows);
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(kColumns) * kPixelRows);
+  scaler.Scale(Screens()[0].data(), picture.data());
+  std::vector<std::uint32_t> pixels(picture.size());
+  for ([[maybe_unused]] auto _ : state) {
+    pixels = picture;
+    if (dither) {
+      DitherXterm256(pixels.data(), kColumns, kPixelRows);
+    } else {
+      for (std::uint32_t& pixel : pixels) pixel = Xterm256Index(pixel);
+    }
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+
+BENCHMARK_CAPTURE(TerminalPalette, 160x50 - nearest, false);
+BENCHMARK_CAPTURE(TerminalPalette, 160x50 - dither, true);
 
 BENCHMARK_CAPTURE(TerminalFrame, 80x25 - 24bit, 80, 25, ColourMode::kTrueColour);
 BENCHMARK_CAPTURE(TerminalFrame, 160x50 - 24bit, 160, 50, ColourMode::kTrueColour);

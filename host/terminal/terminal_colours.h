@@ -13,12 +13,14 @@
 // keep their shades: each pixel is one of the two entries bracketing its
 // colour, on the cube (each channel between its two cube levels) or on the
 // grey line, whichever of the two represents the colour with the smaller
-// expected error, and picked against a 4x4 Bayer threshold taken at the
-// pixel's place in the picture. A flat area's entries average to its colour
-// (within 1/16 of a step); a colour on an entry stays exactly that entry
-// (black stays black); and a pixel's entry depends on nothing but its colour
-// and place, so a picture that doesn't change dithers the same each time and
-// a change moves only the pixels that changed.
+// expected error (a colour's distance from the grey line counting thrice),
+// picked against a 4x4 Bayer threshold at the pixel's place in the picture.
+// The shares are of light (linear, not sRGB, values), as the eye mixes
+// them: a flat area's entries give off its colour's light within 1/16 of
+// the step between them; a colour on an entry stays exactly that entry
+// (black stays black); and a pixel's entry depends on nothing but its
+// colour and place, so a picture that doesn't change dithers the same each
+// time and a change moves only the pixels that changed.
 #pragma once
 
 #include <cstdint>
