@@ -6,6 +6,7 @@
 // times the 256-colour step alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ void TerminalPalette(benchmark::State& state, bool dither) {
   scaler.Scale(Screens()[0].data(), picture.data());
   std::vector<std::uint32_t> pixels(picture.size());
   for ([[maybe_unused]] auto _ : state) {
-    pixels = picture;
+    std::copy(picture.begin(), picture.end(), pixels.begin());
     if (dither) {
       DitherXterm256(pixels.data(), kColumns, kPixelRows);
     } else {
