@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace cloudplane {
@@ -216,9 +217,15 @@ class LentTable {
       table_ = std::make_unique<StringTable>(bits);
     }
   }
+  // Unwinding from a coder that ran out of memory may find no room to keep
+  // the table either: it then goes, and a later coder makes a new one.
   ~LentTable() {
     const std::lock_guard lock(mutex_);
-    kept_.push_back(std::move(table_));
+    try {
+      kept_.push_back(std::move(table_));
+    } catch (const std::bad_alloc&) {
+      table_.reset();
+    }
   }
   LentTable(const LentTable&) = delete;
   LentTable& operator=(const LentTable&) = delete;
