@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -50,26 +50,48 @@ pid_t ProgramPid(pid_t shell) {
   return children.empty() ? -1 : static_cast<pid_t>(std::stol(children));
 }
 
+// Whether `shown` lies on a ramp between the two of `levels` that bracket
+// [low, high]: at or above the last level not above `low`, at or below the
+// first not below `high`.
+template <std::size_t N>
+bool Brackets(int shown, int low, int high, const std::array<int, N>& levels) {
+  int floor = levels.front();
+  int ceiling = levels.back();
+  for (const int level : levels) {
+    if (level <= low) floor = level;
+  }
+  for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+    if (*level >= high) ceiling = *level;
+  }
+  return shown >= floor && shown <= ceiling;
+}
+
 // Whether a cell's colour shows `expected` (the box-filtered screen, which
 // is within 3 a channel of the host's own filtering): in 24-bit colour within
-// that, in 256 colours an entry no farther from it than the nearest entry
-// plus the distance those 3 a channel can move (2 x 3 x sqrt 3).
+// that; in 256 colours, where the picture is dithered, one of the entries
+// that bracket it: a cube entry whose every channel lies between the cube
+// levels around that channel, or a grey between the greys around the
+// colour's mean.
 bool Shows(std::uint32_t shown, std::uint32_t expected, bool palette) {
   if (shown == testing::kDefaultColour) return false;
   if (expected == 0) return shown == 0;  // black is black in either mode
   if (!palette) return testing::ChannelDifference(shown, expected) <= 3;
-  const auto distance = [](std::uint32_t a, std::uint32_t b) {
-    double sum = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-      const double d = static_cast<double>(a >> shift & 0xFF) - static_cast<double>(b >> shift & 0xFF);
-      sum += d * d;
-    }
-    return std::sqrt(sum);
-  };
-  double nearest = 1e9;
-  for (int index = 16; index < 256; ++index)
-    nearest = std::min(nearest, distance(testing::XtermColour(index), expected));
-  return distance(shown, expected) <= nearest + 6 * std::sqrt(3.0);
+  constexpr int kSlack = 3;
+  const auto channel = [](std::uint32_t colour, int shift) { return static_cast<int>(colour >> shift & 0xFF); };
+  const int grey = channel(shown, 0);
+  if (grey == channel(shown, 8) && grey == channel(shown, 16) && grey % 10 == 8) {
+    std::array<int, 26> greys{};
+    for (std::size_t k = 1; k + 1 < greys.size(); ++k) greys[k] = 8 + 10 * static_cast<int>(k - 1);
+    greys.back() = 255;
+    const int sum = channel(expected, 0) + channel(expected, 8) + channel(expected, 16);
+    return Brackets(grey, sum / 3 - kSlack, (sum + 2) / 3 + kSlack, greys);
+  }
+  constexpr std::array<int, 6> kCube = {0, 95, 135, 175, 215, 255};
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int value = channel(expected, shift);
+    if (!Brackets(channel(shown, shift), value - kSlack, value + kSlack, kCube)) return false;
+  }
+  return true;
 }
 
 // The FrameCounter whose screen the cells show (black exactly black),
@@ -142,7 +164,8 @@ class TerminalHostTest : public ::testing::Test {
 // The flight at 4 frames a second, so the pictures hold still to be read:
 // the cells show one of the program's frames box-filtered to the terminal at
 // 4:3, black around; after a resize, the same at the new size at once. The
-// 256-colour run uses only palette entries, each near the true colour.
+// 256-colour run uses only palette entries, each one of those that bracket
+// the true colour.
 TEST_F(TerminalHostTest, CellsShowTheFrameAtTheTerminalsSize) {
   struct Case {
     const char* name;

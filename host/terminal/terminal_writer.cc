@@ -131,9 +131,9 @@ void TerminalWriter::DrawPicture() {
   const int height = 2 * rows_;
   pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   view_.Draw(width, height, pixels_.data());
-  if (mode_ == ColourMode::kPalette256) {
-    for (std::uint32_t& pixel : pixels_) pixel = Xterm256Index(pixel);
-  }
+  // The dither is tied to the terminal's pixels, so a picture that holds
+  // still keeps its pattern and its cells aren't written again.
+  if (mode_ == ColourMode::kPalette256) DitherXterm256(pixels_.data(), width, height);
   encoder_.Encode(pixels_.data(), pending_);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace cloudplane {
@@ -540,9 +541,15 @@ class LentTable {
     if (!table_) table_ = std::make_unique<StringTable>();
     table_->Reset(bits);
   }
+  // Unwinding from a coder that ran out of memory may find no room to keep
+  // the table either: it then goes, and a later coder makes a new one.
   ~LentTable() {
     const std::lock_guard lock(mutex_);
-    kept_.push_back(std::move(table_));
+    try {
+      kept_.push_back(std::move(table_));
+    } catch (const std::bad_alloc&) {
+      table_.reset();
+    }
   }
   LentTable(const LentTable&) = delete;
   LentTable& operator=(const LentTable&) = delete;
