@@ -227,36 +227,6 @@ bool AtomicFile::CreateTemporaryIn(int directory) {
   return false;
 }
 
-bool AtomicFile::Write(const void* bytes, std::size_t size, std::string& error) {
-  if (fd_ < 0) {
-    error = CannotWrite(path_, "not open");
-    return false;
-  }
-  const int reason = WriteReason(bytes, size);
-  if (reason == 0) return true;
-  if (reason == EINTR) {
-    error.clear();
-  } else {
-    error = CannotWrite(path_, std::strerror(reason));
-  }
-  return false;
-}
-
-// Not const: it changes the file this object stands for.
-int AtomicFile::WriteReason(const void* bytes, std::size_t size) {  // NOLINT(readability-make-member-function-const)
-  if (fd_ < 0) return EBADF;
-  int reason = 0;
-  switch (WriteAll(fd_, bytes, size, reason)) {
-    case WriteResult::kWritten:
-      return 0;
-    case WriteResult::kStopped:
-      return EINTR;
-    case WriteResult::kFailed:
-      break;
-  }
-  return reason != 0 ? reason : EIO;
-}
-
 std::int64_t AtomicFile::Seek(std::int64_t offset, int whence) {  // NOLINT(readability-make-member-function-const)
   if (fd_ < 0) return -EBADF;
   const off_t position = lseek(fd_, static_cast<off_t>(offset), whence);

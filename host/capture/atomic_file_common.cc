@@ -1,11 +1,16 @@
-// What AtomicFile's POSIX and Windows forms share: the error line, and
+// What AtomicFile's POSIX and Windows forms share: the error line,
 // ownership moved from one object to another (every member, the POSIX
-// form's directory descriptors too, so one definition serves both).
+// form's directory descriptors too, so one definition serves both), and
+// writing through the descriptor's write loop.
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "host/capture/atomic_file.h"
+#include "host/process/descriptor_writer.h"
 
 namespace cloudplane {
 
@@ -41,6 +46,36 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     slot_ = std::exchange(other.slot_, -1);
   }
   return *this;
+}
+
+bool AtomicFile::Write(const void* bytes, std::size_t size, std::string& error) {
+  if (fd_ < 0) {
+    error = CannotWrite(path_, "not open");
+    return false;
+  }
+  const int reason = WriteReason(bytes, size);
+  if (reason == 0) return true;
+  if (reason == EINTR) {
+    error.clear();
+  } else {
+    error = CannotWrite(path_, std::strerror(reason));
+  }
+  return false;
+}
+
+// Not const: writing changes the file this object stands for.
+int AtomicFile::WriteReason(const void* bytes, std::size_t size) {  // NOLINT(readability-make-member-function-const)
+  if (fd_ < 0) return EBADF;
+  int reason = 0;
+  switch (WriteAll(fd_, bytes, size, reason)) {
+    case WriteResult::kWritten:
+      return 0;
+    case WriteResult::kStopped:
+      return EINTR;
+    case WriteResult::kFailed:
+      break;
+  }
+  return reason != 0 ? reason : EIO;
 }
 
 }  // namespace cloudplane

@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "host/capture/atomic_file.h"
-#include "host/process/descriptor_writer.h"
 #include "host/process/utf16.h"
 #include "host/process/windows_error.h"
 
@@ -128,36 +127,6 @@ bool AtomicFile::Open(const std::string& path, std::string& error) {
   }
   error = CannotWrite(path, "no free name for its temporary file");
   return false;
-}
-
-bool AtomicFile::Write(const void* bytes, std::size_t size, std::string& error) {
-  if (fd_ < 0) {
-    error = CannotWrite(path_, "not open");
-    return false;
-  }
-  const int reason = WriteReason(bytes, size);
-  if (reason == 0) return true;
-  if (reason == EINTR) {
-    error.clear();
-  } else {
-    error = CannotWrite(path_, std::strerror(reason));
-  }
-  return false;
-}
-
-// Not const: writing changes the file, as the header says for every system.
-int AtomicFile::WriteReason(const void* bytes, std::size_t size) {  // NOLINT(readability-make-member-function-const)
-  if (fd_ < 0) return EBADF;
-  int reason = 0;
-  switch (WriteAll(fd_, bytes, size, reason)) {
-    case WriteResult::kWritten:
-      return 0;
-    case WriteResult::kStopped:
-      return EINTR;
-    case WriteResult::kFailed:
-      break;
-  }
-  return reason != 0 ? reason : EIO;
 }
 
 std::int64_t AtomicFile::Seek(std::int64_t offset, int whence) {  // NOLINT(readability-make-member-function-const)

@@ -25,4 +25,9 @@ std::int64_t RoundedTime(std::int64_t k, const Rate& rate, std::int64_t units) {
   return (twice + rate.numerator) / (2 * rate.numerator);
 }
 
+bool PictureBefore(std::int64_t n, const Rate& output, std::int64_t frames, const Rate& refresh) {
+  // n x out.den / out.num < frames x rate.den / rate.num
+  return n * output.denominator * refresh.numerator < frames * refresh.denominator * output.numerator;
+}
+
 }  // namespace cloudplane

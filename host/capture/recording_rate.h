@@ -25,4 +25,9 @@ Rate RefreshRateOf(const Options& options);
 // rounded to the nearest: RoundedTime(k, rate, 100) is centiseconds.
 std::int64_t RoundedTime(std::int64_t k, const Rate& rate, std::int64_t units);
 
+// Whether output picture n, at `output` pictures a second, comes before the
+// end of the first `frames` refreshes at `refresh`: n / output < frames /
+// refresh, exactly.
+bool PictureBefore(std::int64_t n, const Rate& output, std::int64_t frames, const Rate& refresh);
+
 }  // namespace cloudplane

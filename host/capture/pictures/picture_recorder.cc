@@ -1,6 +1,7 @@
 #include "host/capture/pictures/picture_recorder.h"
 
-#include "host/capture/atomic_file.h"
+#include <utility>
+
 #include "screen/screen_pixels.h"
 
 namespace cloudplane {
@@ -22,18 +23,12 @@ bool PictureRecorder::Open(RecordFormat format, const std::string& path, const E
   return writer_ != nullptr;
 }
 
-bool PictureRecorder::PictureBefore(std::int64_t n, std::int64_t frames) const {
-  // n x out.den / out.num < frames x rate.den / rate.num
-  return n * outputRate_->denominator * refreshRate_.numerator <
-         frames * refreshRate_.denominator * outputRate_->numerator;
-}
-
 void PictureRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
   if (!tracker_.Refresh(pc, videoWritten)) return;
   const std::int64_t frame = tracker_.FramesShown() - 1;
   // The pictures this frame is on the screen for: all, or none at a low
   // output rate.
-  const bool shown = !outputRate_ || PictureBefore(pictures_, frame + 1);
+  const bool shown = !outputRate_ || PictureBefore(pictures_, *outputRate_, frame + 1, refreshRate_);
   if (shown && !writerFailed_) {
     ScreenToXrgb(pc.Video(), pc.Dac(), screen_.data());
     presentation_.Present(screen_.data(), picture_.data());
@@ -41,7 +36,7 @@ void PictureRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
       writerFailed_ = !writer_->Add(picture_.data(), frame);
       pictures_ = frame + 1;
     } else {
-      while (!writerFailed_ && PictureBefore(pictures_, frame + 1)) {
+      while (!writerFailed_ && PictureBefore(pictures_, *outputRate_, frame + 1, refreshRate_)) {
         writerFailed_ = !writer_->Add(picture_.data(), pictures_);
         ++pictures_;
       }
@@ -51,19 +46,9 @@ void PictureRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
 }
 
 void PictureRecorder::Finish(bool completed) {
-  if (!completed) {
-    writer_->Abandon();
-    return;
-  }
-  std::string error;
-  if (tracker_.FramesShown() == 0) {
-    writer_->Abandon();
-    Fail(CannotWrite(path_, "no frame was drawn"));
-    return;
-  }
   const std::int64_t end = outputRate_ ? pictures_ : tracker_.FramesShown();
-  // No line when a stop signal cut a write short: the run ends for that.
-  if (!writer_->Commit(end, error) && !error.empty()) Fail(error);
+  std::string line = FinishPictures(*writer_, path_, completed, tracker_.FramesShown(), end);
+  if (!line.empty()) Fail(std::move(line));
 }
 
 }  // namespace cloudplane

@@ -34,10 +34,6 @@ class PictureRecorder final : public Recorder {
   void Finish(bool completed) override;
 
  private:
-  // Whether output picture n falls before the end of frame `frames` - 1,
-  // i.e. n / outputRate < frames / refreshRate.
-  bool PictureBefore(std::int64_t n, std::int64_t frames) const;
-
   Presentation presentation_;
   Rate refreshRate_;
   std::optional<Rate> outputRate_;

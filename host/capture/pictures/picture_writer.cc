@@ -1,5 +1,6 @@
 #include "host/capture/pictures/picture_writer.h"
 
+#include "host/capture/atomic_file.h"
 #include "host/capture/webp/webp_writer.h"
 #if CLOUDPLANE_VIDEO
 #include "host/capture/video/video_writer.h"
@@ -27,6 +28,21 @@ std::unique_ptr<PictureWriter> OpenPictureWriter(RecordFormat format, const std:
 #endif
   error = kNoVideoFiles;
   return nullptr;
+}
+
+std::string FinishPictures(PictureWriter& writer, const std::string& path, bool completed, int framesShown,
+                           std::int64_t endTick) {
+  if (!completed) {
+    writer.Abandon();
+    return {};
+  }
+  if (framesShown == 0) {
+    writer.Abandon();
+    return CannotWrite(path, "no frame was drawn");
+  }
+  std::string error;
+  if (writer.Commit(endTick, error)) return {};
+  return error;
 }
 
 }  // namespace cloudplane

@@ -63,4 +63,11 @@ std::unique_ptr<PictureWriter> OpenPictureWriter(RecordFormat format, const std:
                                                  const PictureFormat& picture, const EncoderSettings& settings,
                                                  std::string& error);
 
+// A recording of pictures at the run's end: abandoned when the run did not
+// complete or showed no frame, else committed with its last picture lasting
+// to `endTick`. Returns the line to report, empty for none (also when a stop
+// signal cut a write short: the run ends for that).
+std::string FinishPictures(PictureWriter& writer, const std::string& path, bool completed, int framesShown,
+                           std::int64_t endTick);
+
 }  // namespace cloudplane

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "driver/demo.h"
-#include "host/capture/atomic_file.h"
 #include "host/process/thread_group.h"
 #include "remaster/remaster_time.h"
 #include "screen/remaster_view.h"
@@ -27,12 +27,6 @@ bool RemasterRecorder::Open(RecordFormat format, const std::string& path, const 
   return writer_ != nullptr;
 }
 
-bool RemasterRecorder::PictureBefore(std::int64_t n, std::int64_t frames) const {
-  // n x out.den / out.num < frames x rate.den / rate.num
-  return n * outputRate_->denominator * refreshRate_.numerator <
-         frames * refreshRate_.denominator * outputRate_->numerator;
-}
-
 void RemasterRecorder::Add(double counter, std::int64_t tick) {
   const auto start = std::chrono::steady_clock::now();
   workers_->Render(*scene_, std::min(counter, kRemasterLastCounter), view_, picture_.data(),
@@ -52,7 +46,7 @@ void RemasterRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
     if (!writerFailed_) Add(tracker_.FrameCounter(), frame);
     pictures_ = frame + 1;
   } else {
-    while (!writerFailed_ && PictureBefore(pictures_, frame + 1)) {
+    while (!writerFailed_ && PictureBefore(pictures_, *outputRate_, frame + 1, refreshRate_)) {
       // Picture n's moment: n / out seconds, at `rate` frames a second.
       const double seconds = static_cast<double>(pictures_) * static_cast<double>(outputRate_->denominator) /
                              static_cast<double>(outputRate_->numerator);
@@ -67,19 +61,9 @@ void RemasterRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
 
 void RemasterRecorder::Finish(bool completed) {
   workers_.reset();
-  if (!completed) {
-    writer_->Abandon();
-    return;
-  }
-  std::string error;
-  if (tracker_.FramesShown() == 0) {
-    writer_->Abandon();
-    Fail(CannotWrite(path_, "no frame was drawn"));
-    return;
-  }
   const std::int64_t end = outputRate_ ? pictures_ : tracker_.FramesShown();
-  // No line when a stop signal cut a write short: the run ends for that.
-  if (!writer_->Commit(end, error) && !error.empty()) Fail(error);
+  std::string line = FinishPictures(*writer_, path_, completed, tracker_.FramesShown(), end);
+  if (!line.empty()) Fail(std::move(line));
 }
 
 }  // namespace cloudplane

@@ -45,8 +45,6 @@ class RemasterRecorder final : public Recorder {
   const RenderTimes* PictureTimes() const override { return &times_; }
 
  private:
-  // Whether output picture n falls before the end of frame `frames` - 1.
-  bool PictureBefore(std::int64_t n, std::int64_t frames) const;
   void Add(double counter, std::int64_t tick);
 
   RemasterView view_;
