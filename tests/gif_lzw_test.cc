@@ -14,21 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/gif_memory.h"
+
 namespace cloudplane {
 namespace {
-
-struct MemoryReader {
-  const std::string* bytes = nullptr;
-  std::size_t at = 0;
-};
-
-int ReadMemory(GifFileType* gif, GifByteType* out, int count) {
-  auto* reader = static_cast<MemoryReader*>(gif->UserData);
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), reader->bytes->size() - reader->at);
-  std::copy_n(reader->bytes->data() + reader->at, n, out);
-  reader->at += n;
-  return static_cast<int>(n);
-}
 
 void PutWord(std::string& out, int value) {
   out += static_cast<char>(value & 0xFF);
@@ -52,17 +41,11 @@ std::vector<int> Decode(const std::string& lzw, int width, int height, int bits)
   gif += '\0';
   gif += lzw;
   gif += ';';
-  MemoryReader reader{&gif};
   int error = 0;
-  GifFileType* file = DGifOpen(&reader, ReadMemory, &error);
-  if (file == nullptr) return {};
-  std::vector<int> pixels;
-  if (DGifSlurp(file) == GIF_OK && file->ImageCount == 1) {
-    const SavedImage& image = file->SavedImages[0];
-    pixels.assign(image.RasterBits, image.RasterBits + width * height);
-  }
-  DGifCloseFile(file, nullptr);
-  return pixels;
+  const testing::GifPtr file = testing::DecodeGif(gif, error);
+  if (file == nullptr || file->ImageCount != 1) return {};
+  const SavedImage& image = file->SavedImages[0];
+  return {image.RasterBits, image.RasterBits + width * height};
 }
 
 TEST(GifLzwTest, EveryPixelDecodesToOneOfItsValues) {

@@ -16,6 +16,7 @@
 #include "driver/demo.h"
 #include "host/capture/gif/gif_frames.h"
 #include "tests/support/capture_support.h"
+#include "tests/support/gif_memory.h"
 #include "tests/support/process.h"
 
 namespace cloudplane {
@@ -24,32 +25,13 @@ namespace {
 using testing::RunInProcess;
 using testing::TempDir;
 
-struct GifCloser {
-  void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
-};
-using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
-
-struct MemoryReader {
-  const std::string* bytes = nullptr;
-  std::size_t at = 0;
-};
-
-int ReadMemory(GifFileType* gif, GifByteType* out, int count) {
-  auto* reader = static_cast<MemoryReader*>(gif->UserData);
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), reader->bytes->size() - reader->at);
-  std::copy_n(reader->bytes->data() + reader->at, n, out);
-  reader->at += n;
-  return static_cast<int>(n);
-}
+using testing::GifPtr;
 
 // The whole file decoded by giflib; fails the test if it doesn't decode.
-GifPtr Slurp(const std::string& bytes, MemoryReader& reader) {
-  reader = MemoryReader{&bytes};
+GifPtr Slurp(const std::string& bytes) {
   int error = 0;
-  GifPtr gif(DGifOpen(&reader, ReadMemory, &error));
+  GifPtr gif = testing::DecodeGif(bytes, error);
   EXPECT_NE(gif, nullptr) << GifErrorString(error);
-  if (gif == nullptr) return nullptr;
-  EXPECT_EQ(DGifSlurp(gif.get()), GIF_OK) << GifErrorString(gif->Error);
   return gif;
 }
 
@@ -140,8 +122,7 @@ void ExpectGifShowsRun(const std::string& bytes, const std::vector<IndexedScreen
   for (int k = 0; k < static_cast<int>(screens.size()); ++k) {
     if (allFrames || k % 2 == 0 || k + 1 == static_cast<int>(screens.size())) kept.push_back(k);
   }
-  MemoryReader reader;
-  GifPtr gif = Slurp(bytes, reader);
+  GifPtr gif = Slurp(bytes);
   ASSERT_NE(gif, nullptr);
   EXPECT_EQ(gif->SWidth, kScreenWidth);
   EXPECT_EQ(gif->SHeight, kScreenHeight);
@@ -272,8 +253,7 @@ TEST(GifRecordingTest, RoundTripsArbitraryScreens) {
       bytes += image.bytes;
     }
     bytes += kGifTrailer;
-    MemoryReader reader;
-    GifPtr gif = Slurp(bytes, reader);
+    GifPtr gif = Slurp(bytes);
     ASSERT_NE(gif, nullptr);
     ASSERT_EQ(gif->ImageCount, 5);
     EXPECT_EQ(gif->SavedImages[4].ImageDesc.Width * gif->SavedImages[4].ImageDesc.Height, 7);
@@ -325,8 +305,7 @@ TEST(GifRecordingTest, CodesStartAtTheFewestBitsTheChangesNeed) {
     EXPECT_LT(image.transparent, 1 << c.bits);
     const std::string bytes = GifHeader(colours) + GifControl(2, first.transparent) + first.bytes +
                               GifControl(2, image.transparent) + image.bytes + kGifTrailer;
-    MemoryReader reader;
-    GifPtr gif = Slurp(bytes, reader);
+    GifPtr gif = Slurp(bytes);
     ASSERT_NE(gif, nullptr);
     ASSERT_EQ(gif->ImageCount, 2);
     GifPlayer player(gif.get());
