@@ -1,13 +1,9 @@
 // The captures a run writes: raw video, the exported map, and the ways
 // writing a capture file can fail.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <pty.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -283,27 +279,11 @@ TEST(CaptureFailureTest, DiskFillsUp) {
 TEST(CaptureFailureTest, RawVideoOnATerminal) {
   TempDir dir;
   const std::string errors = dir / "errors";
-  int terminal = -1;
-  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const std::string binary = CloudplaneBinary();
-    const int null = open("/dev/null", O_RDONLY);
-    const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(null, STDIN_FILENO);
-    dup2(err, STDERR_FILENO);
-    execl(binary.c_str(), binary.c_str(), "--headless", "--record", "-", nullptr);
-    _exit(127);
-  }
-  std::string seen;
-  char buffer[4096];
-  for (ssize_t n = 0; (n = read(terminal, buffer, sizeof buffer)) > 0;)
-    seen.append(buffer, static_cast<std::size_t>(n));
-  close(terminal);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const testing::TerminalRun run =
+      testing::RunOnTerminal({CloudplaneBinary(), "--headless", "--record", "-"}, 0, true, errors);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 2);
+  const std::string& seen = run.seen;
   EXPECT_EQ(seen, "");
   EXPECT_EQ(testing::ReadFile(errors),
             "cloudplane: --record -: standard output is a terminal; pipe it into a program (try --help)\n");

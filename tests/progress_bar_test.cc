@@ -2,12 +2,7 @@
 // recording draws it only on a terminal.
 #include "host/capture/progress_bar.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -59,35 +54,10 @@ TEST(ProgressTest, DrawnOnATerminalOnlyWithinItsWidth) {
     TempDir dir;
     std::vector<std::string> argv = {CloudplaneBinary(), "--headless", "--record", dir / recording.front()};
     argv.insert(argv.end(), recording.begin() + 1, recording.end());
-    int terminal = -1;
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = kColumns;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDOUT_FILENO);
-      std::vector<char*> pointers;
-      pointers.reserve(argv.size() + 1);
-      for (std::string& arg : argv) pointers.push_back(arg.data());
-      pointers.push_back(nullptr);
-      execv(pointers[0], pointers.data());
-      _exit(127);
-    }
-    std::string seen;
-    char buffer[4096];
-    for (;;) {
-      const ssize_t n = read(terminal, buffer, sizeof buffer);
-      if (n <= 0) break;  // EIO once the child has gone
-      seen.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(terminal);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const testing::TerminalRun run = testing::RunOnTerminal(argv, kColumns, false);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string& seen = run.seen;
     EXPECT_NE(seen.find("\r[##########] 3051/3051 100%"), std::string::npos) << seen;
     EXPECT_EQ(seen.back(), '\n');
     std::size_t start = 0;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +58,32 @@ void ExecChild(const std::vector<std::string>& argv, int in, int out, int err) {
   args.push_back(nullptr);
   execvp(args[0], args.data());
   _exit(127);
+}
+
+TerminalRun RunOnTerminal(const std::vector<std::string>& argv, int columns, bool outOnTerminal,
+                          const std::string& errorFile) {
+  TerminalRun run;
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = static_cast<unsigned short>(columns);
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, columns > 0 ? &size : nullptr);
+  if (pid < 0) return run;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    const int err = errorFile.empty() ? STDERR_FILENO : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ExecChild(argv, null, outOnTerminal ? STDOUT_FILENO : null, err);
+  }
+  char buffer[4096];
+  for (ssize_t n = 0; (n = read(terminal, buffer, sizeof buffer)) > 0;) {
+    run.seen.append(buffer, static_cast<std::size_t>(n));  // EIO once the child has gone
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exited = WIFEXITED(status);
+  run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
+  return run;
 }
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::optional<std::string>& input,

@@ -28,6 +28,22 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::option
 // a path, or a name looked for on PATH ("wine").
 [[noreturn]] void ExecChild(const std::vector<std::string>& argv, int in, int out, int err);
 
+// What a child run on a pseudo-terminal did: how it ended and every byte it
+// wrote to the terminal.
+struct TerminalRun {
+  bool exited = false;  // ended by exiting (not by a signal)
+  int exitCode = -1;
+  std::string seen;
+};
+
+// Runs argv (as ExecChild does) on a new pseudo-terminal of `columns` x 24
+// (0: the system's default size) that is its controlling terminal: standard
+// input /dev/null, standard output the terminal if `outOnTerminal` (else
+// /dev/null), standard error the terminal, or the file `errorFile` when one
+// is named. Reads the terminal until the child has gone, then waits for it.
+TerminalRun RunOnTerminal(const std::vector<std::string>& argv, int columns, bool outOnTerminal,
+                          const std::string& errorFile = {});
+
 // The whole content of a file (empty if it can't be read).
 std::string ReadFile(const std::string& path);
 

@@ -6,12 +6,8 @@
 // build/ and WINEDEBUG=-all. Without CLOUDPLANE_WINDOWS_EXE every test is
 // skipped. One Xvfb serves the whole run, so every Wine process of the
 // prefix sees the same display; the Wine server is stopped at the end.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -342,25 +338,10 @@ TEST_F(WineTest, KeyOnTheConsoleEndsTheRun) {
 TEST_F(WineTest, ProgressLineOnAConsole) {
   TempDir dir;
   const std::vector<std::string> argv = OnWine({"--headless", "--record", dir / "run.gif"});
-  int terminal = -1;
-  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    testing::ExecChild(argv, null, null, STDERR_FILENO);
-  }
-  std::string seen;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(terminal, buffer, sizeof buffer);
-    if (n <= 0) break;  // EIO once the child has gone
-    seen.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(terminal);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const testing::TerminalRun run = testing::RunOnTerminal(argv, 0, false);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string& seen = run.seen;
   const std::string text = std::regex_replace(seen, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
   EXPECT_NE(text.find("/3051"), std::string::npos) << text;
   EXPECT_NE(text.find(" elapsed, "), std::string::npos) << text;
