@@ -8,9 +8,7 @@ void PictureSlot::Publish(Screen& screen) {
   bool wasWaiting = false;
   {
     std::lock_guard lock(mutex_);
-    pending_.swap(screen);
-    if (screen.size() != pending_.size()) screen.resize(pending_.size());
-    wasWaiting = std::exchange(waiting_, true);
+    wasWaiting = newest_.Publish(screen);
     ++published_;
   }
   // A screen not yet taken has already woken the writer.
@@ -27,10 +25,7 @@ void PictureSlot::PostText(std::string_view text) {
 
 bool PictureSlot::Take(Screen& screen) {
   std::lock_guard lock(mutex_);
-  if (!waiting_) return false;
-  pending_.swap(screen);
-  waiting_ = false;
-  return true;
+  return newest_.Take(screen);
 }
 
 std::string PictureSlot::TakeText() {

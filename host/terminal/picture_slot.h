@@ -14,11 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/newest_picture.h"
+
 namespace cloudplane {
 
 class PictureSlot {
  public:
-  using Screen = std::vector<std::uint32_t>;  // 320x200, 0x00RRGGBB
+  using Screen = NewestPicture::Pixels;  // 320x200, 0x00RRGGBB
 
   explicit PictureSlot(std::function<void()> wake) : wake_(std::move(wake)) {}
 
@@ -37,8 +39,7 @@ class PictureSlot {
  private:
   std::function<void()> wake_;
   mutable std::mutex mutex_;
-  Screen pending_;
-  bool waiting_ = false;
+  NewestPicture newest_;
   int published_ = 0;
   std::string text_;
 };

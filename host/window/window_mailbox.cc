@@ -8,9 +8,7 @@ void WindowMailbox::PublishPicture(Picture& picture) {
   bool wasWaiting = false;
   {
     std::lock_guard lock(mutex_);
-    pending_.swap(picture);
-    if (picture.size() != pending_.size()) picture.resize(pending_.size());
-    wasWaiting = std::exchange(pictureWaiting_, true);
+    wasWaiting = newest_.Publish(picture);
   }
   // A picture not yet taken has already woken the window side.
   if (!wasWaiting) Wake();
@@ -84,15 +82,12 @@ bool WindowMailbox::HoldWhilePaused(std::chrono::milliseconds timeout) {
 
 bool WindowMailbox::PictureWaiting() const {
   std::lock_guard lock(mutex_);
-  return pictureWaiting_;
+  return newest_.Waiting();
 }
 
 bool WindowMailbox::TakePicture(Picture& picture) {
   std::lock_guard lock(mutex_);
-  if (!pictureWaiting_) return false;
-  pending_.swap(picture);
-  pictureWaiting_ = false;
-  return true;
+  return newest_.Take(picture);
 }
 
 bool WindowMailbox::TakeShowRequest() {

@@ -22,13 +22,15 @@
 #include <optional>
 #include <vector>
 
+#include "screen/newest_picture.h"
+
 namespace cloudplane {
 
 class RemasterScene;
 
 class WindowMailbox {
  public:
-  using Picture = std::vector<std::uint32_t>;
+  using Picture = NewestPicture::Pixels;
   // A frame shown: its FrameCounter and when it was due, in seconds of the
   // steady clock.
   struct Frame {
@@ -76,8 +78,7 @@ class WindowMailbox {
   std::function<void()> wake_;
   mutable std::mutex mutex_;
   std::condition_variable holdChanged_;  // a resume or a screenshot asked for
-  Picture pending_;
-  bool pictureWaiting_ = false;
+  NewestPicture newest_;
   std::optional<Frame> frame_;
   bool sceneRequested_ = false;
   Scene scene_;
