@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "display/present.h"
 #include "driver/demo.h"
@@ -97,18 +98,14 @@ class WindowTest : public ::testing::Test {
   }
 
   // A screenshot taken once the plane is drawn at (x, y) on the screen, and,
-  // after a resize, once the point `black` that only the picture's new
+  // after a resize, once the point `black` (x, y) that only the picture's new
   // place leaves black is black (the window draws at the new size a little
   // later on a loaded machine).
-  struct Point {
-    int x;
-    int y;
-  };
   std::optional<RgbImage> ScreenshotWithPlane(const std::string& name, int x, int y,
-                                              std::optional<Point> black = std::nullopt) {
+                                              std::optional<std::pair<int, int>> black = std::nullopt) {
     for (int attempt = 0; attempt < 50; ++attempt) {
       auto image = Screenshot(name);
-      if (image && image->At(x, y) != 0 && (!black || image->At(black->x, black->y) == 0)) return image;
+      if (image && image->At(x, y) != 0 && (!black || image->At(black->first, black->second) == 0)) return image;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return std::nullopt;
@@ -266,7 +263,7 @@ TEST_F(WindowTest, RemasteredViewAndItsToggleKey) {
     return RemasteredBandColours(image, moved->x, moved->y, moved->width, moved->height);
   };
   // Just left of the band: black at the new size, the plane at the old.
-  const Point besideBand{left + kPictureWidth / 10 - 1, top + 10};
+  const std::pair besideBand{left + kPictureWidth / 10 - 1, top + 10};
   const auto remastered = ScreenshotWithPlane("remastered", left + kPictureWidth / 2, top + 10, besideBand);
   ASSERT_TRUE(remastered);
   EXPECT_GT(checkRemastered(*remastered), 400u);
@@ -725,7 +722,7 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
       client.Resize(960, 480);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       // Just left of the band: black when pillarboxed, the plane before.
-      const Point besideBand{100 + 160 + 640 / 10 - 1, 60};
+      const std::pair besideBand{100 + 160 + 640 / 10 - 1, 60};
       const auto wide = ScreenshotWithPlane(std::string(c.name) + "-wide", 100 + 160 + 320, 60, besideBand);
       ASSERT_TRUE(wide) << child.Wait(1).err;
       expectPicture(*wide, 960);
