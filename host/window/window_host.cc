@@ -319,7 +319,6 @@ std::string WindowSize(int scale) {
 int RunWindow(const Options& options) {
   InstallStopSignals();
   if (!CheckScreenshotDir(options.screenshotDir)) return kExitFailure;
-  // Before the emulation thread starts: the icon's map build sets NoiseSeed.
   const std::vector<std::uint32_t> icon = WindowIcon(options.seed);
   std::string error;
   WindowSettings settings{options.scale, options.fullscreen, icon.data(), kWindowIconSide};
