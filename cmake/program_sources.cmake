@@ -6,7 +6,7 @@ set(CLOUDPLANE_PROGRAM_SOURCES
   render/kernel_streams.cc render/plane.cc
   display/palette.cc display/present.cc
   driver/demo.cc)
-set(CLOUDPLANE_MACHINE_SOURCES machine/virtual_pc.cc)
+set(CLOUDPLANE_MACHINE_SOURCES machine/bios_keys.cc machine/virtual_pc.cc)
 # What every host needs from the emulated screen; no OS.
 set(CLOUDPLANE_SCREEN_SOURCES screen/dac_colours.cc screen/picture_layout.cc screen/presentation.cc
   screen/screen_pixels.cc)

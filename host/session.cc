@@ -14,6 +14,7 @@
 #include "host/process/exit_codes.h"
 #include "host/process/signals.h"
 #include "host/process/terminal.h"
+#include "machine/bios_keys.h"
 #include "screen/frame_tracker.h"
 
 namespace cloudplane {
@@ -60,7 +61,6 @@ class StopSignalKey final : public PcObserver {
   }
 
  private:
-  static constexpr std::uint16_t kEscapeKeystroke = 0x011B;
   VirtualPc& pc_;
 };
 

@@ -25,6 +25,7 @@
 #include "host/window/window_icon.h"
 #include "host/window/window_mailbox.h"
 #include "host/window/window_module.h"
+#include "machine/bios_keys.h"
 #include "machine/virtual_pc.h"
 #include "screen/frame_tracker.h"
 #include "screen/remaster_view.h"
@@ -32,10 +33,6 @@
 
 namespace cloudplane {
 namespace {
-
-// What closing the window types; the program only asks whether a keystroke
-// is waiting.
-constexpr std::uint16_t kEscapeKeystroke = 0x011B;
 
 double Seconds(std::chrono::nanoseconds time) { return std::chrono::duration<double>(time).count(); }
 
@@ -186,6 +183,7 @@ class WindowLoop {
     switch (event.kind) {
       case WindowEvent::Kind::kClose:
         mailbox_.SetPaused(false);
+        // Escape: the program only asks whether a keystroke is waiting.
         if (!closeRequested_) mailbox_.PostKey(kEscapeKeystroke);
         closeRequested_ = true;
         break;
