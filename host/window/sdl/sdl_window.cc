@@ -1,16 +1,15 @@
-// The window module's entry: Window (host/window/window.h) on SDL2, with
-// WindowView for the picture and sdl_keys for the keyboard.
+// The window module's entry: Window (host/window/window.h) on SDL2, with a
+// WindowView of either kind for the picture and sdl_keys for the keyboard.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <string_view>
 
-#include "host/window/sdl/foreign_window.h"
 #include "host/window/sdl/sdl_keys.h"
+#include "host/window/sdl/sdl_video.h"
 #include "host/window/sdl/window_view.h"
-#include "host/window/sdl/x_display.h"
+#include "host/window/sdl/x_window_system.h"
 #include "host/window/window.h"
 #include "host/window/window_module.h"
 
@@ -52,10 +51,10 @@ class SdlWindow final : public Window {
  private:
   // The window's event for an SDL event; false for those it doesn't care
   // about (the wake event among them).
-  static bool Translate(const SDL_Event& event, WindowEvent& out) {
+  bool Translate(const SDL_Event& event, WindowEvent& out) {
     using Kind = WindowEvent::Kind;
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
-        ForeignWindowDestroyed(event)) {
+        view_->Gone(event)) {
       out = {Kind::kClose};
     } else if (event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET ||
                event.type == SDL_RENDER_DEVICE_RESET) {
@@ -87,18 +86,15 @@ class SdlWindow final : public Window {
 CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v5(const cloudplane::WindowSettings* settings,
                                                                       char* error, std::size_t errorSize) {
   std::string reason;
-  std::unique_ptr<cloudplane::WindowView> view =
-      settings->foreign ? cloudplane::WindowView::OpenForeign(settings->foreignWindow, reason)
-                        : cloudplane::WindowView::Open(*settings, reason);
+  std::unique_ptr<cloudplane::WindowView> view = settings->foreign
+                                                    ? cloudplane::OpenForeignWindow(settings->foreignWindow, reason)
+                                                    : cloudplane::OpenOwnWindow(*settings, reason);
   if (!view) {
     std::snprintf(error, errorSize, "%s", reason.c_str());
     return nullptr;
   }
   // Xlib would end the process itself when the display goes away.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (settings->lostDisplay != nullptr && driver != nullptr && std::string_view(driver) == "x11") {
-    cloudplane::WatchXConnection(settings->lostDisplay);
-  }
+  if (settings->lostDisplay != nullptr && cloudplane::VideoOnX11()) cloudplane::WatchXConnection(settings->lostDisplay);
   // An event of its own wakes the window thread when the emulation has news.
   const Uint32 wakeEvent = SDL_RegisterEvents(1);
   return new cloudplane::SdlWindow(std::move(view), wakeEvent);
