@@ -84,8 +84,10 @@ TEST(BuildMapTest, FromSeedOnManyThreadsAtOnceLeavesTheProgramsState) {
   NoiseSeed = kProgramState;
   constexpr int kThreads = 8;
   std::vector<std::unique_ptr<Block>> maps;
-  for (int i = 0; i < kThreads; ++i) maps.push_back(std::make_unique<Block>());
   std::vector<std::thread> threads;
+  maps.reserve(kThreads);
+  threads.reserve(kThreads);
+  for (int i = 0; i < kThreads; ++i) maps.push_back(std::make_unique<Block>());
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&map = *maps[static_cast<std::size_t>(i)]] {
       for (int round = 0; round < 4; ++round) BuildMapFromSeed(map, kMapSeed);

@@ -840,6 +840,108 @@ TEST_F(WindowTest, WindowTooLargeToDrawIsShrunk) {
   EXPECT_EQ(child.Wait(30).exitCode, 143);
 }
 
+// How a run that should still be going ended, for a failure's message.
+std::string HowItEnded(ChildProcess& child) {
+  if (child.Running()) return "the run is still going";
+  const ProcessResult result = child.Wait(1);
+  const std::string how = result.signalled ? "killed by signal " + std::to_string(result.exitCode - 128)
+                                           : "exit status " + std::to_string(result.exitCode);
+  return "the run ended, " + how + "; stderr: " + result.err;
+}
+
+// Resized to the largest size X allows, over and over, by another client
+// (no window manager stands in the way): the run lives, in either view. Its
+// own window is shrunk back to the screen each time; another client's
+// window stays undrawn while too large, and is drawn again once it is not;
+// either way the flight goes on being drawn.
+TEST_F(WindowTest, ResizedToTheLimitOverAndOverTheRunLives) {
+  constexpr int kLimit = 32767;  // X's largest window side
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // WINDOW: the client window's id
+    bool foreign;
+  };
+  const Case kCases[] = {
+      {"own window", {}, false},
+      {"own window, remastered", {"--view", "remaster"}, false},
+      {"another client's window", {"--window-id", "WINDOW"}, true},
+      {"another client's window, remastered", {"--window-id", "WINDOW", "--view", "remaster"}, true},
+  };
+  const auto until = [](ChildProcess& child, const auto& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (child.Running() && std::chrono::steady_clock::now() < deadline) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::ClientWindow client;
+    ASSERT_TRUE(client.Create(xvfb_.Display(), 100, 50, 640, 480));
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", client.Id());
+    std::vector<std::string> args = c.args;
+    std::replace(args.begin(), args.end(), std::string("WINDOW"), std::string(id));
+    ChildProcess child;
+    Start(child, args);
+
+    XWindowInfo drawn{client.Id(), 100, 50, 640, 480};
+    if (c.foreign) {
+      ASSERT_TRUE(until(child, [&] {
+        const auto image = Screenshot("limit-start");
+        return image && image->At(100 + 320, 60) != 0;
+      })) << HowItEnded(child);
+      // Over and back, faster than the window's pictures come.
+      for (int round = 0; round < 2000; ++round) {
+        client.Resize(kLimit, kLimit);
+        client.Resize(640, 480);
+      }
+    } else {
+      const auto window = WaitForWindow(child);
+      ASSERT_TRUE(window) << HowItEnded(child);
+      for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(testing::ResizeWindow(xvfb_.Display(), window->id, kLimit, kLimit));
+        ASSERT_TRUE(until(child, [&] {
+          const auto now = testing::FindWindow(xvfb_.Display(), "cloudplane");
+          if (!now || now->width > testing::kXvfbWidth || now->height > testing::kXvfbHeight) return false;
+          drawn = *now;
+          return true;
+        })) << "round " << round << ": " << HowItEnded(child);
+      }
+    }
+
+    // A stretch of the plane's middle row (inside the program's margins),
+    // on the screen: drawn, then drawn again with the flight further on.
+    const PictureRect picture = FitPicture(drawn.width, drawn.height);
+    const int y = drawn.y + picture.y + picture.height * kPresentedRows / kScreenHeight / 2;
+    const int left = std::max(drawn.x + picture.x + picture.width * 40 / kScreenWidth, 0);
+    const int right = std::min(drawn.x + picture.x + picture.width * 280 / kScreenWidth, testing::kXvfbWidth);
+    ASSERT_TRUE(y >= 0 && y < testing::kXvfbHeight && left < right);
+    const auto stretch = [&](const RgbImage& image) {
+      std::vector<std::uint32_t> pixels;
+      for (int x = left; x < right; ++x) pixels.push_back(image.At(x, y));
+      return pixels;
+    };
+    std::vector<std::uint32_t> first;
+    ASSERT_TRUE(until(child, [&] {
+      const auto image = Screenshot("limit-drawn");
+      if (!image) return false;
+      first = stretch(*image);
+      return std::count(first.begin(), first.end(), 0u) == 0;
+    })) << HowItEnded(child);
+    ASSERT_TRUE(until(child, [&] {
+      const auto image = Screenshot("limit-later");
+      return image && stretch(*image) != first;
+    })) << "the picture stands still; " << HowItEnded(child);
+
+    child.Signal(SIGTERM);
+    const ProcessResult result = child.Wait(30);
+    EXPECT_FALSE(result.signalled) << result.err;
+    EXPECT_EQ(result.exitCode, c.foreign ? 0 : 143) << result.err;
+  }
+}
+
 // As a user of its own with room for N threads: the emulation thread and
 // the recording's workers start, or the run ends at once in one line, for
 // every N until there is room for them all; never an exception let loose.
