@@ -668,6 +668,19 @@ void ExpectPictureIn(const RgbImage& image, int left, int top, int width, int he
   EXPECT_TRUE(MatchingFrame(screen)) << "the plane area shows no frame of the program";
 }
 
+// A window's id as X screensavers are given it, and arguments with WINDOW
+// replaced by it.
+std::string WindowId(unsigned long window) {
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", window);
+  return id;
+}
+
+std::vector<std::string> NamingWindow(std::vector<std::string> args, const std::string& id) {
+  std::replace(args.begin(), args.end(), std::string("WINDOW"), id);
+  return args;
+}
+
 // A screensaver run draws into the window its caller made and owns, named in
 // each of the ways X screensavers are started: the plane fills that window at
 // 4:3, in either view, follows a resize, and SIGTERM ends the run with 0 and
@@ -694,10 +707,8 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
     // Whole multiples of 320x240, where the window's filtering leaves each
     // screen pixel's centre its own colour.
     ASSERT_TRUE(client.Create(xvfb_.Display(), 100, 50, 640, 480));
-    char id[32];
-    std::snprintf(id, sizeof id, "0x%lx", client.Id());
-    std::vector<std::string> args = c.args;
-    std::replace(args.begin(), args.end(), std::string("WINDOW"), std::string(id));
+    const std::string id = WindowId(client.Id());
+    std::vector<std::string> args = NamingWindow(c.args, id);
     args.insert(args.begin(), CloudplaneBinary());
     ChildProcess child;
     ASSERT_TRUE(child.Start(args, {"DISPLAY=" + xvfb_.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
@@ -879,12 +890,8 @@ TEST_F(WindowTest, ResizedToTheLimitOverAndOverTheRunLives) {
     SCOPED_TRACE(c.name);
     testing::ClientWindow client;
     ASSERT_TRUE(client.Create(xvfb_.Display(), 100, 50, 640, 480));
-    char id[32];
-    std::snprintf(id, sizeof id, "0x%lx", client.Id());
-    std::vector<std::string> args = c.args;
-    std::replace(args.begin(), args.end(), std::string("WINDOW"), std::string(id));
     ChildProcess child;
-    Start(child, args);
+    Start(child, NamingWindow(c.args, WindowId(client.Id())));
 
     XWindowInfo drawn{client.Id(), 100, 50, 640, 480};
     if (c.foreign) {

@@ -86,20 +86,15 @@ class OwnWindow final : public WindowView {
   // the canvas's limit, in the window's own units, which HiDPI scales to the
   // drawable's). The next picture is drawn at the new size.
   void Shrink() {
-    int width = 0;
-    int height = 0;
-    int maxWidth = 0;
-    int maxHeight = 0;
-    canvas_->DrawableSize(width, height);
-    canvas_->Limits(maxWidth, maxHeight);
+    const Extent extent = CanvasExtent();
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
     const auto fit = [](int size, int drawable, int limit) {
       return drawable > limit ? static_cast<int>(static_cast<long long>(size) * limit / drawable) : size;
     };
-    int newWidth = fit(windowWidth, width, maxWidth);
-    int newHeight = fit(windowHeight, height, maxHeight);
+    int newWidth = fit(windowWidth, extent.width, extent.maxWidth);
+    int newHeight = fit(windowHeight, extent.height, extent.maxHeight);
     SDL_Rect display{};
     if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) == 0 &&
         display.w > 0 && display.h > 0) {

@@ -4,14 +4,16 @@
 
 namespace cloudplane {
 
+WindowView::Extent WindowView::CanvasExtent() const {
+  Extent extent;
+  canvas_->DrawableSize(extent.width, extent.height);
+  canvas_->Limits(extent.maxWidth, extent.maxHeight);
+  return extent;
+}
+
 bool WindowView::Fits() const {
-  int width = 0;
-  int height = 0;
-  int maxWidth = 0;
-  int maxHeight = 0;
-  canvas_->DrawableSize(width, height);
-  canvas_->Limits(maxWidth, maxHeight);
-  return width > 0 && height > 0 && width <= maxWidth && height <= maxHeight;
+  const Extent extent = CanvasExtent();
+  return extent.width > 0 && extent.height > 0 && extent.width <= extent.maxWidth && extent.height <= extent.maxHeight;
 }
 
 void WindowView::Draw(const std::uint32_t* screen) {

@@ -58,6 +58,14 @@ class WindowView {
   WindowView() = default;
   // Whether a picture may be drawn now. Each kind first asks Fits().
   virtual bool ReadyToDraw() = 0;
+  // The drawable's size now, and the largest the canvas takes.
+  struct Extent {
+    int width = 0;
+    int height = 0;
+    int maxWidth = 0;
+    int maxHeight = 0;
+  };
+  Extent CanvasExtent() const;
   // Whether the canvas takes a drawable of the size it has now.
   bool Fits() const;
 
