@@ -5,6 +5,7 @@
 
 #include "display/palette.h"
 #include "display/present.h"
+#include "driver/noise_seed.h"
 #include "map/build.h"
 #include "render/plane.h"
 

@@ -2,7 +2,7 @@
 //
 // Obtains the two work blocks, announces and builds the map from the noise
 // seed (the program's own, kMapSeed, unless a host asks for another) with
-// the program's NoiseSeed, switches to mode 13h with the palette, animates
+// the program's NoiseSeed (noise_seed.h), switches to mode 13h with the palette, animates
 // FrameCounter -1499 to 1551 (or until a key is waiting, which stays
 // queued), restores mode 03h.
 // Returns the exit code: 0, or 203 after the run-time error report when a
@@ -21,12 +21,6 @@ inline constexpr std::int32_t kFirstFrame = -1499;
 inline constexpr std::int32_t kLastFrame = 1551;
 inline constexpr int kFrameCount = kLastFrame - kFirstFrame + 1;
 inline constexpr int kRuntimeErrorExit = 203;
-
-// The program-wide state of the map's noise generator (map/noise.h): the
-// build starts it at the run's seed and only NextNoise changes it. Nothing
-// outside the program reads or sets it; other map builds keep their own
-// (BuildMapFromSeed).
-extern std::uint32_t NoiseSeed;
 
 struct EyeValues {
   Fixed x;

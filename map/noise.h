@@ -3,7 +3,7 @@
 // NextNoise(noiseSeed) advances the generator's state by state = state *
 // 16807 mod 2^32, masked to 31 bits, and returns bits 8-23 of the new state
 // as a signed 16-bit value. The state is the caller's: the program keeps its
-// own in NoiseSeed (driver/demo.h) and sets it to 2; any other map build
+// own in NoiseSeed (driver/noise_seed.h) and sets it to 2; any other map build
 // (BuildMapFromSeed) has one of its own, so builds on several threads never
 // meet.
 #pragma once

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "driver/demo.h"
+#include "driver/noise_seed.h"
 #include "map/build.h"
 #include "tests/support/built_map.h"
 #include "tests/support/remaster_reference.h"

@@ -10,6 +10,7 @@
 // keystrokes the hosts type for the user (enter, escape, space). Built with
 // emscripten for node, which gives it the real file system.
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "machine/bios_keys.h"
@@ -61,7 +62,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bios_key_table OUT.js\n");
     return 2;
   }
-  const std::string script = Script();
+  std::string script;
+  try {
+    script = Script();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bios_key_table: %s\n", error.what());
+    return 1;
+  }
   std::FILE* out = std::fopen(argv[1], "wb");
   if (out == nullptr) {
     std::perror(argv[1]);
