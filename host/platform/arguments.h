@@ -1,7 +1,7 @@
 // CommandLineArguments: the program's arguments as UTF-8 strings, argv[0]
 // first.
 //
-// On POSIX systems they are argv as it came. On Windows argv arrives in the
+// On Linux they are argv as it came. On Windows argv arrives in the
 // ANSI code page, which can't hold every file name; there they are read
 // again from the wide command line (GetCommandLineW, CommandLineToArgvW)
 // and converted, so a name such as "wolke-ä€.png" reaches the options

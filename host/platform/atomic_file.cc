@@ -1,7 +1,9 @@
-// What AtomicFile's POSIX and Windows forms share: the error line,
-// ownership moved from one object to another (every member, the POSIX
-// form's directory descriptors too, so one definition serves both), and
+// What every platform's AtomicFile shares: the error line, ownership moved
+// from one object to another (every member, the Linux form's directory
+// descriptors too, so one definition serves every form), and
 // writing through the descriptor's write loop.
+#include "host/platform/atomic_file.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -9,8 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "host/capture/atomic_file.h"
-#include "host/process/descriptor_writer.h"
+#include "host/platform/descriptor_writer.h"
 
 namespace cloudplane {
 

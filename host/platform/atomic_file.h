@@ -3,9 +3,10 @@
 // Open() finds out, before the run, how the target can be written and
 // creates a temporary for it; Write() adds bytes; Commit() puts the complete
 // temporary in the target's place. If the object goes away uncommitted, or
-// Commit() fails, the temporary is removed and the target is left as it was.
-// Every temporary is registered (host/process/temporaries.h), so a signal
-// that ends the process removes it too.
+// Commit() fails, the temporary is removed and the target is left as it was,
+// however the process ends: on Linux every temporary is registered
+// (linux/temporaries.h) for the signal handlers to remove; on Windows it is
+// marked to go when its handle closes.
 //
 // - A symbolic link is followed: the file it leads to is written and the
 //   link stays a link, as cp and a shell's > do.
@@ -26,7 +27,7 @@
 //   regular file (a device such as /dev/full, a FIFO) is written in place,
 //   since it can't be renamed over. Opening a FIFO waits for its reader, or
 //   until a stop signal.
-// - Write() goes through WriteAll (host/process/descriptor_writer.h): a
+// - Write() goes through WriteAll (descriptor_writer.h): a
 //   stalled reader holds it up only until a stop signal, and then it returns
 //   false with no error (the run ends and drops the file anyway).
 #pragma once

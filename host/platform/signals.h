@@ -4,8 +4,8 @@
 // InstallStopSignals() makes the stop signals set a flag that the hosts poll
 // at each refresh, so the run ends like a key (text mode back, terminal
 // restored, partial files removed); StopSignal() is 0 or the first signal's
-// number; StopExitCode() is 130, 143 or 129 for it (0 for none). A stop
-// signal also wakes whoever waits, whichever thread it lands on:
+// number (StopExitCode, host/process/exit_codes.h, makes it the exit code).
+// A stop signal also wakes whoever waits, whichever thread it lands on:
 // WaitForStopSignal(timeout) sleeps until one has come or the time is up and
 // says whether one has, and StopSignalDescriptor() becomes readable for good
 // once one has (-1 before InstallStopSignals), to poll beside a descriptor.
@@ -24,7 +24,7 @@
 // shell without job control) stays ignored.
 //
 // CleanUpForExit() puts the terminal's modes back and removes every
-// temporary file (temporaries.h). It is async-signal-safe, for any end the
+// temporary file (linux/temporaries.h). It is async-signal-safe, for any end the
 // process can't survive: a fatal signal, a lost display connection.
 //
 // On Windows the stop signals are the console's control events: Ctrl+C,
@@ -40,7 +40,6 @@ namespace cloudplane {
 
 void InstallStopSignals();
 int StopSignal();
-int StopExitCode();
 
 bool WaitForStopSignal(std::chrono::nanoseconds timeout);
 int StopSignalDescriptor();

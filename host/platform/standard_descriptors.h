@@ -7,7 +7,7 @@
 // (EBADF) as they would on the closed descriptor.
 //
 // On Windows (NUL there) the three are also put in binary mode, so bytes go
-// out as written, the same as on POSIX systems (no CR added before LF), and
+// out as written, the same as on Linux (no CR added before LF), and
 // a console shows the output as UTF-8 while the process runs.
 #pragma once
 

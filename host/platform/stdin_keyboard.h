@@ -4,7 +4,7 @@
 // closed stdin or /dev/null hold none. From a pipe or a file the byte stays
 // unread, so what follows the run can read it. While it exists, a terminal
 // on stdin of which this is the foreground job is in non-canonical, no-echo
-// input (host/process/terminal_modes.h, which also puts it back whatever
+// input (terminal_modes.h, which also puts it back whatever
 // signal ends the run); the destructor reads what was typed there (the key
 // that ended the run is the program's, not the shell's) and restores the
 // terminal.
@@ -17,7 +17,7 @@
 // holds none.
 #pragma once
 
-#include <cstdint>
+#include <memory>
 
 namespace cloudplane {
 
@@ -30,14 +30,11 @@ class StdinKeyboard {
 
   bool ByteWaiting() const;
 
+  // What the platform's form keeps of standard input.
+  struct State;
+
  private:
-#if defined(_WIN32)
-  enum class Source : std::uint8_t { kNone, kConsole, kPipe, kFile };
-  Source source_ = Source::kNone;
-  void* input_ = nullptr;  // stdin's handle
-#else
-  bool terminal_ = false;
-#endif
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace cloudplane

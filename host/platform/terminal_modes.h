@@ -12,6 +12,9 @@
 // (a fatal signal, Ctrl+Z), ResumeKeyboardModes() turns the keyboard modes
 // on again when this process is the terminal's foreground job once more
 // (after `fg`). Only one terminal is kept.
+//
+// Linux only: its terminal host, stdin keyboard and signal handlers use
+// them. Windows never changes the console's modes and has no form.
 #pragma once
 
 namespace cloudplane {

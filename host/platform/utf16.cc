@@ -1,4 +1,4 @@
-#include "host/process/utf16.h"
+#include "host/platform/utf16.h"
 
 namespace cloudplane {
 namespace {

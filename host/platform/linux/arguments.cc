@@ -1,4 +1,4 @@
-#include "host/process/arguments.h"
+#include "host/platform/arguments.h"
 
 namespace cloudplane {
 

@@ -1,4 +1,4 @@
-#include "host/capture/atomic_file.h"
+#include "host/platform/atomic_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/process/descriptor_writer.h"
-#include "host/process/signals.h"
-#include "host/process/temporaries.h"
+#include "host/platform/descriptor_writer.h"
+#include "host/platform/linux/temporaries.h"
+#include "host/platform/signals.h"
 
 namespace cloudplane {
 namespace {

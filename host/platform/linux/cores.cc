@@ -1,4 +1,4 @@
-#include "host/process/cores.h"
+#include "host/platform/cores.h"
 
 #include <sched.h>
 

@@ -1,4 +1,4 @@
-#include "host/process/descriptor_writer.h"
+#include "host/platform/descriptor_writer.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <string>
 
-#include "host/process/signals.h"
+#include "host/platform/signals.h"
 
 namespace cloudplane {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/process/errors.h"
+#include "host/platform/errors.h"
 
 #include <sys/uio.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "host/process/folder_check.h"
+#include "host/platform/folder_check.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

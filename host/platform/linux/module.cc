@@ -1,4 +1,4 @@
-#include "host/process/module.h"
+#include "host/platform/module.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "host/process/same_path.h"
+#include "host/platform/same_path.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "host/process/signals.h"
+#include "host/platform/signals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,9 +13,8 @@
 #include <initializer_list>
 #include <thread>
 
-#include "host/process/exit_codes.h"
-#include "host/process/temporaries.h"
-#include "host/process/terminal_modes.h"
+#include "host/platform/linux/temporaries.h"
+#include "host/platform/terminal_modes.h"
 
 namespace cloudplane {
 namespace {
@@ -136,13 +135,6 @@ void InstallStopSignals() {
 }
 
 int StopSignal() { return stopSignal; }
-
-int StopExitCode() {
-  if (stopSignal == SIGINT) return kExitInterrupt;
-  if (stopSignal == SIGTERM) return kExitTerminate;
-  if (stopSignal == SIGHUP) return kExitHangup;
-  return kExitOk;
-}
 
 int StopSignalDescriptor() { return stopPipe[0]; }
 

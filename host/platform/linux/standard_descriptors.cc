@@ -1,4 +1,4 @@
-#include "host/process/standard_descriptors.h"
+#include "host/platform/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,19 +1,26 @@
-#include "host/headless/stdin_keyboard.h"
+#include "host/platform/stdin_keyboard.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 
-#include "host/process/terminal_modes.h"
+#include "host/platform/terminal_modes.h"
 
 namespace cloudplane {
 
-StdinKeyboard::StdinKeyboard() : terminal_(EnterKeyboardModes(STDIN_FILENO)) {}
+struct StdinKeyboard::State {
+  bool terminal = false;  // in the keyboard modes
+};
+
+StdinKeyboard::StdinKeyboard() : state_(std::make_unique<State>()) {
+  state_->terminal = EnterKeyboardModes(STDIN_FILENO);
+}
 
 StdinKeyboard::~StdinKeyboard() {
-  if (!terminal_) return;
+  if (!state_->terminal) return;
   // Only what is waiting (the terminal's reads would block for more), and
   // only as its foreground job: one in the background that read would be
   // stopped (SIGTTIN), and what was typed then is the shell's anyway.

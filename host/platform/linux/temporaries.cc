@@ -1,4 +1,4 @@
-#include "host/process/temporaries.h"
+#include "host/platform/linux/temporaries.h"
 
 #include <fcntl.h>
 #include <unistd.h>

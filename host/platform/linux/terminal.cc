@@ -1,4 +1,4 @@
-#include "host/process/terminal.h"
+#include "host/platform/terminal.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

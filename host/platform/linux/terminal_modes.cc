@@ -1,4 +1,4 @@
-#include "host/process/terminal_modes.h"
+#include "host/platform/terminal_modes.h"
 
 #include <signal.h>
 #include <termios.h>

@@ -1,11 +1,11 @@
-#include "host/process/arguments.h"
+#include "host/platform/arguments.h"
 
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>  // after windows.h, which it needs
 // clang-format on
 
-#include "host/process/utf16.h"
+#include "host/platform/utf16.h"
 
 namespace cloudplane {
 

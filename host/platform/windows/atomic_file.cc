@@ -4,6 +4,8 @@
 // the wide API. Until Commit() the temporary is marked for deletion when
 // its handle closes, so the system removes it however the process ends (a
 // crash, the console closed, the process killed).
+#include "host/platform/atomic_file.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -14,9 +16,8 @@
 #include <cstring>
 #include <utility>
 
-#include "host/capture/atomic_file.h"
-#include "host/process/utf16.h"
-#include "host/process/windows_error.h"
+#include "host/platform/utf16.h"
+#include "host/platform/windows/windows_error.h"
 
 namespace cloudplane {
 namespace {

@@ -1,9 +1,9 @@
+#include "host/platform/cores.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <bit>
-
-#include "host/process/cores.h"
 
 namespace cloudplane {
 

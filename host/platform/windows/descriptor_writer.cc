@@ -1,13 +1,14 @@
 // WriteAll on Windows: the C runtime's _write, in pieces small enough that
 // a stop signal is seen between them (Windows can't wait for a pipe to
 // take bytes beside the console's control events).
+#include "host/platform/descriptor_writer.h"
+
 #include <io.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "host/process/descriptor_writer.h"
-#include "host/process/signals.h"
+#include "host/platform/signals.h"
 
 namespace cloudplane {
 namespace {

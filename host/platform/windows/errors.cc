@@ -1,11 +1,11 @@
+#include "host/platform/errors.h"
+
 #include <io.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
-
-#include "host/process/errors.h"
 
 namespace cloudplane {
 

@@ -1,11 +1,12 @@
+#include "host/platform/folder_check.h"
+
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "host/process/folder_check.h"
-#include "host/process/utf16.h"
-#include "host/process/windows_error.h"
+#include "host/platform/utf16.h"
+#include "host/platform/windows/windows_error.h"
 
 namespace cloudplane {
 

@@ -1,6 +1,6 @@
-#include <cstring>
+#include "host/platform/module.h"
 
-#include "host/process/module.h"
+#include <cstring>
 
 namespace cloudplane {
 

@@ -1,7 +1,8 @@
+#include "host/platform/same_path.h"
+
 #include <windows.h>
 
-#include "host/process/same_path.h"
-#include "host/process/utf16.h"
+#include "host/platform/utf16.h"
 
 namespace cloudplane {
 namespace {

@@ -8,15 +8,14 @@
 // end at a time use a high-resolution waitable timer, since Windows' own
 // sleeps wake in steps of its 15.6 ms tick, too coarse for a 14.3 ms
 // refresh.
+#include "host/platform/signals.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
-
-#include "host/process/exit_codes.h"
-#include "host/process/signals.h"
 
 namespace cloudplane {
 namespace {
@@ -79,12 +78,6 @@ void InstallStopSignals() {
 }
 
 int StopSignal() { return stopSignal.load(); }
-
-int StopExitCode() {
-  if (stopSignal.load() == SIGINT) return kExitInterrupt;
-  if (stopSignal.load() == SIGTERM) return kExitTerminate;
-  return kExitOk;
-}
 
 bool WaitForStopSignal(std::chrono::nanoseconds timeout) {
   if (StopSignal() != 0 || timeout.count() <= 0) return StopSignal() != 0;

@@ -1,10 +1,10 @@
+#include "host/platform/standard_descriptors.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdlib>
-
-#include "host/process/standard_descriptors.h"
 
 namespace cloudplane {
 namespace {

@@ -1,9 +1,11 @@
+#include "host/platform/stdin_keyboard.h"
+
 #include <io.h>
 #include <windows.h>
 
 #include <array>
-
-#include "host/headless/stdin_keyboard.h"
+#include <cstdint>
+#include <memory>
 
 namespace cloudplane {
 namespace {
@@ -49,41 +51,48 @@ bool ConsoleKeyWaiting(HANDLE console) {
 
 }  // namespace
 
-StdinKeyboard::StdinKeyboard() {
+struct StdinKeyboard::State {
+  enum class Source : std::uint8_t { kNone, kConsole, kPipe, kFile };
+  Source source = Source::kNone;
+  HANDLE input = nullptr;  // stdin's handle
+};
+
+StdinKeyboard::StdinKeyboard() : state_(std::make_unique<State>()) {
   // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime hands handles out as integers
   auto* const input = reinterpret_cast<HANDLE>(_get_osfhandle(0));
   if (input == INVALID_HANDLE_VALUE || input == nullptr) return;
-  input_ = input;
+  state_->input = input;
   DWORD mode = 0;
   if (GetConsoleMode(input, &mode) != 0) {
-    source_ = Source::kConsole;
+    state_->source = State::Source::kConsole;
   } else if (GetFileType(input) == FILE_TYPE_PIPE) {
-    source_ = Source::kPipe;
+    state_->source = State::Source::kPipe;
   } else if (GetFileType(input) == FILE_TYPE_DISK) {
-    source_ = Source::kFile;
+    state_->source = State::Source::kFile;
   }
 }
 
 StdinKeyboard::~StdinKeyboard() {
   // The key that ended the run is the program's, not the shell's.
-  if (source_ == Source::kConsole) FlushConsoleInputBuffer(input_);
+  if (state_->source == State::Source::kConsole) FlushConsoleInputBuffer(state_->input);
 }
 
 bool StdinKeyboard::ByteWaiting() const {
-  switch (source_) {
-    case Source::kConsole:
-      return ConsoleKeyWaiting(input_);
-    case Source::kPipe: {
+  HANDLE input = state_->input;
+  switch (state_->source) {
+    case State::Source::kConsole:
+      return ConsoleKeyWaiting(input);
+    case State::Source::kPipe: {
       DWORD available = 0;
-      return PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr) != 0 && available > 0;
+      return PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) != 0 && available > 0;
     }
-    case Source::kFile: {
+    case State::Source::kFile: {
       LARGE_INTEGER position{};
       LARGE_INTEGER size{};
-      return SetFilePointerEx(input_, LARGE_INTEGER{}, &position, FILE_CURRENT) != 0 &&
-             GetFileSizeEx(input_, &size) != 0 && position.QuadPart < size.QuadPart;
+      return SetFilePointerEx(input, LARGE_INTEGER{}, &position, FILE_CURRENT) != 0 &&
+             GetFileSizeEx(input, &size) != 0 && position.QuadPart < size.QuadPart;
     }
-    case Source::kNone:
+    case State::Source::kNone:
       break;
   }
   return false;

@@ -1,7 +1,7 @@
+#include "host/platform/terminal.h"
+
 #include <io.h>
 #include <windows.h>
-
-#include "host/process/terminal.h"
 
 namespace cloudplane {
 namespace {

@@ -1,10 +1,10 @@
-#include "host/process/windows_error.h"
+#include "host/platform/windows/windows_error.h"
 
 #include <windows.h>
 
 #include <array>
 
-#include "host/process/utf16.h"
+#include "host/platform/utf16.h"
 
 namespace cloudplane {
 
