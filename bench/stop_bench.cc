@@ -66,6 +66,7 @@ double StopOnce(const std::string& directory, const StopCase& c) {
     argv.push_back(arg);
   }
   std::vector<char*> pointers;
+  pointers.reserve(argv.size() + 1);
   for (std::string& arg : argv) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
   const std::string fifo = directory + "/stalled";
@@ -89,8 +90,8 @@ double StopOnce(const std::string& directory, const StopCase& c) {
   const std::string ready = c.ready != nullptr ? directory + "/" + c.ready : std::string();
   const bool waiting = testing::Eventually(std::chrono::minutes(1), [&] {
     int unread = 0;
-    const bool reached = c.stalledReader ? ioctl(reader, FIONREAD, &unread) == 0 && unread >= 65536
-                                         : testing::FileSize(ready) >= 0;
+    const bool reached =
+        c.stalledReader ? ioctl(reader, FIONREAD, &unread) == 0 && unread >= 65536 : testing::FileSize(ready) >= 0;
     return reached && (!c.inPoll || !testing::ThreadsInPoll(child).empty());
   });
   const auto signalled = std::chrono::steady_clock::now();
@@ -131,20 +132,26 @@ void StopBench(benchmark::State& state, const StopCase& c) {
   state.counters[kStopWorstCounter] = times.back() * 1e3;
 }
 
-void Register(const std::string& name, const StopCase& c) {
-  benchmark::RegisterBenchmark(name.c_str(), [c](benchmark::State& state) { StopBench(state, c); })
-      ->Unit(benchmark::kSecond)
-      ->UseRealTime()
-      ->Iterations(1);
-}
-
-// Registered before main() runs the benchmarks.
-const bool kRegistered = [] {
-  for (const char* suffix : {"mp4", "webm"}) Register(std::string(kVideoStopName) + suffix, VideoCase(suffix));
-  Register(kPacedFrameStopName, kPacedFrame);
-  Register(kStalledReaderStopName, kStalledReader);
-  return true;
-}();
+BENCHMARK_CAPTURE(StopBench, mp4, VideoCase("mp4"))
+    ->Name(std::string(kVideoStopName) + "mp4")
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(StopBench, webm, VideoCase("webm"))
+    ->Name(std::string(kVideoStopName) + "webm")
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(StopBench, paced_frame, kPacedFrame)
+    ->Name(kPacedFrameStopName)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(StopBench, stalled_reader, kStalledReader)
+    ->Name(kStalledReaderStopName)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace cloudplane::bench

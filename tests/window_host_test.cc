@@ -87,7 +87,7 @@ class WindowTest : public ::testing::Test {
 
   ProcessResult Tool(std::vector<std::string> argv) {
     argv.insert(argv.begin(), {"/usr/bin/env", "DISPLAY=" + xvfb_.Display()});
-    return testing::RunProcess(argv, std::nullopt, static_cast<double>(testing::kDeadline.count()));
+    return testing::RunProcess(argv, std::nullopt, testing::kDeadlineSeconds);
   }
 
   // The whole X screen, as xwd dumps it; the dump stays in the working
@@ -296,7 +296,8 @@ bool IsRemastered(const RemasteredBand& band) { return !band.notBlack && band.co
 // What a screenshot that should show the remastered picture shows instead.
 std::string Unlike(const RemasteredBand& band) {
   std::string what = std::to_string(band.colours) + " colours in the band";
-  if (band.notBlack) what += ", not black at " + std::to_string(band.notBlack->first) + "," + std::to_string(band.notBlack->second);
+  if (band.notBlack)
+    what += ", not black at " + std::to_string(band.notBlack->first) + "," + std::to_string(band.notBlack->second);
   return what;
 }
 
@@ -348,9 +349,8 @@ TEST_F(WindowTest, RemasteredViewAndItsToggleKey) {
     return ScreenshotWhen(child, name, [&](const RgbImage& image) { return IsRemastered(band(image)); });
   };
   const auto exactShown = [&](const std::string& name) {
-    return ScreenshotWhen(child, name, [&](const RgbImage& image) {
-      return OutsidePalette(exactScreen(image), palette) == 0;
-    });
+    return ScreenshotWhen(child, name,
+                          [&](const RgbImage& image) { return OutsidePalette(exactScreen(image), palette) == 0; });
   };
   // Just left of the band: black at the new size, the plane at the old.
   const std::pair besideBand{left + kPictureWidth / 10 - 1, top + 10};
@@ -405,7 +405,8 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
   Start(child, {"--stats"});
   const auto window = WaitForWindow(child);
   ASSERT_TRUE(window) << child.Wait(1).err;
-  ASSERT_TRUE(ScreenshotWithPlane(child, "before-close", window->x + window->width / 2, window->y + window->height / 10))
+  ASSERT_TRUE(
+      ScreenshotWithPlane(child, "before-close", window->x + window->width / 2, window->y + window->height / 10))
       << child.Wait(1).err;
   ASSERT_TRUE(testing::RequestClose(xvfb_.Display(), window->id));
   const ProcessResult result = child.Wait();
@@ -539,8 +540,9 @@ TEST(WindowPlaceTest, FitsSmallAndLargeScreens) {
     ChildProcess child;
     ASSERT_TRUE(child.Start(argv, {"DISPLAY=" + xvfb.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
     std::optional<XWindowInfo> window;
-    ASSERT_TRUE(child.RunsUntil([&] { return (window = testing::FindWindow(xvfb.Display(), "cloudplane")).has_value(); }))
-        << child.Wait(1).err;
+    ASSERT_TRUE(child.RunsUntil([&] {
+      return (window = testing::FindWindow(xvfb.Display(), "cloudplane")).has_value();
+    })) << child.Wait(1).err;
     EXPECT_EQ(window->x, c.window.x);
     EXPECT_EQ(window->y, c.window.y);
     EXPECT_EQ(window->width, c.window.width);
@@ -597,10 +599,10 @@ TEST_F(WindowTest, PauseHoldsTheFlightAndF12WritesTheFrame) {
   ASSERT_EQ(Tool({"xdotool", "key", "Pause", "F12"}).exitCode, 0);
 
   // The frame F12 wrote, and the window showing it.
-  const auto framePrefix = "cloudplane: frame ";
+  const std::string framePrefix = "cloudplane: frame ";
   const auto first = child.WaitForErrLine(framePrefix);
   ASSERT_TRUE(first) << child.Wait(1).err;
-  const std::int32_t held = std::stoi(first->substr(std::strlen(framePrefix)));
+  const std::int32_t held = std::stoi(first->substr(framePrefix.size()));
   const std::string name = "cloudplane-" + std::to_string(held) + ".png";
   EXPECT_EQ(*first, framePrefix + std::to_string(held) + " written to " + dir / name);
   const auto paused = WaitForFrame(child, *window, [&](std::int32_t frame) { return frame == held; });
@@ -716,7 +718,9 @@ TEST_F(WindowTest, RemasteredViewLoopsWithTheFlight) {
     if (!written || std::sscanf(written->c_str() + prefix.size(), "%lf", &moment) != 1) return false;
     line = *written;
     return moment < 0;
-  })) << "the last picture named: " << line << "\n" << child.Wait(1).err;
+  })) << "the last picture named: "
+      << line << "\n"
+      << child.Wait(1).err;
   char name[64];
   std::snprintf(name, sizeof name, "cloudplane-%.2f.png", moment);
   EXPECT_TRUE(line.ends_with(" written to " + dir / name)) << line;

@@ -99,7 +99,8 @@ TEST_F(DosBoxWindowTest, TheWindowIs4By3WithThePlaneInItsBandAndAKeyEndsTheFligh
     const std::string path = dumps / "screen.xwd";
     if (tool({"xwd", "-root", "-silent", "-out", path}).exitCode == 0) screen = ReadXwd(path);
     return screen && At(480, 10) != 0;
-  })) << "no 960x720 window with the plane: " << window["WIDTH"] << "x" << window["HEIGHT"];
+  })) << "no 960x720 window with the plane: "
+      << window["WIDTH"] << "x" << window["HEIGHT"];
 
   // 96 rows of 200 stretched to 720 lines end at line 345 or 346 (without
   // the aspect correction, at 288 in a 960x600 window); the band starts 32

@@ -99,8 +99,8 @@ void ChildProcess::Signal(int signal) {
 
 ProcessResult ChildProcess::Wait(double timeoutSeconds) {
   ProcessResult result;
-  const auto deadline = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(timeoutSeconds));
+  const auto deadline =
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeoutSeconds));
   if (!Eventually(deadline, [this] { return !Running(); })) {
     result.timedOut = true;
     kill(pid_, SIGKILL);

@@ -45,7 +45,7 @@ class ChildProcess {
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
   bool Running();
   void Signal(int signal);
-  ProcessResult Wait(double timeoutSeconds = static_cast<double>(kDeadline.count()));
+  ProcessResult Wait(double timeoutSeconds = kDeadlineSeconds);
   pid_t Pid() const { return pid_; }
 
   // Waits until `condition` holds, asked once more after the child has

@@ -31,6 +31,8 @@
 namespace cloudplane::testing {
 
 inline constexpr std::chrono::seconds kDeadline{60};
+// The same for the helpers that take seconds (RunProcess, ChildProcess::Wait).
+inline constexpr double kDeadlineSeconds = static_cast<double>(kDeadline.count());
 
 template <typename Condition>
 bool Eventually(std::chrono::steady_clock::duration deadline, Condition&& condition) {

@@ -91,7 +91,7 @@ class WineEnvironment final : public ::testing::Environment {
   }
   void TearDown() override {
     if (WindowsExe().empty()) return;
-    RunProcess({Setting("CLOUDPLANE_WINESERVER", "wineserver"), "-k"}, std::nullopt, 30);
+    RunProcess({Setting("CLOUDPLANE_WINESERVER", "wineserver"), "-k"}, std::nullopt, testing::kDeadlineSeconds);
     xvfb_.Stop();
   }
 
@@ -293,8 +293,8 @@ TEST_F(WineTest, InterruptedRunLeavesNoFile) {
     TempDir dir;
     TempDir shots;
     ChildProcess child;
-    ASSERT_TRUE(child.Start(OnWine({"--headless", "--fps", "70", "--stats", "--record", dir / "run.gif",
-                                    "--screenshot", "-1497:" + shots / "third.png"})));
+    ASSERT_TRUE(child.Start(OnWine({"--headless", "--fps", "70", "--stats", "--record", dir / "run.gif", "--screenshot",
+                                    "-1497:" + shots / "third.png"})));
     // The screenshot of the third frame shows that the run is well under
     // way, its recording's temporary open.
     ASSERT_TRUE(child.RunsUntil([&] { return testing::FileSize(shots / "third.png") >= 0; })) << child.Wait(1).err;
@@ -319,7 +319,8 @@ TEST_F(WineTest, KeyOnTheConsoleEndsTheRun) {
   ChildProcess child;
   const int terminal = child.OpenTerminal();
   ASSERT_GE(terminal, 0);
-  ASSERT_TRUE(child.Start(OnWine({"--headless", "--fps", "70", "--stats", "--screenshot", "-1497:" + shots / "third.png"})));
+  ASSERT_TRUE(
+      child.Start(OnWine({"--headless", "--fps", "70", "--stats", "--screenshot", "-1497:" + shots / "third.png"})));
   ASSERT_TRUE(child.RunsUntil([&] { return testing::FileSize(shots / "third.png") >= 0; })) << child.Wait(1).err;
   ASSERT_EQ(write(terminal, "x", 1), 1);
   const ProcessResult result = child.Wait();
@@ -362,7 +363,7 @@ TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
 
   const auto tool = [&display](std::vector<std::string> argv) {
     argv.insert(argv.begin(), {"/usr/bin/env", "DISPLAY=" + display});
-    return RunProcess(argv, std::nullopt, static_cast<double>(testing::kDeadline.count())).exitCode;
+    return RunProcess(argv, std::nullopt, testing::kDeadlineSeconds).exitCode;
   };
   const std::vector<std::uint32_t> colours = testing::ProgramColours();
   const std::set<std::uint32_t> palette(colours.begin(), colours.end());
