@@ -986,27 +986,14 @@ TEST_F(WindowTest, ResizedToTheLimitOverAndOverTheRunLives) {
       {"another client's window", {"--window-id", "WINDOW"}, true},
       {"another client's window, remastered", {"--window-id", "WINDOW", "--view", "remaster"}, true},
   };
-  const auto until = [](ChildProcess& child, const auto& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (child.Running() && std::chrono::steady_clock::now() < deadline) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     testing::ClientWindow client;
     ASSERT_TRUE(client.Create(xvfb_.Display(), 100, 50, 640, 480));
     ChildProcess child;
     Start(child, NamingWindow(c.args, WindowId(client.Id())));
-
-    XWindowInfo drawn{client.Id(), 100, 50, 640, 480};
     if (c.foreign) {
-      ASSERT_TRUE(until(child, [&] {
-        const auto image = Screenshot("limit-start");
-        return image && image->At(100 + 320, 60) != 0;
-      })) << HowItEnded(child);
+      ASSERT_TRUE(ScreenshotWithPlane(child, "limit-start", 100 + 320, 60)) << HowItEnded(child);
       // Over and back, faster than the window's pictures come.
       for (int round = 0; round < 2000; ++round) {
         client.Resize(kLimit, kLimit);
@@ -1017,41 +1004,14 @@ TEST_F(WindowTest, ResizedToTheLimitOverAndOverTheRunLives) {
       ASSERT_TRUE(window) << HowItEnded(child);
       for (int round = 0; round < 20; ++round) {
         ASSERT_TRUE(testing::ResizeWindow(xvfb_.Display(), window->id, kLimit, kLimit));
-        ASSERT_TRUE(until(child, [&] {
-          const auto now = testing::FindWindow(xvfb_.Display(), "cloudplane");
-          if (!now || now->width > testing::kXvfbWidth || now->height > testing::kXvfbHeight) return false;
-          drawn = *now;
-          return true;
-        })) << "round " << round << ": " << HowItEnded(child);
+        ASSERT_TRUE(WaitForWindow(child, [](const XWindowInfo& shown) {
+          return shown.width <= testing::kXvfbWidth && shown.height <= testing::kXvfbHeight;
+        })) << "round " << round << ", not shrunk to the screen: " << HowItEnded(child);
       }
     }
-
-    // A stretch of the plane's middle row (inside the program's margins),
-    // on the screen: drawn, then drawn again with the flight further on.
-    const PictureRect picture = FitPicture(drawn.width, drawn.height);
-    const int y = drawn.y + picture.y + picture.height * kPresentedRows / kScreenHeight / 2;
-    const int left = std::max(drawn.x + picture.x + picture.width * 40 / kScreenWidth, 0);
-    const int right = std::min(drawn.x + picture.x + picture.width * 280 / kScreenWidth, testing::kXvfbWidth);
-    ASSERT_TRUE(y >= 0 && y < testing::kXvfbHeight && left < right);
-    const auto stretch = [&](const RgbImage& image) {
-      std::vector<std::uint32_t> pixels;
-      for (int x = left; x < right; ++x) pixels.push_back(image.At(x, y));
-      return pixels;
-    };
-    std::vector<std::uint32_t> first;
-    ASSERT_TRUE(until(child, [&] {
-      const auto image = Screenshot("limit-drawn");
-      if (!image) return false;
-      first = stretch(*image);
-      return std::count(first.begin(), first.end(), 0u) == 0;
-    })) << HowItEnded(child);
-    ASSERT_TRUE(until(child, [&] {
-      const auto image = Screenshot("limit-later");
-      return image && stretch(*image) != first;
-    })) << "the picture stands still; " << HowItEnded(child);
-
+    EXPECT_TRUE(KeepsDrawing(child)) << "the picture stands still: " << HowItEnded(child);
     child.Signal(SIGTERM);
-    const ProcessResult result = child.Wait(30);
+    const ProcessResult result = child.Wait();
     EXPECT_FALSE(result.signalled) << result.err;
     EXPECT_EQ(result.exitCode, c.foreign ? 0 : 143) << result.err;
   }
