@@ -68,6 +68,12 @@ RemasterView Fitted(int width, int height, bool widescreen) {
   return RemasterView{width, height, widescreen, {fit.x, fit.y, fit.width, fit.height}};
 }
 
+RemasterView Filled(int width, int height) {
+  RemasterView view = Fitted(width, height, false);
+  view.fill = true;
+  return view;
+}
+
 double NextCounter(double counter) {
   return counter + kCounterStep > kLastFrame ? kFirstFrame : counter + kCounterStep;
 }
@@ -210,6 +216,14 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark(name.c_str(), BM_Remaster, wide1080, KernelNamed(kernel.name))
         ->Unit(benchmark::kMillisecond);
   }
+  for (const RemasterKernel& kernel : RemasterKernels()) {
+    const std::string name = "Remaster/1920x1080-fill/1-thread/" + std::string(kernel.name);
+    benchmark::RegisterBenchmark(name.c_str(), BM_Remaster, Filled(1920, 1080), KernelNamed(kernel.name))
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("Remaster/3840x2160-fill/all-cores", BM_RemasterAllCores, Filled(3840, 2160))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   benchmark::RegisterBenchmark("Remaster/1280x960/1-thread", BM_Remaster, Fitted(1280, 960, false),
                                &ChosenRemasterKernel())
       ->Unit(benchmark::kMillisecond);

@@ -22,7 +22,7 @@ constexpr double kFixedCells = 16777216.0;  // 8.24 fixed point: one cell
 // The most a piece of a row's footprint drifts sideways, in cells, where its
 // pixels are narrower than a cell; wider pixels may drift by their width.
 constexpr double kShearCells = 1.0;
-constexpr int kMaxShearPieces = 256;
+constexpr int kMaxShearPieces = 32;
 // The share of a picture row's height, next to the horizon, whose footprint
 // reaches too far off to resolve: it is the plane's mean colour.
 constexpr double kHorizonShare = 0.02;
@@ -58,7 +58,7 @@ PictureFrame FramePicture(double frameCounter, const RemasterView& view) {
   frame.planeBottom = kBandBottom;
   frame.smallPicture = view.width * view.height <= kSmallPicturePixels;
   if (view.fill) {
-    frame.columnsPerPixel = (kClassicHeight * 4.0 / 3.0) / view.height;
+    frame.columnsPerPixel = (kClassicWidth * 3.0 / 4.0) / view.height;
     frame.rowsPerPixel = kClassicHeight / view.height;
     frame.originX = kMiddleColumn - 0.5 * view.width * frame.columnsPerPixel;
     frame.originY = kFillTopRow;
