@@ -231,6 +231,20 @@ std::size_t RemasteredBandColours(const RgbImage& image, int left, int top, int 
   return band.size();
 }
 
+// A filled remastered picture: no black anywhere in the window's area, and
+// many colours.
+std::size_t FilledColours(const RgbImage& image, int left, int top, int width, int height) {
+  std::set<std::uint32_t> colours;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) {
+      EXPECT_NE(image.At(x, y), 0u) << "the plane at " << x << "," << y;
+      if (image.At(x, y) == 0) return colours.size();
+      colours.insert(image.At(x, y));
+    }
+  }
+  return colours.size();
+}
+
 // The remastered view as the user sees it in a wide window: a band of many
 // colours across the 4:3 picture (the plane's colours lie along the
 // palette's one ramp, so the band has some 600, against the exact view's
@@ -670,7 +684,8 @@ void ExpectPictureIn(const RgbImage& image, int left, int top, int width, int he
 
 // A screensaver run draws into the window its caller made and owns, named in
 // each of the ways X screensavers are started: the plane fills that window at
-// 4:3, in either view, follows a resize, and SIGTERM ends the run with 0 and
+// 4:3, in either view, or (by default) the remastered plane fills it whole;
+// it follows a resize, and SIGTERM ends the run with 0 and
 // nothing on stderr (no X error), also when the caller has destroyed the
 // window first.
 TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
@@ -680,13 +695,15 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
     bool variable;                  // the id in XSCREENSAVER_WINDOW
     bool destroyFirst;
     bool remaster = false;
+    bool filled = false;
   };
   const Case kCases[] = {
-      {"--window-id, resized", {"--window-id", "WINDOW"}, false, false},
-      {"-window-id, destroyed", {"-window-id", "WINDOW"}, false, true},
-      {"-root", {"-root", "--fps", "500"}, true, false},
-      {"--root", {"--root"}, true, true},
+      {"--window-id, resized", {"--window-id", "WINDOW", "--view", "classic"}, false, false},
+      {"-window-id, destroyed", {"-window-id", "WINDOW", "--view", "classic"}, false, true},
+      {"-root", {"-root", "--fps", "500", "--view", "classic"}, true, false},
+      {"--root", {"--root", "--view", "classic"}, true, true},
       {"--root, remastered, resized", {"--root", "--view", "remaster"}, true, false, true},
+      {"--root, by default filled and endless", {"--root"}, true, true, true, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -705,7 +722,9 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
 
     // The exact screen, or the remastered band of many colours.
     const auto expectPicture = [&c](const RgbImage& image, int width) {
-      if (c.remaster) {
+      if (c.filled) {
+        EXPECT_GT(FilledColours(image, 100, 50, width, 480), 400u);
+      } else if (c.remaster) {
         EXPECT_GT(RemasteredBandColours(image, 100, 50, width, 480), 400u);
       } else {
         ExpectPictureIn(image, 100, 50, width, 480);
@@ -740,7 +759,8 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
 // a bad --window-id is a bad option.
 TEST_F(WindowTest, ScreensaverTargets) {
   ChildProcess root;
-  ASSERT_TRUE(root.Start({CloudplaneBinary(), "--root"}, {"DISPLAY=" + xvfb_.Display(), "XSCREENSAVER_WINDOW"}));
+  ASSERT_TRUE(root.Start({CloudplaneBinary(), "--root", "--view", "classic"},
+                         {"DISPLAY=" + xvfb_.Display(), "XSCREENSAVER_WINDOW"}));
   const auto image = ScreenshotWithPlane("root", testing::kXvfbWidth / 2, 80);
   ASSERT_TRUE(image) << root.Wait(1).err;
   ExpectPictureIn(*image, 0, 0, testing::kXvfbWidth, testing::kXvfbHeight);
