@@ -297,6 +297,12 @@ void ScreensaverDefaults(const OptionTable& table, Options& options) {
 // What the options ask for together: one line when they don't go together.
 std::string CheckCombinations(const OptionTable& table, Options& options) {
   ScreensaverDefaults(table, options);
+  if ((options.loop || options.Screensaver()) && options.recordFormat != RecordFormat::kNone) {
+    return "a looping run never ends, so it can't be recorded; leave out --record";
+  }
+  if (options.endless && options.recordFormat != RecordFormat::kNone) {
+    return "an endless run never ends, so it can't be recorded; leave out --record";
+  }
   if (std::string problem = CheckRecording(table, options); !problem.empty()) return problem;
   for (const char* option : kWindowOnly) {
     if (options.headless && table.Given(option)) return std::string(option) + " is for the window, not --headless";
@@ -320,12 +326,6 @@ std::string CheckCombinations(const OptionTable& table, Options& options) {
   if (options.terminal && options.record == "-") return "--terminal draws on standard output; record to a file";
   if (options.terminal && options.view == ViewKind::kRemaster) {
     return "--terminal shows the exact screen; --view remaster is for the window and --headless";
-  }
-  if ((options.loop || options.Screensaver()) && options.recordFormat != RecordFormat::kNone) {
-    return "a looping run never ends, so it can't be recorded; leave out --record";
-  }
-  if (options.endless && options.recordFormat != RecordFormat::kNone) {
-    return "an endless run never ends, so it can't be recorded; leave out --record";
   }
   if (options.widescreen && options.fill) return "--widescreen and --fill are two framings; choose one";
   for (const ScreenshotRequest& shot : options.screenshots) {
