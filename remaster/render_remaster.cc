@@ -34,7 +34,8 @@ constexpr int kCoarsestLevel = 8;
 struct PictureFrame {
   RemasterEye eye;         // with EyeX and EyeY in [0, 256)
   double originX;          // classic column of the picture's left edge
-  double originY;          // classic row of the picture's top edge
+  double originY;          // classic row of pixel row originRow's top edge
+  int originRow;
   double columnsPerPixel;  // classic columns per picture pixel
   double rowsPerPixel;     // classic rows per picture pixel
   double planeTop;         // the classic rows the plane is drawn in
@@ -47,6 +48,8 @@ struct PictureFrame {
   // Few pixels: those wider than a cell are averaged exactly in double (in
   // a larger picture they read a coarser line, at the kernels' speed).
   bool smallPicture;
+  bool rgba;            // the output's pixels as a canvas's bytes
+  std::uint32_t black;  // and its black
 };
 
 PictureFrame FramePicture(double frameCounter, const RemasterView& view) {
@@ -57,6 +60,8 @@ PictureFrame FramePicture(double frameCounter, const RemasterView& view) {
   frame.planeTop = 0.0;
   frame.planeBottom = kBandBottom;
   frame.smallPicture = view.width * view.height <= kSmallPicturePixels;
+  frame.rgba = view.rgba;
+  frame.black = view.rgba ? 0xFF000000u : 0u;
   if (view.fill) {
     frame.columnsPerPixel = (kClassicWidth * 3.0 / 4.0) / view.height;
     frame.rowsPerPixel = kClassicHeight / view.height;
@@ -68,7 +73,8 @@ PictureFrame FramePicture(double frameCounter, const RemasterView& view) {
     frame.columnsPerPixel = kClassicWidth / view.picture.width;
     frame.rowsPerPixel = kClassicHeight / view.picture.height;
     frame.originX = -view.picture.x * frame.columnsPerPixel;
-    frame.originY = -view.picture.y * frame.rowsPerPixel;
+    frame.originY = 0.0;
+    frame.originRow = view.picture.y;
   }
   if (view.widescreen || view.fill) {
     frame.bandBegin = 0;
@@ -128,9 +134,11 @@ Colour BoxAverage(const RemasterLine& line, const std::array<std::array<double, 
   return colour;
 }
 
-std::uint32_t Encode(const Colour& linear, double dither) {
-  return static_cast<std::uint32_t>(EncodeSrgb8(linear[0], dither)) << 16 |
-         static_cast<std::uint32_t>(EncodeSrgb8(linear[1], dither)) << 8 | EncodeSrgb8(linear[2], dither);
+std::uint32_t Encode(const Colour& linear, double dither, bool rgba) {
+  const std::uint32_t red = EncodeSrgb8(linear[0], dither);
+  const std::uint32_t green = EncodeSrgb8(linear[1], dither);
+  const std::uint32_t blue = EncodeSrgb8(linear[2], dither);
+  return rgba ? 0xFF000000u | blue << 16 | green << 8 | red : red << 16 | green << 8 | blue;
 }
 
 // Where a piece's pixels fall on its line.
@@ -141,15 +149,16 @@ struct PieceScale {
   double At(double pixel) const { return origin + pixel * width; }
 };
 
-// Black pixels, with stores that bypass the cache where the processor has
-// them: nothing reads these rows back soon, and the picture is larger than
-// the caches.
-void Black(std::uint32_t* from, std::uint32_t* to) {
+// Black pixels (`black`: 0, or opaque black as RGBA), with stores that
+// bypass the cache where the processor has them: nothing reads these rows
+// back soon, and the picture is larger than the caches.
+void Black(std::uint32_t* from, std::uint32_t* to, std::uint32_t black) {
 #if defined(__SSE2__)
-  while (from < to && (reinterpret_cast<std::uintptr_t>(from) & 15) != 0) *from++ = 0;
-  for (; from + 4 <= to; from += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(from), _mm_setzero_si128());
+  while (from < to && (reinterpret_cast<std::uintptr_t>(from) & 15) != 0) *from++ = black;
+  const __m128i blacks = _mm_set1_epi32(static_cast<int>(black));
+  for (; from + 4 <= to; from += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(from), blacks);
 #endif
-  std::fill(from, to, 0u);
+  std::fill(from, to, black);
 }
 
 // What a row needs besides the picture: kept for all the rows of a call.
@@ -237,15 +246,16 @@ void CutRow(const PictureFrame& frame, double top, double bottom, std::vector<do
 // every piece with its own line, weight and X scale.
 void DrawRow(const RemasterKernel& kernel, const RemasterScene& scene, const PictureFrame& frame, RowScratch& scratch,
              int row, int width, std::uint32_t* out) {
-  const double rowTop = frame.originY + row * frame.rowsPerPixel;
+  // (Counted from the 4:3 picture's top, so its rows' edges are exact.)
+  const double rowTop = frame.originY + (row - frame.originRow) * frame.rowsPerPixel;
   const double top = std::max(rowTop, frame.planeTop);
   double bottom = std::min(rowTop + frame.rowsPerPixel, frame.planeBottom);
   if (bottom <= top) {
-    Black(out, out + width);
+    Black(out, out + width, frame.black);
     return;
   }
-  std::fill(out, out + frame.bandBegin, 0u);
-  std::fill(out + frame.bandEnd, out + width, 0u);
+  std::fill(out, out + frame.bandBegin, frame.black);
+  std::fill(out + frame.bandEnd, out + width, frame.black);
   // The sliver next to the horizon is the plane's mean colour.
   const double farthest = kHorizonRow - kHorizonShare * frame.rowsPerPixel;
   double horizonWeight = 0.0;
@@ -303,17 +313,17 @@ void DrawRow(const RemasterKernel& kernel, const RemasterScene& scene, const Pic
     Colour mean{};
     const float* means = scene.TableRow(RemasterScene::kMeanRow);
     for (int c = 0; c < 3; ++c) mean[c] = means[c * kMapCells] * horizonWeight;
-    for (int pixel = frame.bandBegin; pixel < frame.bandEnd; ++pixel) out[pixel] = Encode(mean, DitherOffset(pixel, row));
+    for (int pixel = frame.bandBegin; pixel < frame.bandEnd; ++pixel) out[pixel] = Encode(mean, DitherOffset(pixel, row), frame.rgba);
     return;
   }
   for (int e = 0; e < 2; ++e) {
-    if (edges[e] >= 0) out[edges[e]] = Encode(edgeSums[e], DitherOffset(edges[e], row));
+    if (edges[e] >= 0) out[edges[e]] = Encode(edgeSums[e], DitherOffset(edges[e], row), frame.rgba);
   }
   const int count = frame.bandEnd - frame.bandBegin;
   if (!wide || !frame.smallPicture) {
     std::array<float, 2 * kDitherSize> dither{};
     for (int i = 0; i < 2 * kDitherSize; ++i) dither[i] = DitherOffset(frame.bandBegin + i, row);
-    kernel.shade(scratch.pieces, count, dither.data(), out + frame.bandBegin);
+    kernel.shade(scratch.pieces, count, dither.data(), frame.rgba, out + frame.bandBegin);
     return;
   }
   // Pixels wider than a cell in a small picture: exact box averages in
@@ -330,7 +340,7 @@ void DrawRow(const RemasterKernel& kernel, const RemasterScene& scene, const Pic
   }
   for (int i = 0; i < count; ++i) {
     const int pixel = frame.bandBegin + i;
-    out[pixel] = Encode(scratch.sums[static_cast<std::size_t>(i)], DitherOffset(pixel, row));
+    out[pixel] = Encode(scratch.sums[static_cast<std::size_t>(i)], DitherOffset(pixel, row), frame.rgba);
   }
 }
 

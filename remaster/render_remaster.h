@@ -64,6 +64,9 @@ struct RemasterView {
   RemasterRect picture;
   bool fill = false;
   bool endless = false;
+  // The pixels as a canvas takes them, the bytes R, G, B, 255 (black is
+  // 0xFF000000), instead of 0x00RRGGBB.
+  bool rgba = false;
 };
 
 void RenderRemaster(const RemasterScene& scene, double frameCounter, const RemasterView& view, std::uint32_t* xrgb,

@@ -237,6 +237,27 @@ TEST(RemasterRenderTest, ManyColoursInTheBand) {
   EXPECT_GT(colours.size(), 512u);
 }
 
+// For a canvas the same picture comes as its bytes R, G, B, 255, from every
+// kernel, black and band edges included.
+TEST(RemasterRenderTest, WritesRgbaAsACanvasTakesIt) {
+  for (RemasterView view : {FittedView(333, 251, false), testing::FilledView(480, 270, true)}) {
+    for (const RemasterKernel& kernel : RemasterKernels()) {
+      if (!RemasterCpuHas(kernel.need)) continue;
+      SCOPED_TRACE(Name(view) + ", kernel " + std::string(kernel.name));
+      view.rgba = false;
+      const auto xrgb = RenderRemasterPicture(kernel, Scene(), 777.5, view);
+      view.rgba = true;
+      const auto rgba = RenderRemasterPicture(kernel, Scene(), 777.5, view);
+      int wrong = 0;
+      for (std::size_t i = 0; i < xrgb.size(); ++i) {
+        const std::uint32_t v = xrgb[i];
+        if (rgba[i] != (0xFF000000u | (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF))) ++wrong;
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 // Rows are written whole and alone, so any split of them over threads draws
 // the same picture.
 TEST(RemasterRenderTest, RowsAndThreadsSplitTheSamePicture) {
