@@ -70,6 +70,7 @@ var CloudplanePage = (function () {
   let framing = parameters.has('fill') ? 'fill' : parameters.has('widescreen') ? 'widescreen' : '4:3';
   let endless = parameters.has('endless');
   let picturesShown = 0;
+  let shownCounter = null; // the frame counter T of the remastered picture shown last
 
   // screenCrc is null until asked for after each new frame.
   function ResetState() {
@@ -226,6 +227,7 @@ var CloudplanePage = (function () {
     }
     remasterCanvas.hidden = false;
     picturesShown += 1;
+    shownCounter = picture.counter;
   }
 
   function Spare(bytes) {
@@ -263,7 +265,8 @@ var CloudplanePage = (function () {
     const strips = Strips(rows);
     const number = nextPicture++;
     const style = Style();
-    drawing.set(number, { width: width, height: height, style: style, strips: [], count: strips.length, ms: 0 });
+    drawing.set(number, { width: width, height: height, style: style, counter: counter, strips: [],
+      count: strips.length, ms: 0 });
     strips.forEach((strip, i) => {
       const firstRow = strip[0];
       const count = strip[1];
@@ -432,6 +435,7 @@ var CloudplanePage = (function () {
       get framing() { return framing; },
       get endless() { return endless; },
       get remasterWorkers() { return workers.length; },
+      get remasterCounter() { return shownCounter; },
       get picturesShown() { return picturesShown; },
       get renderMs() { return renderMs; },
     }),
