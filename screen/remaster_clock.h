@@ -41,6 +41,7 @@ class RemasterClock {
       if (endless_) {
         passes_ = counter_ + 1 - counter;
       } else {
+        passes_ = 0;
         last_ = counter;
       }
     }
@@ -51,6 +52,9 @@ class RemasterClock {
 
   bool Started() const { return started_; }
   bool Endless() const { return endless_; }
+  // Switched while the run goes on (the page's button): T keeps its place,
+  // and the next pass either runs on from it or starts again.
+  void SetEndless(bool endless) { endless_ = endless; }
 
   double CounterAt(double seconds) {
     double counter = counter_;
