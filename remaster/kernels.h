@@ -63,7 +63,7 @@ using BuildLineFunction = void (*)(std::span<const LineTerm> terms, RemasterLine
 using ShadeFunction = void (*)(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba,
                                std::uint32_t* out);
 
-enum class RemasterCpuNeed { kNone, kSse41, kAvx2Fma };
+enum class RemasterCpuNeed { kNone, kSse41, kAvx2Fma, kAvx512 };
 
 struct RemasterKernel {
   std::string_view name;
@@ -78,6 +78,8 @@ const RemasterKernel& ChosenRemasterKernel();
 
 // The kernels (each in remaster/kernel_<name>.cc, one source body for all:
 // remaster/kernel_body.h). Only the ones this build targets are defined.
+void BuildLineAvx512(std::span<const LineTerm> terms, RemasterLine& line);
+void ShadeAvx512(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba, std::uint32_t* out);
 void BuildLineAvx2(std::span<const LineTerm> terms, RemasterLine& line);
 void ShadeAvx2(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba, std::uint32_t* out);
 void BuildLineSse41(std::span<const LineTerm> terms, RemasterLine& line);
