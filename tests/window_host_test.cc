@@ -754,6 +754,60 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
   }
 }
 
+// On this bare X server (no window manager answers a fullscreen request)
+// --fullscreen covers the whole screen all the same, in either view: the
+// window is moved and sized over it and the picture drawn for it (the
+// remastered one filled, without a black pixel); F11 gives the window its
+// own size and place back, and again the whole screen.
+TEST_F(WindowTest, FullscreenCoversTheScreenWithoutAWindowManager) {
+  for (const bool remaster : {false, true}) {
+    SCOPED_TRACE(remaster ? "remastered, filled" : "exact");
+    ChildProcess child;
+    Start(child, remaster ? std::vector<std::string>{"--fullscreen", "--view", "remaster", "--fill"}
+                          : std::vector<std::string>{"--fullscreen"});
+    const auto WaitForSize = [this](int width, int height) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      std::optional<XWindowInfo> window;
+      while (std::chrono::steady_clock::now() < deadline) {
+        window = testing::FindWindow(xvfb_.Display(), "cloudplane");
+        if (window && window->width == width && window->height == height) return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      return window;
+    };
+    auto window = WaitForSize(testing::kXvfbWidth, testing::kXvfbHeight);
+    ASSERT_TRUE(window) << child.Wait(1).err;
+    ASSERT_EQ(window->width, testing::kXvfbWidth);
+    EXPECT_EQ(window->x, 0);
+    EXPECT_EQ(window->y, 0);
+    // The plane at the screen's bottom right corner, which only a picture
+    // drawn for the whole screen reaches (filled), or at the top of the
+    // letterboxed 4:3 picture's middle with its bar above black (exact).
+    const PictureRect fit = FitPicture(testing::kXvfbWidth, testing::kXvfbHeight);
+    const auto image = remaster ? ScreenshotWithPlane("bare-filled", testing::kXvfbWidth - 3, testing::kXvfbHeight - 3)
+                                : ScreenshotWithPlane("bare-exact", testing::kXvfbWidth / 2, fit.y + 20,
+                                                      std::pair{testing::kXvfbWidth / 8, fit.y / 2});
+    ASSERT_TRUE(image) << child.Wait(1).err;
+    if (remaster) {
+      EXPECT_GT(FilledColours(*image, 0, 0, testing::kXvfbWidth, testing::kXvfbHeight), 400u);
+    } else {
+      ExpectPictureIn(*image, 0, 0, testing::kXvfbWidth, testing::kXvfbHeight);
+    }
+    const std::string id = std::to_string(window->id);
+    ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", id}).exitCode, 0);
+    ASSERT_EQ(Tool({"xdotool", "key", "F11"}).exitCode, 0);
+    window = WaitForSize(960, 720);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->width, 960) << "the window's own size back";
+    ASSERT_EQ(Tool({"xdotool", "key", "F11"}).exitCode, 0);
+    window = WaitForSize(testing::kXvfbWidth, testing::kXvfbHeight);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->height, testing::kXvfbHeight) << "and the whole screen again";
+    ASSERT_TRUE(testing::RequestClose(xvfb_.Display(), window->id));
+    EXPECT_EQ(child.Wait(30).exitCode, 0);
+  }
+}
+
 // --root with no XSCREENSAVER_WINDOW draws on the root window itself; a
 // window that isn't there or a variable that names none is one line and 1,
 // a bad --window-id is a bad option.
