@@ -197,20 +197,29 @@ void FillPrefix(const RemasterLine& line, std::array<std::array<double, 257>, 3>
 void CoarsenLine(RemasterLine& line, int level) {
   const int size = 1 << level;
   const int columns = kLineCells / size;
+  const float share = 1.0f / static_cast<float>(size);
   for (int c = 0; c < 3; ++c) {
-    std::array<float, kLineCells> coarse{};
+    // One period of the coarse line, its slopes and bends (the values two
+    // further on for them), then copied period after period.
+    std::array<float, kLineCells + 2> value{};
     for (int m = 0; m < columns; ++m) {
-      double sum = 0.0;
+      float sum = 0.0f;
       for (int i = 0; i < size; ++i) sum += line.value[c][m * size + i];
-      coarse[m] = static_cast<float>(sum / size);
+      value[m] = sum * share;
     }
-    for (int m = 0; m < kLineLength; ++m) line.value[c][m] = coarse[m % columns];
-    for (int m = 0; m < kLineLength; ++m) {
-      const float here = coarse[m % columns];
-      const float next = coarse[(m + 1) % columns];
-      const float after = coarse[(m + 2) % columns];
-      line.slope[c][m] = next - here;
-      line.bend[c][m] = after - next - (next - here);
+    value[columns] = value[0];
+    value[columns + 1] = value[1 % columns];
+    std::array<float, kLineCells> slope{};
+    std::array<float, kLineCells> bend{};
+    for (int m = 0; m < columns; ++m) {
+      slope[m] = value[m + 1] - value[m];
+      bend[m] = value[m + 2] - value[m + 1] - slope[m];
+    }
+    for (int m = 0; m < kLineLength; m += columns) {
+      const auto count = static_cast<std::size_t>(std::min(columns, kLineLength - m));
+      std::copy_n(value.begin(), count, &line.value[c][m]);
+      std::copy_n(slope.begin(), count, &line.slope[c][m]);
+      std::copy_n(bend.begin(), count, &line.bend[c][m]);
     }
   }
 }
@@ -283,7 +292,8 @@ void DrawRow(const RemasterKernel& kernel, const RemasterScene& scene, const Pic
     kernel.buildLine(scratch.terms.Plan(scene, frame.eye, from, to, weight, piece == 0 ? horizonWeight : 0.0), line);
     PieceScale scale = ScalePiece(frame, from, to);
     const bool widePiece = scale.width > 1.0;
-    if (widePiece) FillPrefix(line, scratch.prefix);
+    const bool hasEdges = edges[0] >= 0 || edges[1] >= 0;
+    if (widePiece && hasEdges) FillPrefix(line, scratch.prefix);
     for (int e = 0; e < 2; ++e) {
       if (edges[e] < 0) continue;
       const double begin = std::max(scale.At(edges[e]), scale.At(bandLeft));
