@@ -58,10 +58,10 @@ struct RemasterRect {
 // and where in it the 4:3 picture of the classic screen lies (width and
 // height at least 1; it may reach past the output's edges).
 struct RemasterView {
-  int width;
-  int height;
-  bool widescreen;
-  RemasterRect picture;
+  int width = 0;
+  int height = 0;
+  bool widescreen = false;
+  RemasterRect picture{};
   bool fill = false;
   bool endless = false;
   // The pixels as a canvas takes them, the bytes R, G, B, 255 (black is

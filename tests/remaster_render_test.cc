@@ -123,7 +123,7 @@ int FirstFarRow(const RemasterView& view) { return static_cast<int>((kBandBottom
 TEST(RemasterRenderTest, FilledPictureMatchesTheReference) {
   struct Case {
     RemasterView view;
-    double counter;
+    double counter = 0;
   };
   const Case wholes[] = {
       {testing::FilledView(160, 90), -1499.0},         {testing::FilledView(160, 90), 1551.0},

@@ -79,7 +79,7 @@ TEST(ScreensaverSettingsTest, EveryChoiceIsACommandLineTheProgramTakes) {
   const char* const bare[] = {"cloudplane", "--root"};
   const CommandLine parsed = ParseCommandLine(2, bare);
   ASSERT_TRUE(std::holds_alternative<Options>(parsed.result));
-  const Options& options = std::get<Options>(parsed.result);
+  const auto& options = std::get<Options>(parsed.result);
   EXPECT_TRUE(options.view == ViewKind::kRemaster && options.fill && options.endless);
 }
 
