@@ -19,7 +19,10 @@
 // footprint's map columns, and along its rays from the eye to within a cell
 // (far rows are cut into pieces for that). The result is written as 8-bit
 // sRGB with an ordered dither (dither.h) in 0x00RRGGBB words; the picture
-// differs from a finely supersampled one by at most a level or two.
+// differs from a finely supersampled one by at most a level or two, but for
+// a filled picture's last few rows, whose footprints reach so far that their
+// pieces drift by many pixels: single pixels there may be several levels off,
+// their rows' mean within one.
 //
 //   const RemasterScene scene = RemasterScene::Build(map, pc.Dac());
 //   const PictureRect fit = FitPicture(1920, 1080);  // {240, 0, 1440, 1080}
