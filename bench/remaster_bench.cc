@@ -1,7 +1,7 @@
 // The remastered view beside the exact one: pictures per second at the
-// sizes that matter (1920x1080 widescreen and 1280x960, the browser's, on one
-// thread; 3840x2160 widescreen on all the cores the process may use), each
-// kernel this processor supports at 1920x1080, the exact view's own cost per
+// sizes that matter (1920x1080 widescreen and filled, and 1280x960, on one
+// thread; 3840x2160 widescreen and filled on all the cores the process may
+// use), each kernel this processor supports at 1920x1080, the exact view's own cost per
 // picture (RenderPlane, PresentFrame and the screen through the DAC, before
 // the window scales it), building the scene, which a host does once, and a
 // headless screenshot at the default size (the picture and its PNG).
