@@ -327,8 +327,9 @@ test('with Loop ticked the flight starts again from its first frame until a key'
   await page.close();
 });
 
-// The colours of a page screenshot in a rectangle, and whether all of a
-// second rectangle is black.
+// The colours of a page screenshot in a rectangle and how many of its
+// pixels are black, and how many pixels of a second rectangle are not (the
+// rectangles in the screenshot's own pixels).
 async function Colours(page, png, band, black) {
   return page.evaluate(async ({ png, band, black }) => {
     const image = new Image();
@@ -341,11 +342,15 @@ async function Colours(page, png, band, black) {
       Math.round(r.height)).data;
     const pixels = Read(band);
     const colours = new Set();
-    for (let i = 0; i < pixels.length; i += 4) colours.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
+    let blackInBand = 0;
+    for (let i = 0; i < pixels.length; i += 4) {
+      colours.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
+      blackInBand += pixels[i] | pixels[i + 1] | pixels[i + 2] ? 0 : 1;
+    }
     const below = Read(black);
     let notBlack = 0;
     for (let i = 0; i < below.length; i += 4) notBlack += below[i] | below[i + 1] | below[i + 2] ? 1 : 0;
-    return { colours: colours.size, notBlack };
+    return { colours: colours.size, blackInBand, notBlack };
   }, { png: png.toString('base64'), band, black });
 }
 
@@ -426,23 +431,10 @@ for (const [name, ratio] of [['at device pixel ratio 1', 1], ['at device pixel r
     // The screenshot is in device pixels.
     const whole = { left: (stage.left + 1) * ratio, top: (stage.top + 1) * ratio, width: (stage.width - 2) * ratio,
       height: (stage.height - 2) * ratio };
-    const { colours, black } = await page.evaluate(async ({ png, r }) => {
-      const image = new Image();
-      image.src = 'data:image/png;base64,' + png;
-      await image.decode();
-      const canvas = new OffscreenCanvas(image.width, image.height);
-      const context = canvas.getContext('2d');
-      context.drawImage(image, 0, 0);
-      const pixels = context.getImageData(Math.round(r.left), Math.round(r.top), Math.round(r.width),
-        Math.round(r.height)).data;
-      const seen = new Set();
-      let none = 0;
-      for (let i = 0; i < pixels.length; i += 4) {
-        seen.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
-        none += pixels[i] | pixels[i + 1] | pixels[i + 2] ? 0 : 1;
-      }
-      return { colours: seen.size, black: none };
-    }, { png: shot.toString('base64'), r: whole });
+    // (The title bar's first pixel as the second rectangle, black anyway.)
+    const seen = await Colours(page, shot, whole, { left: 0, top: 0, width: 1, height: 1 });
+    const colours = seen.colours;
+    const black = seen.blackInBand;
     assert.ok(colours > 400, `${colours} colours`);
     assert.equal(black, 0, 'no black pixel in the stage');
     await page.keyboard.press('F3');
