@@ -26,6 +26,7 @@ constexpr int kMaxShearPieces = 32;
 // The share of a picture row's height, next to the horizon, whose footprint
 // reaches too far off to resolve: it is the plane's mean colour.
 constexpr double kHorizonShare = 0.02;
+// A picture of at most this many pixels is small (see PictureFrame).
 constexpr int kSmallPicturePixels = 640 * 480;
 // A line at most 2^kCoarsestLevel cells a column (one column: the mean).
 constexpr int kCoarsestLevel = 8;
