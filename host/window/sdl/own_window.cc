@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "display/services.h"
+#include "host/window/sdl/bare_fullscreen.h"
 #include "host/window/sdl/leak_check_off.h"
 #include "host/window/sdl/sdl_video.h"
 #include "host/window/sdl/window_view.h"
@@ -62,6 +63,9 @@ class OwnWindow final : public WindowView {
   void Show() override {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
+    // Mapped now: where no window manager makes a fullscreen window cover the
+    // display, it is made to here.
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) bareFullscreen_.Cover(window_);
     shown_ = true;
   }
 
@@ -70,6 +74,11 @@ class OwnWindow final : public WindowView {
   void ToggleFullscreen() override {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full) {
+      bareFullscreen_.Uncover(window_);
+    } else {
+      bareFullscreen_.Cover(window_);
+    }
     ShowPointerUnlessFullscreen();
   }
 
@@ -123,6 +132,7 @@ class OwnWindow final : public WindowView {
 
   int scale_ = 1;
   bool shown_ = false;
+  BareFullscreen bareFullscreen_;
 };
 
 }  // namespace
