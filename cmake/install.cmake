@@ -6,15 +6,10 @@
 # list (--list-options), the icons from its map export. `make install`,
 # `make uninstall` and `make deb` are in mk/install.mk.
 
-# The modules loaded on demand, installed where host/process/module.cc looks
-# for them (CLOUDPLANE_MODULE_DIR, beside the executable's folder). A new
-# module is one more name here.
-set(CLOUDPLANE_MODULES cloudplane_window)
-foreach(module cloudplane_video cloudplane_webp)
-  if(TARGET ${module})
-    list(APPEND CLOUDPLANE_MODULES ${module})
-  endif()
-endforeach()
+# The modules loaded on demand, every one that cloudplane_module() made
+# (CMakeLists.txt), installed where host/process/module.cc looks for them
+# (CLOUDPLANE_MODULE_DIR, beside the executable's folder).
+get_property(CLOUDPLANE_MODULES GLOBAL PROPERTY CLOUDPLANE_MODULE_TARGETS)
 
 # The desktop entry's and the metainfo's id; the files in packaging/ carry it
 # in their names.

@@ -141,8 +141,7 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
     captures.recorder->SetProgress([&progress](int written) { progress->Update(written); });
   }
 
-  ConsoleEcho console(host.echoConsole, !IsTerminal(2),
-                      options.recordFormat != RecordFormat::kNone && options.record == "-");
+  ConsoleEcho console(host.echoConsole, !IsTerminal(2), options.RecordsToStandardOutput());
   StopSignalKey stopKey(pc);
   Stats stats;
   pc.AddObserver(&console);

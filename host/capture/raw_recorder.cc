@@ -15,6 +15,12 @@ bool RawRecorder::Open(const std::string& path, std::string& error) {
   return file_.Open(path, error);
 }
 
+std::unique_ptr<Recorder> OpenRawRecorder(const RecordingRequest& request, std::string& error) {
+  auto raw = std::make_unique<RawRecorder>();
+  if (!raw->Open(request.path, error)) return nullptr;
+  return raw;
+}
+
 void RawRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
   if (!tracker_.Refresh(pc, videoWritten) || writeFailed_) return;
   ScreenToRgb24(pc.Video(), pc.Dac(), frame_.data());

@@ -5,11 +5,13 @@
 // then drops the file and reports it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/capture/atomic_file.h"
 #include "host/capture/recorder.h"
+#include "host/capture/recording_request.h"
 #include "screen/frame_tracker.h"
 
 namespace cloudplane {
@@ -30,5 +32,9 @@ class RawRecorder final : public Recorder {
   int written_ = 0;
   bool writeFailed_ = false;
 };
+
+// The writer of the raw format (format_writers.h), to the request's file or
+// standard output.
+std::unique_ptr<Recorder> OpenRawRecorder(const RecordingRequest& request, std::string& error);
 
 }  // namespace cloudplane

@@ -25,6 +25,7 @@
 #include "host/window/window_icon.h"
 #include "host/window/window_mailbox.h"
 #include "host/window/window_module.h"
+#include "host/window/window_options.h"
 #include "machine/virtual_pc.h"
 #include "screen/frame_tracker.h"
 #include "screen/remaster_view.h"

@@ -38,6 +38,14 @@ bool GifRecorder::Open(const std::string& path, std::string& error) {
   return false;
 }
 
+std::unique_ptr<Recorder> OpenGifRecorder(const RecordingRequest& request, std::string& error) {
+  auto gif = std::make_unique<GifRecorder>(request.settings.threads,
+                                           request.gifAllFrames ? GifTiming::kEveryFrame : GifTiming::kRealTime,
+                                           request.refreshRate);
+  if (!gif->Open(request.path, error)) return nullptr;
+  return gif;
+}
+
 int GifRecorder::DelayOf(int frame, int next) const {
   if (timing_ == GifTiming::kEveryFrame) return kGifMinimumDelay;
   const std::int64_t delay = RoundedTime(next, refreshRate_, 100) - RoundedTime(frame, refreshRate_, 100);

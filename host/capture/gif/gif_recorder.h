@@ -28,6 +28,7 @@
 #include "host/capture/gif/gif_frames.h"
 #include "host/capture/recorder.h"
 #include "host/capture/recording_rate.h"
+#include "host/capture/recording_request.h"
 #include "host/process/thread.h"
 #include "screen/frame_tracker.h"
 
@@ -94,5 +95,9 @@ class GifRecorder final : public Recorder {
   std::string writeError_;    // the first; only the program's thread writes
   bool writeFailed_ = false;  // also when a stop signal cut a write short
 };
+
+// The writer of the .gif format (format_writers.h): on the request's threads,
+// in real time unless it asks for every frame.
+std::unique_ptr<Recorder> OpenGifRecorder(const RecordingRequest& request, std::string& error);
 
 }  // namespace cloudplane

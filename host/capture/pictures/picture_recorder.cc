@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host/capture/format_writers.h"
 #include "screen/screen_pixels.h"
 
 namespace cloudplane {
@@ -15,11 +16,16 @@ PictureRecorder::PictureRecorder(int width, int height, Rate refreshRate, std::o
 
 bool PictureRecorder::Open(RecordFormat format, const std::string& path, const EncoderSettings& settings,
                            std::string& error) {
-  // A tick is one refresh, or one output picture.
   path_ = path;
-  const Rate tick = outputRate_ ? *outputRate_ : refreshRate_;
-  const PictureFormat picture{presentation_.Width(), presentation_.Height(), tick.denominator, tick.numerator};
-  writer_ = OpenPictureWriter(format, path, picture, settings, error);
+  RecordingRequest request;
+  request.format = FormatOf(format);
+  request.path = path;
+  request.width = presentation_.Width();
+  request.height = presentation_.Height();
+  request.refreshRate = refreshRate_;
+  request.outputRate = outputRate_;
+  request.settings = settings;
+  writer_ = OpenPictureWriter(request, error);
   return writer_ != nullptr;
 }
 

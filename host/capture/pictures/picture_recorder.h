@@ -20,6 +20,7 @@
 #include "host/capture/pictures/picture_writer.h"
 #include "host/capture/recorder.h"
 #include "host/capture/recording_rate.h"
+#include "host/process/formats.h"
 #include "screen/frame_tracker.h"
 #include "screen/presentation.h"
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "driver/demo.h"
+#include "host/capture/format_writers.h"
 #include "host/process/thread_group.h"
 #include "remaster/remaster_time.h"
 #include "screen/remaster_view.h"
@@ -21,9 +22,18 @@ bool RemasterRecorder::Open(RecordFormat format, const std::string& path, const 
   // The workers first, so that a system that refuses them sees no file.
   workers_ = std::make_unique<RemasterWorkers>();
   if (!workers_->Start(threads_, std::make_unique<ThreadGroup>(), error)) return false;
-  const Rate tick = outputRate_ ? *outputRate_ : refreshRate_;
-  const PictureFormat picture{view_.width, view_.height, tick.denominator, tick.numerator};
-  writer_ = OpenPictureWriter(format, path, picture, settings, error);
+  RecordingRequest request;
+  request.format = FormatOf(format);
+  request.path = path;
+  request.width = view_.width;
+  request.height = view_.height;
+  request.refreshRate = refreshRate_;
+  request.outputRate = outputRate_;
+  request.settings = settings;
+  request.view = ViewKind::kRemaster;
+  request.widescreen = view_.widescreen;
+  request.seed = seed_;
+  writer_ = OpenPictureWriter(request, error);
   return writer_ != nullptr;
 }
 

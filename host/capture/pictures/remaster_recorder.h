@@ -26,6 +26,7 @@
 #include "host/capture/pictures/picture_writer.h"
 #include "host/capture/recorder.h"
 #include "host/capture/recording_rate.h"
+#include "host/process/formats.h"
 #include "remaster/remaster_scene.h"
 #include "remaster/remaster_workers.h"
 #include "remaster/render_remaster.h"
