@@ -25,13 +25,20 @@
 
 #include "driver/demo.h"
 #include "fuzz/check.h"
+#include "host/headless/headless_options.h"
 #include "host/process/exit_codes.h"
 #include "host/process/options.h"
+#include "host/terminal/terminal_options.h"
+#include "host/window/window_options.h"
 #include "machine/virtual_pc.h"
 #include "screen/presentation.h"
 
 namespace cloudplane::fuzz {
 namespace {
+
+// The host table's rows, in its order (host/hosts.cc, whose hosts
+// themselves this target does not link).
+constexpr const HostRow* kHosts[] = {&kWindowHost, &kTerminalHost, &kScreensaverHost, &kHeadlessHost};
 
 void CheckOptions(const Options& options) {
   FUZZ_CHECK(options.scale >= 1 && options.scale <= 16, "scale %d", options.scale);
@@ -193,8 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   argv.push_back(nullptr);
   const int argc = static_cast<int>(arguments.size());
 
-  const CommandLine first = ParseCommandLine(argc, argv.data());
-  const CommandLine second = ParseCommandLine(argc, argv.data());
+  const CommandLine first = ParseCommandLine(argc, argv.data(), kHosts);
+  const CommandLine second = ParseCommandLine(argc, argv.data(), kHosts);
   FUZZ_CHECK(first.out == second.out && first.err == second.err, "a second parse printed otherwise");
   if (const Options* options = std::get_if<Options>(&first.result)) {
     FUZZ_CHECK(first.out.empty() && first.err.empty(), "options with '%s' / '%s' printed", first.out.c_str(),

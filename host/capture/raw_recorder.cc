@@ -21,9 +21,9 @@ std::unique_ptr<Recorder> OpenRawRecorder(const RecordingRequest& request, std::
   return raw;
 }
 
-void RawRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
-  if (!tracker_.Refresh(pc, videoWritten) || writeFailed_) return;
-  ScreenToRgb24(pc.Video(), pc.Dac(), frame_.data());
+void RawRecorder::OnFrame(const ShownFrame& frame) {
+  if (!frame.IsNew() || writeFailed_) return;
+  ScreenToRgb24(frame.Pc().Video(), frame.Pc().Dac(), frame_.data());
   std::string error;
   if (!file_.Write(frame_.data(), kRawFrameBytes, error)) {
     // No error: a stop signal cut the write short, and the run ends.

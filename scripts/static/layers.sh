@@ -31,7 +31,7 @@ LAYERS='0 core
 layer_of() {
   case $1 in
     host/session.*) echo "7 host/session" ;;
-    host/main.*) echo "9 host/main" ;;
+    host/main.* | host/hosts.*) echo "9 host/main" ;;
     *)
       best=""
       while read -r rank folder; do

@@ -52,9 +52,11 @@ int GifRecorder::DelayOf(int frame, int next) const {
   return static_cast<int>(std::clamp<std::int64_t>(delay, kGifMinimumDelay, 0xFFFF));
 }
 
-void GifRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
-  if (!tracker_.Refresh(pc, videoWritten)) return;
-  const int frame = tracker_.FramesShown() - 1;
+void GifRecorder::OnFrame(const ShownFrame& shown) {
+  if (!shown.IsNew()) return;
+  const VirtualPc& pc = shown.Pc();
+  framesShown_ = shown.FramesShown();
+  const int frame = framesShown_ - 1;
   if (frame == 0) {
     // One colour table for the whole recording: the DAC as the first frame
     // shows it (the program loads its palette once, before drawing).
@@ -172,7 +174,7 @@ void GifRecorder::Write(const std::string& bytes) {
   writeFailed_ = !file_.Write(bytes.data(), bytes.size(), writeError_);
 }
 
-int GifRecorder::FramesWritten() const { return tracker_.FramesShown(); }
+int GifRecorder::FramesWritten() const { return framesShown_; }
 
 void GifRecorder::Finish(bool completed) {
   if (!completed) {
@@ -182,10 +184,10 @@ void GifRecorder::Finish(bool completed) {
   }
   // The last frame shown belongs in the recording even when it falls
   // between two kept ones.
-  if (lastPending_) Keep(last_.data(), tracker_.FramesShown() - 1);
+  if (lastPending_) Keep(last_.data(), framesShown_ - 1);
   {
     std::unique_lock lock(mutex_);
-    endFrame_ = tracker_.FramesShown();
+    endFrame_ = framesShown_;
     WriteInOrder(lock, produced_);
   }
   StopWorkers();

@@ -30,7 +30,6 @@
 #include "host/capture/recording_rate.h"
 #include "host/capture/recording_request.h"
 #include "host/process/thread.h"
-#include "screen/frame_tracker.h"
 
 namespace cloudplane {
 
@@ -44,7 +43,7 @@ class GifRecorder final : public Recorder {
   GifRecorder& operator=(const GifRecorder&) = delete;
 
   bool Open(const std::string& path, std::string& error);
-  void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
+  void OnFrame(const ShownFrame& frame) override;
   int FramesWritten() const override;
   void Finish(bool completed) override;
 
@@ -74,7 +73,7 @@ class GifRecorder final : public Recorder {
   GifTiming timing_;
   Rate refreshRate_;
   AtomicFile file_;
-  FrameTracker tracker_;
+  int framesShown_ = 0;
   GifColours colours_;
   IndexedScreen last_{};  // the latest frame not kept, kept at the end
   bool lastPending_ = false;

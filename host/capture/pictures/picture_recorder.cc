@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "host/capture/format_writers.h"
-#include "screen/screen_pixels.h"
 
 namespace cloudplane {
 
@@ -11,7 +10,6 @@ PictureRecorder::PictureRecorder(int width, int height, Rate refreshRate, std::o
     : presentation_(width, height),
       refreshRate_(refreshRate),
       outputRate_(outputRate),
-      screen_(kScreenPixels),
       picture_(presentation_.Pixels()) {}
 
 bool PictureRecorder::Open(RecordFormat format, const std::string& path, const EncoderSettings& settings,
@@ -29,15 +27,15 @@ bool PictureRecorder::Open(RecordFormat format, const std::string& path, const E
   return writer_ != nullptr;
 }
 
-void PictureRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
-  if (!tracker_.Refresh(pc, videoWritten)) return;
-  const std::int64_t frame = tracker_.FramesShown() - 1;
+void PictureRecorder::OnFrame(const ShownFrame& screen) {
+  if (!screen.IsNew()) return;
+  framesShown_ = screen.FramesShown();
+  const std::int64_t frame = framesShown_ - 1;
   // The pictures this frame is on the screen for: all, or none at a low
   // output rate.
   const bool shown = !outputRate_ || PictureBefore(pictures_, *outputRate_, frame + 1, refreshRate_);
   if (shown && !writerFailed_) {
-    ScreenToXrgb(pc.Video(), pc.Dac(), screen_.data());
-    presentation_.Present(screen_.data(), picture_.data());
+    presentation_.Present(screen.Xrgb(), picture_.data());
     if (!outputRate_) {
       writerFailed_ = !writer_->Add(picture_.data(), frame);
       pictures_ = frame + 1;
@@ -48,12 +46,12 @@ void PictureRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
       }
     }
   }
-  Progress(tracker_.FramesShown());
+  Progress(framesShown_);
 }
 
 void PictureRecorder::Finish(bool completed) {
-  const std::int64_t end = outputRate_ ? pictures_ : tracker_.FramesShown();
-  std::string line = FinishPictures(*writer_, path_, completed, tracker_.FramesShown(), end);
+  const std::int64_t end = outputRate_ ? pictures_ : framesShown_;
+  std::string line = FinishPictures(*writer_, path_, completed, framesShown_, end);
   if (!line.empty()) Fail(std::move(line));
 }
 

@@ -45,15 +45,16 @@ void RemasterRecorder::Add(double counter, std::int64_t tick) {
   writerFailed_ = !writer_->Add(picture_.data(), tick);
 }
 
-void RemasterRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
-  if (!tracker_.Refresh(pc, videoWritten)) return;
+void RemasterRecorder::OnFrame(const ShownFrame& shown) {
+  if (!shown.IsNew()) return;
+  framesShown_ = shown.FramesShown();
   if (!scene_) {
-    scene_ = BuildRemasterScene(seed_, pc.Dac());
+    scene_ = BuildRemasterScene(seed_, shown.Pc().Dac());
     picture_.resize(static_cast<std::size_t>(view_.width) * static_cast<std::size_t>(view_.height));
   }
-  const std::int64_t frame = tracker_.FramesShown() - 1;
+  const std::int64_t frame = framesShown_ - 1;
   if (!outputRate_) {
-    if (!writerFailed_) Add(tracker_.FrameCounter(), frame);
+    if (!writerFailed_) Add(shown.FrameCounter(), frame);
     pictures_ = frame + 1;
   } else {
     while (!writerFailed_ && PictureBefore(pictures_, *outputRate_, frame + 1, refreshRate_)) {
@@ -66,13 +67,13 @@ void RemasterRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
       ++pictures_;
     }
   }
-  Progress(tracker_.FramesShown());
+  Progress(framesShown_);
 }
 
 void RemasterRecorder::Finish(bool completed) {
   workers_.reset();
-  const std::int64_t end = outputRate_ ? pictures_ : tracker_.FramesShown();
-  std::string line = FinishPictures(*writer_, path_, completed, tracker_.FramesShown(), end);
+  const std::int64_t end = outputRate_ ? pictures_ : framesShown_;
+  std::string line = FinishPictures(*writer_, path_, completed, framesShown_, end);
   if (!line.empty()) Fail(std::move(line));
 }
 
