@@ -5,7 +5,8 @@
 // A module is named by one word, NAME: its file is cloudplane-NAME.so (made
 // by the CMake function cloudplane_module(NAME ...), which on Windows links
 // it into the executable instead) and its entry is the C function
-// `const void* cloudplane_NAME_module()`, declared with CLOUDPLANE_MODULE.
+// `const void* cloudplane_NAME_module()`, exported with
+// CLOUDPLANE_MODULE_EXPORT.
 // The entry returns the module's table, a struct of plain function pointers
 // whose first member is a ModuleHeader: the version of the interface the
 // module was built against and the table's size. The program loads a table
@@ -22,7 +23,7 @@
 //   inline constexpr ModuleName kVideoModule{"video", 3};
 //   // the module (host/capture/video/ffmpeg/video_encoder.cc)
 //   constexpr VideoModuleApi kApi{ModuleHeaderOf<VideoModuleApi>(kVideoModule), Open, ...};
-//   CLOUDPLANE_MODULE(video) { return &kApi; }
+//   CLOUDPLANE_MODULE_EXPORT const void* cloudplane_video_module() { return &kApi; }
 //   // the program
 //   const VideoModuleApi* api = LoadModule<VideoModuleApi>(kVideoModule, error);  // nullptr: error says why
 //
@@ -81,4 +82,3 @@ const Table* LoadModule(const ModuleName& module, std::string& error) {
 #else
 #define CLOUDPLANE_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
-#define CLOUDPLANE_MODULE(name) CLOUDPLANE_MODULE_EXPORT const void* cloudplane_##name##_module()

@@ -27,19 +27,19 @@ struct WindowModuleApi {
   ModuleHeader header;
   // A new window, or nullptr with the reason in `error` (a C string of at
   // most `errorSize` bytes with its terminator).
-  void* (*open)(const WindowSettings* settings, char* error, std::size_t errorSize);
-  void (*close)(void* window);
-  int (*waitEvents)(void* window, int timeoutMs, WindowEvent* events, int capacity);
-  void (*wake)(void* window);
-  int (*scale)(const void* window);
-  void (*show)(void* window);
-  int (*shown)(const void* window);  // 1 or 0
-  void (*toggleFullscreen)(void* window);
-  void (*draw)(void* window, const std::uint32_t* screen);
-  void (*drawableSize)(const void* window, int* width, int* height);
-  std::uint32_t* (*lockPicture)(void* window, int width, int height, std::size_t* strideWords);
-  void (*showPicture)(void* window);
-  double (*displayHz)(const void* window);
+  void* (*open)(const WindowSettings* settings, char* error, std::size_t errorSize) = nullptr;
+  void (*close)(void* window) = nullptr;
+  int (*waitEvents)(void* window, int timeoutMs, WindowEvent* events, int capacity) = nullptr;
+  void (*wake)(void* window) = nullptr;
+  int (*scale)(const void* window) = nullptr;
+  void (*show)(void* window) = nullptr;
+  int (*shown)(const void* window) = nullptr;  // 1 or 0
+  void (*toggleFullscreen)(void* window) = nullptr;
+  void (*draw)(void* window, const std::uint32_t* screen) = nullptr;
+  void (*drawableSize)(const void* window, int* width, int* height) = nullptr;
+  std::uint32_t* (*lockPicture)(void* window, int width, int height, std::size_t* strideWords) = nullptr;
+  void (*showPicture)(void* window) = nullptr;
+  double (*displayHz)(const void* window) = nullptr;
 };
 
 inline constexpr ModuleName kWindowModule{"window", 6};

@@ -52,12 +52,12 @@ int GifRecorder::DelayOf(int frame, int next) const {
   return static_cast<int>(std::clamp<std::int64_t>(delay, kGifMinimumDelay, 0xFFFF));
 }
 
-void GifRecorder::OnFrame(const ShownFrame& shown) {
-  if (!shown.IsNew()) return;
-  const VirtualPc& pc = shown.Pc();
-  framesShown_ = shown.FramesShown();
-  const int frame = framesShown_ - 1;
-  if (frame == 0) {
+void GifRecorder::OnFrame(const ShownFrame& frame) {
+  if (!frame.IsNew()) return;
+  const VirtualPc& pc = frame.Pc();
+  framesShown_ = frame.FramesShown();
+  const int index = framesShown_ - 1;
+  if (index == 0) {
     // One colour table for the whole recording: the DAC as the first frame
     // shows it (the program loads its palette once, before drawing).
     colours_ = GifColoursFor(ExpandDac(pc.Dac()));
@@ -68,14 +68,14 @@ void GifRecorder::OnFrame(const ShownFrame& shown) {
       NoteCodingError("out of memory");
     }
   }
-  if (timing_ == GifTiming::kEveryFrame || frame % 2 == 0) {
-    Keep(pc.Video().data(), frame);
+  if (timing_ == GifTiming::kEveryFrame || index % 2 == 0) {
+    Keep(pc.Video().data(), index);
     lastPending_ = false;
   } else {
     std::memcpy(last_.data(), pc.Video().data(), last_.size());
     lastPending_ = true;
   }
-  Progress(frame + 1);
+  Progress(index + 1);
 }
 
 void GifRecorder::Keep(const std::uint8_t* screen, int frame) {

@@ -27,20 +27,20 @@ bool PictureRecorder::Open(RecordFormat format, const std::string& path, const E
   return writer_ != nullptr;
 }
 
-void PictureRecorder::OnFrame(const ShownFrame& screen) {
-  if (!screen.IsNew()) return;
-  framesShown_ = screen.FramesShown();
-  const std::int64_t frame = framesShown_ - 1;
+void PictureRecorder::OnFrame(const ShownFrame& frame) {
+  if (!frame.IsNew()) return;
+  framesShown_ = frame.FramesShown();
+  const std::int64_t index = framesShown_ - 1;
   // The pictures this frame is on the screen for: all, or none at a low
   // output rate.
-  const bool shown = !outputRate_ || PictureBefore(pictures_, *outputRate_, frame + 1, refreshRate_);
+  const bool shown = !outputRate_ || PictureBefore(pictures_, *outputRate_, index + 1, refreshRate_);
   if (shown && !writerFailed_) {
-    presentation_.Present(screen.Xrgb(), picture_.data());
+    presentation_.Present(frame.Xrgb(), picture_.data());
     if (!outputRate_) {
-      writerFailed_ = !writer_->Add(picture_.data(), frame);
-      pictures_ = frame + 1;
+      writerFailed_ = !writer_->Add(picture_.data(), index);
+      pictures_ = index + 1;
     } else {
-      while (!writerFailed_ && PictureBefore(pictures_, *outputRate_, frame + 1, refreshRate_)) {
+      while (!writerFailed_ && PictureBefore(pictures_, *outputRate_, index + 1, refreshRate_)) {
         writerFailed_ = !writer_->Add(picture_.data(), pictures_);
         ++pictures_;
       }

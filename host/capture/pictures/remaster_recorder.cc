@@ -45,19 +45,19 @@ void RemasterRecorder::Add(double counter, std::int64_t tick) {
   writerFailed_ = !writer_->Add(picture_.data(), tick);
 }
 
-void RemasterRecorder::OnFrame(const ShownFrame& shown) {
-  if (!shown.IsNew()) return;
-  framesShown_ = shown.FramesShown();
+void RemasterRecorder::OnFrame(const ShownFrame& frame) {
+  if (!frame.IsNew()) return;
+  framesShown_ = frame.FramesShown();
   if (!scene_) {
-    scene_ = BuildRemasterScene(seed_, shown.Pc().Dac());
+    scene_ = BuildRemasterScene(seed_, frame.Pc().Dac());
     picture_.resize(static_cast<std::size_t>(view_.width) * static_cast<std::size_t>(view_.height));
   }
-  const std::int64_t frame = framesShown_ - 1;
+  const std::int64_t index = framesShown_ - 1;
   if (!outputRate_) {
-    if (!writerFailed_) Add(shown.FrameCounter(), frame);
-    pictures_ = frame + 1;
+    if (!writerFailed_) Add(frame.FrameCounter(), index);
+    pictures_ = index + 1;
   } else {
-    while (!writerFailed_ && PictureBefore(pictures_, *outputRate_, frame + 1, refreshRate_)) {
+    while (!writerFailed_ && PictureBefore(pictures_, *outputRate_, index + 1, refreshRate_)) {
       // Picture n's moment: n / out seconds, at `rate` frames a second.
       const double seconds = static_cast<double>(pictures_) * static_cast<double>(outputRate_->denominator) /
                              static_cast<double>(outputRate_->numerator);

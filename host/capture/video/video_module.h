@@ -49,13 +49,14 @@ inline constexpr int kVideoMaxSlots = 8;
 
 struct VideoModuleApi {
   ModuleHeader header;
-  void* (*open)(const VideoSettings* settings, char* error, std::size_t errorSize);
+  void* (*open)(const VideoSettings* settings, char* error, std::size_t errorSize) = nullptr;
   // One picture, width x height 0x00RRGGBB words, into slot 0 to slots - 1.
-  int (*convert)(void* video, std::int32_t slot, const std::uint32_t* xrgb, char* error, std::size_t errorSize);
+  int (*convert)(void* video, std::int32_t slot, const std::uint32_t* xrgb, char* error,
+                 std::size_t errorSize) = nullptr;
   // The picture converted into `slot`, shown from `tick` on.
-  int (*add)(void* video, std::int32_t slot, std::int64_t tick, char* error, std::size_t errorSize);
-  int (*finish)(void* video, std::int64_t endTick, char* error, std::size_t errorSize);
-  void (*close)(void* video);
+  int (*add)(void* video, std::int32_t slot, std::int64_t tick, char* error, std::size_t errorSize) = nullptr;
+  int (*finish)(void* video, std::int64_t endTick, char* error, std::size_t errorSize) = nullptr;
+  void (*close)(void* video) = nullptr;
 };
 
 inline constexpr ModuleName kVideoModule{"video", 3};

@@ -47,11 +47,11 @@ struct WebpModuleApi {
   // opaque), rows strideWords apart, losslessly; `effort` 0-100 (more is
   // smaller and slower). 0 on success.
   int (*encode)(const std::uint32_t* argb, std::int32_t width, std::int32_t height, std::int32_t strideWords,
-                std::int32_t effort, WebpBytes* out, char* error, std::size_t errorSize);
-  void (*release)(WebpBytes* frame);
+                std::int32_t effort, WebpBytes* out, char* error, std::size_t errorSize) = nullptr;
+  void (*release)(WebpBytes* frame) = nullptr;
   // The animation on a black canvas, looping forever, written to `output`.
   int (*assemble)(std::int32_t canvasWidth, std::int32_t canvasHeight, const WebpFrame* frames, std::int32_t count,
-                  const ByteSink* output, char* error, std::size_t errorSize);
+                  const ByteSink* output, char* error, std::size_t errorSize) = nullptr;
 };
 
 inline constexpr ModuleName kWebpModule{"webp", 2};

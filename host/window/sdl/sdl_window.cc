@@ -139,4 +139,4 @@ constexpr WindowModuleApi kApi{
 }  // namespace
 }  // namespace cloudplane
 
-CLOUDPLANE_MODULE(window) { return &cloudplane::kApi; }
+CLOUDPLANE_MODULE_EXPORT const void* cloudplane_window_module() { return &cloudplane::kApi; }

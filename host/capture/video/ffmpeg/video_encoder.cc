@@ -327,4 +327,4 @@ constexpr VideoModuleApi kApi{
 }  // namespace
 }  // namespace cloudplane
 
-CLOUDPLANE_MODULE(video) { return &cloudplane::kApi; }
+CLOUDPLANE_MODULE_EXPORT const void* cloudplane_video_module() { return &cloudplane::kApi; }

@@ -124,4 +124,4 @@ constexpr WebpModuleApi kApi{ModuleHeaderOf<WebpModuleApi>(kWebpModule), Encode,
 }  // namespace
 }  // namespace cloudplane
 
-CLOUDPLANE_MODULE(webp) { return &cloudplane::kApi; }
+CLOUDPLANE_MODULE_EXPORT const void* cloudplane_webp_module() { return &cloudplane::kApi; }
