@@ -25,7 +25,7 @@
 //   constexpr VideoModuleApi kApi{ModuleHeaderOf<VideoModuleApi>(kVideoModule), Open, ...};
 //   CLOUDPLANE_MODULE_EXPORT const void* cloudplane_video_module() { return &kApi; }
 //   // the program
-//   const VideoModuleApi* api = LoadModule<VideoModuleApi>(kVideoModule, error);  // nullptr: error says why
+//   const auto* api = LoadModule<VideoModuleApi>(kVideoModule, error);  // nullptr: error says why
 //
 // Nothing that allocates crosses a table: settings go in as plain structs,
 // text comes back in the caller's buffers, files go out through a ByteSink

@@ -37,7 +37,7 @@ class ModuleWindow final : public Window {
 }  // namespace
 
 std::unique_ptr<Window> OpenWindow(const WindowSettings& settings, std::string& error) {
-  const WindowModuleApi* api = LoadModule<WindowModuleApi>(kWindowModule, error);
+  const auto* api = LoadModule<WindowModuleApi>(kWindowModule, error);
   if (api == nullptr) return nullptr;
   std::array<char, 512> reason{};
   void* window = api->open(&settings, reason.data(), reason.size());

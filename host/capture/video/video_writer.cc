@@ -160,7 +160,7 @@ VideoWriter::~VideoWriter() { Abandon(); }
 bool VideoWriter::Open(VideoCodec codec, const std::string& path, const PictureFormat& picture,
                        const EncoderSettings& settings, std::string& error) {
   std::string reason;
-  const VideoModuleApi* api = LoadModule<VideoModuleApi>(kVideoModule, reason);
+  const auto* api = LoadModule<VideoModuleApi>(kVideoModule, reason);
   if (api == nullptr) {
     error = "cannot record video: " + reason;
     return false;
