@@ -12,7 +12,7 @@
 // and a screensaver's window neither headless nor with the window's own
 // options, the terminal in the exact view and recording to a file, a
 // screensaver's window never 0, and a looping run recording nothing), exit
-// 0 with the help or the version on standard output, or exit 2 with one
+// 0 with the help, the version or the lists on standard output, or exit 2 with one
 // line on standard error that starts "cloudplane: ", ends with the hint to
 // --help and holds none of the option library's own texts. The same
 // arguments parse the same way twice.
@@ -137,9 +137,12 @@ void CheckExit(int code, const CommandLine& parsed, const std::vector<std::strin
                bool argumentHasLineBreak) {
   if (code == kExitOk) {
     FUZZ_CHECK(parsed.err.empty(), "exit 0 with '%s' on standard error", parsed.err.c_str());
+    // The help, the option list (which names every option too), the version
+    // or the format list.
     const bool help = parsed.out.find("--free-memory") != std::string::npos;
     const bool version = parsed.out.starts_with("cloudplane ") && parsed.out.find('\n') == parsed.out.size() - 1;
-    FUZZ_CHECK(help || version, "exit 0 with '%s' on standard output", parsed.out.c_str());
+    const bool formats = parsed.out == ListFormats();
+    FUZZ_CHECK(help || version || formats, "exit 0 with '%s' on standard output", parsed.out.c_str());
     return;
   }
   FUZZ_CHECK(code == kExitUsage, "exit code %d", code);
