@@ -7,8 +7,8 @@
 # `make uninstall` and `make deb` are in mk/install.mk.
 
 # The modules loaded on demand, every one that cloudplane_module() made
-# (CMakeLists.txt), installed where host/process/module.cc looks for them
-# (CLOUDPLANE_MODULE_DIR, beside the executable's folder).
+# (CMakeLists.txt), installed where host/platform/linux/module.cc looks for
+# them (CLOUDPLANE_MODULE_DIR, beside the executable's folder).
 get_property(CLOUDPLANE_MODULES GLOBAL PROPERTY CLOUDPLANE_MODULE_TARGETS)
 
 # The desktop entry's and the metainfo's id; the files in packaging/ carry it

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "host/hosts.h"
-#include "host/process/arguments.h"
-#include "host/process/errors.h"
+#include "host/platform/arguments.h"
+#include "host/platform/errors.h"
+#include "host/platform/standard_descriptors.h"
 #include "host/process/exit_codes.h"
-#include "host/process/standard_descriptors.h"
 
 int main(int argc, char** argv) {
   cloudplane::KeepStandardDescriptorsTaken();

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/atomic_file.h"
 #include "host/capture/recorder.h"
 #include "host/capture/recording_request.h"
+#include "host/platform/atomic_file.h"
 
 namespace cloudplane {
 

@@ -78,7 +78,7 @@ struct RecordingFormat {
   // --quality: the highest it takes and its default (with kQualityOption).
   int maxQuality = 0;
   int defaultQuality = 0;
-  // The module that writes it (a ModuleName, host/process/module.h), or
+  // The module that writes it (a ModuleName, host/process/module_table.h), or
   // empty when the program writes it itself.
   std::string_view module{};
   // What a build without that module says when the format is asked for.

@@ -1,6 +1,6 @@
 #include "host/process/module_table.h"
 
-#include "host/process/module.h"
+#include "host/platform/module.h"
 
 // The modules this build made, apart by commas (CMakeLists.txt fills it in).
 #ifndef CLOUDPLANE_BUILT_MODULES

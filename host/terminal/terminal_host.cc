@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "host/process/errors.h"
+#include "host/platform/errors.h"
+#include "host/platform/signals.h"
 #include "host/process/exit_codes.h"
-#include "host/process/signals.h"
 #include "host/process/steady_clock.h"
 #include "host/session.h"
 #include "host/terminal/picture_slot.h"

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "host/process/terminal_modes.h"
+#include "host/platform/terminal_modes.h"
 
 namespace cloudplane {
 

@@ -12,7 +12,7 @@
 #include <new>
 
 #include "host/capture/pictures/byte_sink.h"
-#include "host/process/signals.h"
+#include "host/platform/signals.h"
 
 namespace cloudplane {
 namespace {
