@@ -148,8 +148,8 @@ install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMA
 install(FILES data/xscreensaver/cloudplane.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 
 # The manual page documents exactly the options the program shows.
-add_test(NAME ManPageOptions COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/man_page_options.sh
+add_test(NAME ManPageOptions COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/man_page_lists.sh options
   $<TARGET_FILE:cloudplane> ${manPage})
 # Its list of recording formats holds exactly the formats the program writes.
-add_test(NAME ManPageFormats COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/man_page_formats.sh
+add_test(NAME ManPageFormats COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/man_page_lists.sh formats
   $<TARGET_FILE:cloudplane> ${manPage})
