@@ -63,6 +63,7 @@ TEST(HostsTest, AHostsOptionsAreRefusedToTheOthers) {
         for (const std::string& value : valueFor(option.shape)) arguments.push_back(value);
         SCOPED_TRACE(name + " in the run of " + std::string(other.row->choosers[0]));
         std::vector<const char*> argv;
+        argv.reserve(arguments.size());
         for (const std::string& argument : arguments) argv.push_back(argument.c_str());
         const CommandLine parsed = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
         ASSERT_TRUE(std::holds_alternative<int>(parsed.result));

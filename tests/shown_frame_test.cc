@@ -38,12 +38,12 @@ class Log final : public FrameObserver {
   // Asks for the pixels of every new frame (or of none).
   explicit Log(bool pixels) : pixels_(pixels) {}
   void OnFrame(const ShownFrame& frame) override {
-    Told told{frame.IsNew(), frame.FramesShown(), frame.FramesShown() > 0 ? frame.FrameCounter() : 0, nullptr, 0};
+    Told now{frame.IsNew(), frame.FramesShown(), frame.FramesShown() > 0 ? frame.FrameCounter() : 0, nullptr, 0};
     if (pixels_ && frame.IsNew()) {
-      told.pixels = frame.Xrgb();
-      told.hash = HashOf(told.pixels);
+      now.pixels = frame.Xrgb();
+      now.hash = HashOf(now.pixels);
     }
-    told_.push_back(told);
+    told_.push_back(now);
   }
   const std::vector<Told>& told() const { return told_; }
 
@@ -65,8 +65,8 @@ TEST(FrameFeedTest, EveryObserverIsToldTheFramesOnceWorkedOut) {
   std::vector<std::vector<std::uint32_t>> screens;
   testing::RunInProcess(30,
                         [&](int /*k*/, const VirtualPc& pc) {
-                          std::vector<std::uint32_t>& screen = screens.emplace_back(kScreenPixels);
-                          ScreenToXrgb(pc.Video(), pc.Dac(), screen.data());
+                          screens.emplace_back(kScreenPixels);
+                          ScreenToXrgb(pc.Video(), pc.Dac(), screens.back().data());
                         },
                         {&feed, &alone});
   ASSERT_EQ(first.told().size(), alone.told().size());
