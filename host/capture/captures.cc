@@ -17,7 +17,7 @@ bool OpenScreenshots(const Options& options, int threads, Captures& captures, st
   if (options.screenshots.empty()) return true;
   if (options.view == ViewKind::kRemaster) {
     auto screenshots = std::make_unique<RemasterScreenshots>();
-    const RemasterView view = RemasterViewFor(options.pictureWidth, options.pictureHeight, options.widescreen);
+    const RemasterView view = RemasterViewFor(options.pictureWidth, options.pictureHeight, options.Style());
     if (!screenshots->Open(options.screenshots, view, options.seed, threads, error)) return false;
     captures.all.push_back(std::move(screenshots));
     return true;

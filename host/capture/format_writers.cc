@@ -40,7 +40,7 @@ std::unique_ptr<Recorder> OpenRecorder(const RecordingRequest& request, std::str
   if (writer->frames != nullptr) return writer->frames(request, error);
   const EncoderSettings& settings = request.settings;
   if (request.view == ViewKind::kRemaster) {
-    const RemasterView view = RemasterViewFor(request.width, request.height, request.widescreen);
+    const RemasterView view = RemasterViewFor(request.width, request.height, request.style);
     auto remastered = std::make_unique<RemasterRecorder>(view, request.seed, settings.threads, request.refreshRate,
                                                          request.outputRate);
     if (!remastered->Open(request.format->id, request.path, settings, error)) return nullptr;

@@ -13,7 +13,7 @@ RecordingRequest RecordingRequestOf(const Options& options, int threads) {
   request.settings = EncoderSettings{options.quality, threads};
   request.gifAllFrames = options.gifAllFrames;
   request.view = options.view;
-  request.widescreen = options.widescreen;
+  request.style = options.Style();
   request.seed = options.seed;
   return request;
 }

@@ -44,7 +44,7 @@ struct RecordingRequest {
   bool gifAllFrames = false;
   // The view recorded, and for the remastered one its band and map.
   ViewKind view = ViewKind::kClassic;
-  bool widescreen = false;
+  RemasterStyle style;  // the remastered view's framing and clock
   std::uint32_t seed = 0;
 
   // The pictures a PictureWriter gets: a tick is one refresh, or one output

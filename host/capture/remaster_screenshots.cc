@@ -42,7 +42,8 @@ void RemasterScreenshots::OnFrame(const ShownFrame& frame) {
   lastFrame_ = frame.FrameCounter();
   if (!scene_) scene_ = BuildRemasterScene(seed_, frame.Pc().Dac());
   for (Pending& pending : pending_) {
-    if (pending.request.frameCounter == lastFrame_ && pending.file.is_open()) Write(pending);
+    const bool due = view_.endless || pending.request.frameCounter == lastFrame_;
+    if (due && pending.file.is_open()) Write(pending);
   }
 }
 

@@ -31,7 +31,7 @@ bool RemasterRecorder::Open(RecordFormat format, const std::string& path, const 
   request.outputRate = outputRate_;
   request.settings = settings;
   request.view = ViewKind::kRemaster;
-  request.widescreen = view_.widescreen;
+  request.style = {view_.widescreen, view_.fill, view_.endless};
   request.seed = seed_;
   writer_ = OpenPictureWriter(request, error);
   return writer_ != nullptr;
