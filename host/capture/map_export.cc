@@ -9,7 +9,7 @@
 
 namespace cloudplane {
 
-void MapExport::OnRefresh(const VirtualPc& /*pc*/, bool /*videoWritten*/) {
+void MapExport::OnFrame(const ShownFrame& /*frame*/) {
   if (!file_.is_open()) return;
   // The same map as the program's, built again from the same seed. Both on
   // the heap: a block is too big for a small stack.

@@ -17,13 +17,13 @@ namespace {
 // asked to and turns a byte waiting on stdin, if that is the keyboard, into
 // a waiting keystroke (Enter: which one doesn't matter to the program, which
 // only asks whether one is waiting).
-class HeadlessFeed final : public PcObserver {
+class HeadlessFeed final : public FrameObserver {
  public:
   HeadlessFeed(VirtualPc& pc, const StdinKeyboard* keyboard, std::optional<double> fps) : pc_(pc), keyboard_(keyboard) {
     if (fps) pacer_.emplace(*fps, clock_);
   }
 
-  void OnRefresh(const VirtualPc& /*pc*/, bool /*videoWritten*/) override {
+  void OnFrame(const ShownFrame& /*frame*/) override {
     if (pacer_) pacer_->Wait();
     if (keyboard_ != nullptr && pc_.KeysQueued() == 0 && keyboard_->ByteWaiting()) pc_.QueueKey(kEnterKeystroke);
   }

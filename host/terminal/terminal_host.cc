@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "machine/bios_keys.h"
 #include "machine/virtual_pc.h"
 #include "screen/screen_pixels.h"
+#include "screen/shown_frame.h"
 
 namespace cloudplane {
 namespace {
@@ -31,18 +33,18 @@ namespace {
 // drawn screen and the console text to the writer, and turns keys read from
 // the terminal into a waiting keystroke (Enter: the program only asks
 // whether one is waiting).
-class TerminalFeed final : public PcObserver {
+class TerminalFeed final : public FrameObserver {
  public:
   TerminalFeed(VirtualPc& pc, PictureSlot& slot, TerminalKeyboard& keyboard, std::optional<double> fps)
       : pc_(pc), slot_(slot), keyboard_(keyboard), screen_(kScreenPixels) {
     if (fps) pacer_.emplace(*fps, clock_);
   }
 
-  void OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) override {
+  void OnFrame(const ShownFrame& frame) override {
     if (pc_.Mode() == kModeGraphics) {
       if (pacer_) pacer_->Wait();
-      if (videoWritten) {
-        ScreenToXrgb(pc_.Video(), pc_.Dac(), screen_.data());
+      if (frame.VideoWritten()) {
+        std::copy_n(frame.Xrgb(), screen_.size(), screen_.begin());
         slot_.Publish(screen_);
       }
     }

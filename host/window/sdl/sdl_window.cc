@@ -1,11 +1,13 @@
-// The window module's entry: Window (host/window/window.h) on SDL2, with a
-// WindowView of either kind for the picture and sdl_keys for the keyboard.
+// The window module (window_module.h): Window (host/window/window.h) on
+// SDL2, with a WindowView of either kind for the picture and sdl_keys for
+// the keyboard, behind the module's table.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "host/window/sdl/own_console.h"
 #include "host/window/sdl/sdl_keys.h"
 #include "host/window/sdl/sdl_video.h"
 #include "host/window/sdl/window_view.h"
@@ -83,19 +85,55 @@ class SdlWindow final : public Window {
 }  // namespace
 }  // namespace cloudplane
 
-CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v5(const cloudplane::WindowSettings* settings,
-                                                                      char* error, std::size_t errorSize) {
+namespace cloudplane {
+namespace {
+
+// The module's table: each call on the window `open` made.
+Window& Of(void* window) { return *static_cast<Window*>(window); }
+const Window& Of(const void* window) { return *static_cast<const Window*>(window); }
+
+void* OpenSdlWindow(const WindowSettings* settings, char* error, std::size_t errorSize) {
   std::string reason;
-  std::unique_ptr<cloudplane::WindowView> view = settings->foreign
-                                                    ? cloudplane::OpenForeignWindow(settings->foreignWindow, reason)
-                                                    : cloudplane::OpenOwnWindow(*settings, reason);
+  std::unique_ptr<WindowView> view = settings->foreign
+                                                    ? OpenForeignWindow(settings->foreignWindow, reason)
+                                                    : OpenOwnWindow(*settings, reason);
   if (!view) {
     std::snprintf(error, errorSize, "%s", reason.c_str());
     return nullptr;
   }
   // Xlib would end the process itself when the display goes away.
-  if (settings->lostDisplay != nullptr && cloudplane::VideoOnX11()) cloudplane::WatchXConnection(settings->lostDisplay);
+  if (settings->lostDisplay != nullptr && VideoOnX11()) WatchXConnection(settings->lostDisplay);
   // An event of its own wakes the window thread when the emulation has news.
   const Uint32 wakeEvent = SDL_RegisterEvents(1);
-  return new cloudplane::SdlWindow(std::move(view), wakeEvent);
+  Window* window = new SdlWindow(std::move(view), wakeEvent);
+  // With a window up, a console that Windows opened for the program is only
+  // in the way.
+  HideOwnConsole();
+  return window;
 }
+
+constexpr WindowModuleApi kApi{
+    ModuleHeaderOf<WindowModuleApi>(kWindowModule),
+    OpenSdlWindow,
+    [](void* window) { delete &Of(window); },
+    [](void* window, int timeoutMs, WindowEvent* events, int capacity) {
+      return Of(window).WaitEvents(timeoutMs, events, capacity);
+    },
+    [](void* window) { Of(window).Wake(); },
+    [](const void* window) { return Of(window).Scale(); },
+    [](void* window) { Of(window).Show(); },
+    [](const void* window) { return Of(window).Shown() ? 1 : 0; },
+    [](void* window) { Of(window).ToggleFullscreen(); },
+    [](void* window, const std::uint32_t* screen) { Of(window).Draw(screen); },
+    [](const void* window, int* width, int* height) { Of(window).DrawableSize(*width, *height); },
+    [](void* window, int width, int height, std::size_t* strideWords) {
+      return Of(window).LockPicture(width, height, *strideWords);
+    },
+    [](void* window) { Of(window).ShowPicture(); },
+    [](const void* window) { return Of(window).DisplayHz(); },
+};
+
+}  // namespace
+}  // namespace cloudplane
+
+CLOUDPLANE_MODULE_EXPORT const void* cloudplane_window_module() { return &cloudplane::kApi; }
