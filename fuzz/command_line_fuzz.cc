@@ -13,7 +13,9 @@
 // there written at the frame ceil(T), and no recording of it; the terminal
 // and a screensaver's window neither headless nor with the window's own
 // options, the terminal in the exact view and recording to a file, a
-// screensaver's window never 0, and a looping run recording nothing), exit
+// screensaver's window never 0, the wallpaper not a screensaver too, a
+// looping run recording nothing, and --output-fps without a recording only
+// where pictures are drawn live), exit
 // 0 with the help, the version or the lists on standard output, or exit 2 with one
 // line on standard error that starts "cloudplane: ", ends with the hint to
 // --help and holds none of the option library's own texts. The same
@@ -31,6 +33,7 @@
 #include "host/process/exit_codes.h"
 #include "host/process/options.h"
 #include "host/terminal/terminal_options.h"
+#include "host/wallpaper/wallpaper_options.h"
 #include "host/window/window_options.h"
 #include "machine/virtual_pc.h"
 #include "screen/presentation.h"
@@ -40,7 +43,8 @@ namespace {
 
 // The host table's rows, in its order (host/hosts.cc, whose hosts
 // themselves this target does not link).
-constexpr const HostRow* kHosts[] = {&kWindowHost, &kTerminalHost, &kScreensaverHost, &kHeadlessHost};
+constexpr const HostRow* kHosts[] = {&kWindowHost, &kTerminalHost, &kScreensaverHost, &kWallpaperHost,
+                                     &kHeadlessHost};
 
 void CheckOptions(const Options& options) {
   FUZZ_CHECK(options.scale >= 1 && options.scale <= 16, "scale %d", options.scale);
@@ -100,6 +104,9 @@ void CheckOptions(const Options& options) {
   FUZZ_CHECK(!options.terminal || (!remaster && options.record != "-"),
              "the terminal in the remastered view or recording to standard output");
   FUZZ_CHECK(!options.windowId || *options.windowId != 0, "a screensaver's window 0");
+  FUZZ_CHECK(!options.wallpaper || (!options.windowId && !options.root), "the wallpaper and a screensaver at once");
+  FUZZ_CHECK(!options.outputFps || !options.record.empty() || options.host->live,
+             "--output-fps with no recording in a host that draws nothing live");
   FUZZ_CHECK(!(options.loop || screensaver) || options.recordFormat == RecordFormat::kNone, "a looping recording");
 }
 
@@ -116,7 +123,8 @@ bool SameOptions(const Options& a, const Options& b) {
          a.exportMap == b.exportMap && a.view == b.view && a.widescreen == b.widescreen && a.fill == b.fill &&
          a.endless == b.endless &&
          a.pictureWidth == b.pictureWidth && a.pictureHeight == b.pictureHeight && a.terminal == b.terminal &&
-         a.loop == b.loop && a.windowId == b.windowId && a.root == b.root;
+         a.loop == b.loop && a.windowId == b.windowId && a.root == b.root && a.wallpaper == b.wallpaper &&
+         a.outputFps == b.outputFps;
 }
 
 // Phrases of the option library's own messages, none of which the program

@@ -6,11 +6,19 @@
 #include "host/headless/headless_options.h"
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_options.h"
+#include "host/wallpaper/wallpaper_host.h"
+#include "host/wallpaper/wallpaper_options.h"
 #include "host/window/window_host.h"
 #include "host/window/window_options.h"
 
 namespace cloudplane {
 namespace {
+
+// The wallpaper: the layer-shell client in a Wayland session, else the X
+// root window, which the window host draws into as a screensaver's.
+int RunBackground(const Options& options) {
+  return WallpaperOnWayland() ? RunWallpaper(options) : RunWindow(options);
+}
 
 // In --help's order; the host without choosers runs when no other is
 // chosen.
@@ -18,6 +26,7 @@ constexpr Host kHosts[] = {
     {&kWindowHost, RunWindow},
     {&kTerminalHost, RunTerminal},
     {&kScreensaverHost, RunWindow},
+    {&kWallpaperHost, RunBackground},
     {&kHeadlessHost, RunHeadless},
 };
 

@@ -54,6 +54,9 @@ struct HostRow {
   // Runs until it is stopped (a screensaver): nothing it runs ends, so
   // nothing can be recorded.
   bool loops = false;
+  // Draws its pictures as they are shown (a window, a background):
+  // --output-fps without --record caps how many a second.
+  bool live = false;
 };
 
 }  // namespace cloudplane

@@ -265,7 +265,9 @@ std::string CheckRecording(const OptionTable& table, Options& options) {
   for (const RecordingOptionName& option : kRecordingOptions) {
     // In the remastered view --size is also the screenshots' size.
     const bool sizeOfShots = remaster && option.option == kSizeOption;
-    if (format == nullptr && table.Given(std::string(option.name)) && !sizeOfShots) {
+    // A live view draws at most --output-fps pictures a second.
+    const bool liveRate = options.host->live && option.option == kOutputFpsOption;
+    if (format == nullptr && table.Given(std::string(option.name)) && !sizeOfShots && !liveRate) {
       return std::string(option.name) + " needs --record";
     }
   }

@@ -82,8 +82,9 @@ struct Options {
   // Set from the format's default when not given.
   int recordWidth = 0;
   int recordHeight = 0;
-  // Pictures a second of a constant-rate recording (--output-fps); nullopt
-  // keeps one picture per emulated refresh.
+  // Pictures a second of a constant-rate recording (--output-fps), or
+  // without one the most a live view draws (LiveFps); nullopt keeps one
+  // picture per emulated refresh.
   std::optional<double> outputFps;
   int quality = -1;           // --quality: the encoder's constant quality (CRF); -1 for its default
   bool gifAllFrames = false;  // --gif-frames all: every frame at 2 cs instead of real time
@@ -103,7 +104,15 @@ struct Options {
   // SIGTERM ends it with 0.
   std::optional<std::uint64_t> windowId;
   bool root = false;
-  bool Screensaver() const { return windowId.has_value() || root; }
+  // The wallpaper (host/wallpaper/wallpaper_options.cc): the desktop's
+  // background, which is a screensaver's window in all but its name: drawn
+  // for nobody's keys, looping, ended by a signal with 0.
+  bool wallpaper = false;
+  bool Screensaver() const { return windowId.has_value() || root || wallpaper; }
+  // The pictures a second a live view draws at most (--output-fps without
+  // --record: the window, the screensaver, the wallpaper); nullopt: one a
+  // display refresh.
+  std::optional<double> LiveFps() const { return record.empty() ? outputFps : std::nullopt; }
   // Draw in the terminal (host/terminal/terminal_options.cc).
   bool terminal = false;
   // Run without a window, unpaced (host/headless/headless_options.cc).

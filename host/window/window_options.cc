@@ -51,6 +51,7 @@ const HostRow kWindowHost{
     .heading = "window",
     .declare = DeclareWindow,
     .elsewhere = WindowOptionElsewhere,
+    .live = true,
 };
 
 const HostRow kScreensaverHost{
@@ -61,6 +62,7 @@ const HostRow kScreensaverHost{
     .declare = DeclareScreensaver,
     .clash = ScreensaverClash,
     .loops = true,
+    .live = true,
 };
 
 std::optional<std::uint64_t> ParseWindowId(const std::string& text) {

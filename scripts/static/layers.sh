@@ -32,6 +32,7 @@ LAYERS='0 core
 9 host/headless
 9 host/window
 9 host/terminal
+9 host/wallpaper
 10 host/hosts
 11 host/main'
 
