@@ -1,0 +1,226 @@
+// The wallpaper on Wayland for real, under a private headless sway with two
+// outputs of different sizes: what each output shows, what the wallpaper
+// draws while a fullscreen window covers an output, how it follows a mode
+// change, and how it ends. The pictures drawn are counted from the client's
+// own protocol log (WAYLAND_DEBUG): each is one commit of its output's
+// surface.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
+#include "tests/support/process.h"
+#include "tests/support/rgb_png.h"
+#include "tests/support/sway.h"
+
+namespace cloudplane {
+namespace {
+
+using testing::ChildProcess;
+using testing::CloudplaneBinary;
+using testing::RgbPicture;
+using testing::SwaySession;
+
+struct Rgb {
+  int r;
+  int g;
+  int b;
+};
+
+Rgb At(const RgbPicture& picture, int x, int y) {
+  const std::uint32_t pixel = picture.xrgb[static_cast<std::size_t>(y) * picture.width + x];
+  return {static_cast<int>(pixel >> 16 & 0xff), static_cast<int>(pixel >> 8 & 0xff), static_cast<int>(pixel & 0xff)};
+}
+
+bool Black(Rgb c) { return c.r + c.g + c.b < 12; }
+
+// The filled remastered view over the whole output: the cloud ceiling's blue
+// and grey everywhere (its palette has no black above the horizon), and
+// brighter, coarser cloud at the top than the horizon's even mean below.
+bool FilledWithThePlane(const std::optional<RgbPicture>& picture, int width, int height) {
+  if (!picture || picture->width != width || picture->height != height) return false;
+  for (int y = 0; y < height; y += 7) {
+    for (int x = 0; x < width; x += 7) {
+      const Rgb c = At(*picture, x, y);
+      if (Black(c) || c.b < c.r) return false;
+    }
+  }
+  return true;
+}
+
+// The outputs' names and how many pictures the wallpaper committed to each,
+// from its protocol log.
+class CommitCounts {
+ public:
+  explicit CommitCounts(const std::string& log) {
+    static const std::regex kLayer(R"(get_layer_surface\(new id zwlr_layer_surface_v1@\d+, wl_surface@(\d+), wl_output@(\d+))");
+    static const std::regex kName(R"#(wl_output@(\d+)\.name\("([^"]+)"\))#");
+    static const std::regex kCommit(R"(-> wl_surface@(\d+)\.commit\(\))");
+    std::map<std::string, std::string> surfaceOutput;
+    std::map<std::string, std::string> outputName;
+    std::istringstream lines(log);
+    std::string line;
+    std::smatch match;
+    while (std::getline(lines, line)) {
+      if (std::regex_search(line, match, kLayer)) {
+        surfaceOutput[match[1]] = match[2];
+      } else if (std::regex_search(line, match, kName)) {
+        outputName[match[1]] = match[2];
+      } else if (std::regex_search(line, match, kCommit) && surfaceOutput.contains(match[1])) {
+        ++commits_[outputName[surfaceOutput[match[1]]]];
+      }
+    }
+  }
+  // Less one: the first commit of each surface has no picture yet.
+  int Pictures(const std::string& output) const {
+    const auto found = commits_.find(output);
+    return found == commits_.end() ? 0 : found->second - 1;
+  }
+
+ private:
+  std::map<std::string, int> commits_;
+};
+
+class WallpaperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(sway_.Start({"1280x720", "800x600"}, error)) << error;
+  }
+
+  bool StartWallpaper(ChildProcess& child, std::vector<std::string> options = {}) {
+    std::vector<std::string> argv{CloudplaneBinary(), "--wallpaper"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return sway_.Run(child, argv, {"WAYLAND_DEBUG=client"});
+  }
+
+  CommitCounts Counts(const ChildProcess& child) const { return CommitCounts(child.ErrSoFar()); }
+
+  SwaySession sway_;
+};
+
+TEST_F(WallpaperTest, FillsEveryOutputAndFollowsAModeChange) {
+  ChildProcess wallpaper;
+  ASSERT_TRUE(StartWallpaper(wallpaper));
+  // Each output at its own size, filled: 16:9 and 4:3 alike.
+  std::optional<RgbPicture> shot;
+  EXPECT_TRUE(wallpaper.RunsUntil([&] { return FilledWithThePlane(shot = sway_.Screenshot("HEADLESS-1"), 1280, 720); }))
+      << (shot ? std::to_string(shot->width) + "x" + std::to_string(shot->height) : "no screenshot");
+  EXPECT_TRUE(wallpaper.RunsUntil([&] { return FilledWithThePlane(sway_.Screenshot("HEADLESS-2"), 800, 600); }));
+  // The flight moves on: a later picture differs.
+  const auto before = sway_.Screenshot("HEADLESS-2");
+  ASSERT_TRUE(before);
+  EXPECT_TRUE(wallpaper.RunsUntil([&] {
+    const auto now = sway_.Screenshot("HEADLESS-2");
+    return now && now->xrgb != before->xrgb;
+  }));
+
+  ASSERT_TRUE(sway_.Command("output HEADLESS-2 mode 1024x768"));
+  EXPECT_TRUE(wallpaper.RunsUntil([&] { return FilledWithThePlane(sway_.Screenshot("HEADLESS-2"), 1024, 768); }));
+
+  wallpaper.Signal(SIGTERM);
+  const testing::ProcessResult result = wallpaper.Wait();
+  EXPECT_EQ(result.exitCode, 0);
+  // Nothing of its own on standard error (the protocol log aside).
+  EXPECT_EQ(result.err.find("cloudplane"), std::string::npos) << result.err.substr(0, 400);
+}
+
+// The window itself on Wayland (SDL's own driver): fullscreen on the first
+// output, the 4:3 picture with its band at the top, between black bars. And
+// the wallpaper under it gets no frame callbacks, so it draws nothing there
+// while it goes on drawing the other output, and resumes once the window has
+// gone.
+TEST_F(WallpaperTest, DrawsNothingWhileAFullscreenWindowCoversIt) {
+  ChildProcess wallpaper;
+  ASSERT_TRUE(StartWallpaper(wallpaper));
+  ASSERT_TRUE(wallpaper.RunsUntil([&] { return Counts(wallpaper).Pictures("HEADLESS-1") > 0; }));
+
+  ChildProcess window;
+  ASSERT_TRUE(sway_.Run(window, {CloudplaneBinary(), "--fullscreen", "--loop"}, {"SDL_VIDEODRIVER=wayland"}));
+  // 1280x720 holds a 960x720 picture: bars of 160 at the sides; the band is
+  // the top 96 of its 200 rows.
+  const auto windowShown = [&] {
+    const auto shot = sway_.Screenshot("HEADLESS-1");
+    if (!shot || shot->width != 1280 || shot->height != 720) return false;
+    const Rgb band = At(*shot, 640, 100);
+    return Black(At(*shot, 40, 100)) && Black(At(*shot, 1240, 100)) && !Black(band) && band.b >= band.r &&
+           Black(At(*shot, 640, 600));
+  };
+  ASSERT_TRUE(window.RunsUntil(windowShown));
+  // Any frame callback already on its way has come once the other output
+  // has had a few more.
+  const int other = Counts(wallpaper).Pictures("HEADLESS-2");
+  ASSERT_TRUE(wallpaper.RunsUntil([&] { return Counts(wallpaper).Pictures("HEADLESS-2") > other + 5; }));
+  const int covered = Counts(wallpaper).Pictures("HEADLESS-1");
+  const int later = Counts(wallpaper).Pictures("HEADLESS-2");
+  ASSERT_TRUE(wallpaper.RunsUntil([&] { return Counts(wallpaper).Pictures("HEADLESS-2") > later + 60; }));
+  EXPECT_EQ(Counts(wallpaper).Pictures("HEADLESS-1"), covered);
+  EXPECT_TRUE(windowShown());
+
+  window.Signal(SIGTERM);
+  EXPECT_EQ(window.Wait().exitCode, 143);
+  EXPECT_TRUE(wallpaper.RunsUntil([&] { return Counts(wallpaper).Pictures("HEADLESS-1") > covered + 10; }));
+  EXPECT_TRUE(FilledWithThePlane(sway_.Screenshot("HEADLESS-1"), 1280, 720));
+  wallpaper.Signal(SIGINT);
+  EXPECT_EQ(wallpaper.Wait().exitCode, 0);
+}
+
+// --output-fps caps each output's pictures; the exact view fills each output
+// 4:3 between black bars.
+TEST_F(WallpaperTest, OutputFpsAndTheExactView) {
+  ChildProcess wallpaper;
+  ASSERT_TRUE(StartWallpaper(wallpaper, {"--view", "classic", "--output-fps", "10", "--stats"}));
+  const auto exactShown = [&] {
+    const auto shot = sway_.Screenshot("HEADLESS-1");
+    return shot && shot->width == 1280 && Black(At(*shot, 40, 100)) && !Black(At(*shot, 640, 100)) &&
+           Black(At(*shot, 640, 600));
+  };
+  ASSERT_TRUE(wallpaper.RunsUntil(exactShown));
+  // At 10 pictures a second at most, over the time the program's own
+  // statistics give.
+  ASSERT_TRUE(wallpaper.RunsUntil([&] { return Counts(wallpaper).Pictures("HEADLESS-2") >= 20; }));
+  wallpaper.Signal(SIGTERM);
+  const testing::ProcessResult result = wallpaper.Wait();
+  EXPECT_EQ(result.exitCode, 0);
+  static const std::regex kFrames(R"((\d+) frames shown in ([\d.]+) s)");
+  std::smatch frames;
+  ASSERT_TRUE(std::regex_search(result.err, frames, kFrames)) << result.err.substr(result.err.size() - 400);
+  const double seconds = std::stod(frames[2]);
+  const CommitCounts counts(result.err);
+  for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
+    SCOPED_TRACE(output);
+    EXPECT_LE(counts.Pictures(output), 10 * seconds + 2);
+    EXPECT_GE(counts.Pictures(output), 20);
+  }
+}
+
+TEST_F(WallpaperTest, ACompositorThatGoesAwayIsOneLineAndExit1) {
+  ChildProcess wallpaper;
+  ASSERT_TRUE(sway_.Run(wallpaper, {CloudplaneBinary(), "--wallpaper"}));
+  ASSERT_TRUE(wallpaper.RunsUntil([&] { return FilledWithThePlane(sway_.Screenshot("HEADLESS-2"), 800, 600); }));
+  sway_.Stop();
+  const testing::ProcessResult result = wallpaper.Wait();
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "cloudplane: lost the connection to the Wayland compositor\n");
+}
+
+TEST(WallpaperNoCompositorTest, IsOneLineAndExit1) {
+  testing::TempDir runtime;
+  const testing::ProcessResult result =
+      testing::RunProcess({"env", "XDG_RUNTIME_DIR=" + runtime.path(), "WAYLAND_DISPLAY=wayland-none",
+                           CloudplaneBinary(), "--wallpaper"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "cloudplane: cannot draw the wallpaper: cannot connect to the Wayland compositor at wayland-none\n");
+}
+
+}  // namespace
+}  // namespace cloudplane
