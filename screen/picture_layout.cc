@@ -44,4 +44,20 @@ WindowPlace PlaceWindow(int requestedScale, const PictureRect& usable) {
   return WindowPlace{scale, {usable.x + frameLeft + kBorderRoom, usable.y + frameTop + kTitleBarRoom, width, height}};
 }
 
+std::vector<PictureRect> MonitorPictures(const PictureRect& window, std::span<const PictureRect> monitors) {
+  std::vector<PictureRect> pictures;
+  for (const PictureRect& monitor : monitors) {
+    const int left = std::max(window.x, monitor.x);
+    const int top = std::max(window.y, monitor.y);
+    const int right = std::min(window.x + window.width, monitor.x + monitor.width);
+    const int bottom = std::min(window.y + window.height, monitor.y + monitor.height);
+    if (right <= left || bottom <= top) continue;
+    const PictureRect part{left - window.x, top - window.y, right - left, bottom - top};
+    if (std::find(pictures.begin(), pictures.end(), part) == pictures.end()) pictures.push_back(part);
+  }
+  const PictureRect whole{0, 0, window.width, window.height};
+  if (pictures.size() == 1 && pictures[0] == whole) pictures.clear();
+  return pictures;
+}
+
 }  // namespace cloudplane

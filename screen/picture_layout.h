@@ -10,7 +10,16 @@
 // largest scale up to the one asked for with which the window and room for
 // a window manager's title bar and borders fit, never below 1, centred
 // so that the title bar stays inside the area.
+// MonitorPictures splits a window that spans several monitors (a
+// screensaver's, the root window) into one picture per monitor: the part of
+// the window each monitor shows, in the window's own pixels, each drawn as a
+// whole picture of its own; none when the monitors don't split it (none
+// known, or the window within one), and the same part once when monitors
+// mirror each other.
 #pragma once
+
+#include <span>
+#include <vector>
 
 namespace cloudplane {
 
@@ -37,5 +46,8 @@ struct WindowPlace {
 };
 
 WindowPlace PlaceWindow(int requestedScale, const PictureRect& usable);
+
+// `window` and `monitors` in the screen's coordinates.
+std::vector<PictureRect> MonitorPictures(const PictureRect& window, std::span<const PictureRect> monitors);
 
 }  // namespace cloudplane

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace cloudplane {
 namespace {
 
@@ -77,6 +79,40 @@ TEST(PictureLayoutTest, WindowFitsTheUsableAreaCentredBelowItsTitleBar) {
       EXPECT_GE(place.rect.y - kTitleBarRoom, c.usable.y);
       EXPECT_LE(place.rect.y + place.rect.height, c.usable.y + c.usable.height);
     }
+  }
+}
+
+
+TEST(PictureLayoutTest, OnePicturePerMonitorThatAWindowSpans) {
+  using Rects = std::vector<PictureRect>;
+  struct Case {
+    const char* name;
+    PictureRect window;
+    Rects monitors;
+    Rects expected;
+  };
+  const Case kCases[] = {
+      {"no monitors known", {0, 0, 1920, 1080}, {}, {}},
+      {"within one monitor", {100, 100, 640, 480}, {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}}, {}},
+      {"the root window over two of different sizes",
+       {0, 0, 3200, 1080},
+       {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}},
+       {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}}},
+      {"a window across the seam, in its own pixels",
+       {1600, 200, 800, 600},
+       {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}},
+       {{0, 0, 320, 600}, {320, 0, 480, 600}}},
+      {"mirrored monitors: one picture", {0, 0, 1920, 1080}, {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}, {}},
+      {"partly off every monitor: the part shown",
+       {-100, 0, 800, 600},
+       {{0, 0, 1920, 1080}},
+       {{100, 0, 700, 600}}},
+      {"stacked monitors", {0, 0, 1280, 1744}, {{0, 0, 1280, 720}, {0, 720, 1280, 1024}},
+       {{0, 0, 1280, 720}, {0, 720, 1280, 1024}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MonitorPictures(c.window, c.monitors), c.expected);
   }
 }
 

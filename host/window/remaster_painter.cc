@@ -1,6 +1,7 @@
 #include "host/window/remaster_painter.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <utility>
 
@@ -46,7 +47,21 @@ bool RemasterPainter::Paint(Window& window, double shownAt, bool paused) {
     if (!style_.endless) counter_ = std::min(counter_, kRemasterLastCounter);
   }
   const auto start = std::chrono::steady_clock::now();
-  workers.Render(*scene_, counter_, RemasterViewFor(width, height, style_), pixels, stride);
+  std::array<PictureRect, 16> monitors{};
+  const int count = window.Monitors(monitors.data(), static_cast<int>(monitors.size()));
+  if (count == 0) {
+    workers.Render(*scene_, counter_, RemasterViewFor(width, height, style_), pixels, stride);
+  } else {
+    // A picture for each monitor, in the part of the drawable it shows;
+    // black where none does.
+    for (int row = 0; row < height; ++row) std::fill_n(pixels + static_cast<std::size_t>(row) * stride, width, 0u);
+    for (int i = 0; i < count; ++i) {
+      const PictureRect& part = monitors[static_cast<std::size_t>(i)];
+      if (part.x < 0 || part.y < 0 || part.x + part.width > width || part.y + part.height > height) continue;
+      workers.Render(*scene_, counter_, RemasterViewFor(part.width, part.height, style_),
+                     pixels + static_cast<std::size_t>(part.y) * stride + static_cast<std::size_t>(part.x), stride);
+    }
+  }
   times_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   window.ShowPicture();
   return true;

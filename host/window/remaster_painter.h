@@ -8,7 +8,8 @@
 // (on the endless clock it runs on through the passes of the looping run).
 // Paint() renders the picture for the moment `shownAt` (or, while the flight
 // is paused, for the moment of the last picture) straight into the window's
-// picture (Window::LockPicture) on all usable cores, then shows it;
+// picture (Window::LockPicture) on all usable cores, then shows it: one
+// picture for each monitor the window spans (Window::Monitors), or one;
 // Times() holds each picture's render time. WriteScreenshot() writes the
 // picture of the last moment shown, at the drawable's size, as an RGB PNG
 // (F12 in this view). Start() starts the worker threads, or fails with

@@ -26,6 +26,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "screen/picture_layout.h"
+
 namespace cloudplane {
 
 // The window's own keys, which never reach the program.
@@ -41,7 +43,7 @@ enum class HostKey : std::uint8_t {
 struct WindowEvent {
   enum class Kind : std::uint8_t {
     kClose,      // the window's close button, the desktop asked to quit, or a foreign window went away
-    kRedraw,     // resized, exposed, moved, or the renderer lost its textures
+    kRedraw,     // resized, exposed, moved, seen or no longer seen, or the renderer lost its textures
     kKeystroke,  // a key a PC BIOS would queue: `keystroke`
     kHostKey,    // one of the window's own keys: `hostKey`
   };
@@ -86,6 +88,10 @@ class Window {
   virtual int Scale() const = 0;
   virtual void Show() = 0;
   virtual bool Shown() const = 0;
+  // Whether anything of it can be seen now: shown, and not minimised,
+  // unmapped or fully covered. A window not seen is not drawn; the change
+  // comes as a kRedraw event.
+  virtual bool Seen() const = 0;
   virtual void ToggleFullscreen() = 0;
   // Shows a 320x200 screen of 0x00RRGGBB pixels as the 4:3 picture.
   virtual void Draw(const std::uint32_t* screen) = 0;
@@ -100,6 +106,11 @@ class Window {
   virtual void ShowPicture() = 0;
   // The display's refresh rate, or 60 when the system doesn't know it.
   virtual double DisplayHz() const = 0;
+  // The parts of the drawable that each monitor shows, when it spans
+  // several (another client's window over two screens), into `parts` (at
+  // most `capacity`): the remastered view draws a picture for each. None:
+  // one picture for the whole drawable.
+  virtual int Monitors(PictureRect* parts, int capacity) const = 0;
 };
 
 }  // namespace cloudplane

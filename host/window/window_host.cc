@@ -124,9 +124,11 @@ class WindowLoop {
         picture_(kScreenPixels),
         period_(1.0 / window.DisplayHz()),
         // A little under the display's period, so a present that waited for
-        // vsync never makes the next one miss its own.
-        minInterval_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(0.9 * period_))),
-        remaster_(options.view == ViewKind::kRemaster) {
+        // vsync never makes the next one miss its own; or --output-fps's.
+        minInterval_(std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(std::max(0.9 * period_, 1.0 / options.LiveFps().value_or(1e9))))),
+        remaster_(options.view == ViewKind::kRemaster),
+        stats_(options.stats) {
     if (remaster_) mailbox_.RequestScene();
   }
 
@@ -139,6 +141,7 @@ class WindowLoop {
       for (int i = 0; i < count; ++i) Handle(events_[static_cast<std::size_t>(i)]);
       if (mailbox_.TakeShowRequest()) window_.Show();
       if (auto scene = mailbox_.TakeScene()) painter_.SetScene(std::move(scene));
+      TellVisibility();
       if (const auto frame = mailbox_.TakeFrame()) painter_.FrameShown(frame->counter, frame->dueSeconds);
       const Clock::time_point now = Clock::now();
       if (Painting()) {
@@ -149,7 +152,9 @@ class WindowLoop {
           // period from now. Paused, the picture stays at its moment while
           // the flight holds, drawn again only when the window needs it.
           const bool paused = mailbox_.Paused();
-          painter_.Paint(window_, std::chrono::duration<double>(now.time_since_epoch()).count() + period_, paused);
+          if (painter_.Paint(window_, std::chrono::duration<double>(now.time_since_epoch()).count() + period_, paused)) {
+            ++pictures_;
+          }
           heldPicture_ = paused;
           redraw_ = false;
           nextPresent_ = now + minInterval_;
@@ -160,8 +165,9 @@ class WindowLoop {
         havePicture_ = true;
         redraw_ = true;
       }
-      if (redraw_ && havePicture_ && window_.Shown()) {
+      if (redraw_ && havePicture_ && window_.Seen()) {
         window_.Draw(picture_.data());
+        ++pictures_;
         redraw_ = false;
         nextPresent_ = Clock::now() + minInterval_;
       }
@@ -172,7 +178,17 @@ class WindowLoop {
   // The steady clock, as the emulation side's pacer reads it.
   using Clock = std::chrono::steady_clock;
 
-  bool Painting() const { return remaster_ && painter_.Ready() && window_.Shown(); }
+  // Nothing is drawn while nothing of the window can be seen.
+  bool Painting() const { return remaster_ && painter_.Ready() && window_.Seen(); }
+
+  // With --stats, when the window is no longer seen and when it is again,
+  // with the pictures drawn until then.
+  void TellVisibility() {
+    const bool seen = window_.Seen();
+    if (seen == seen_ || !window_.Shown()) return;
+    seen_ = seen;
+    if (stats_) std::fprintf(stderr, "%s after %d pictures\n", seen ? "seen again" : "no longer seen", pictures_);
+  }
   // Paused, with the held picture on the window as it should be.
   bool Holding() const { return heldPicture_ && !redraw_ && mailbox_.Paused(); }
 
@@ -271,6 +287,9 @@ class WindowLoop {
   bool redraw_ = false;
   bool closeRequested_ = false;
   bool remaster_;
+  bool stats_;
+  bool seen_ = true;
+  int pictures_ = 0;
   bool heldPicture_ = false;
 };
 

@@ -20,6 +20,7 @@ class ModuleWindow final : public Window {
   int Scale() const override { return api_.scale(window_); }
   void Show() override { api_.show(window_); }
   bool Shown() const override { return api_.shown(window_) != 0; }
+  bool Seen() const override { return api_.seen(window_) != 0; }
   void ToggleFullscreen() override { api_.toggleFullscreen(window_); }
   void Draw(const std::uint32_t* screen) override { api_.draw(window_, screen); }
   void DrawableSize(int& width, int& height) const override { api_.drawableSize(window_, &width, &height); }
@@ -28,6 +29,7 @@ class ModuleWindow final : public Window {
   }
   void ShowPicture() override { api_.showPicture(window_); }
   double DisplayHz() const override { return api_.displayHz(window_); }
+  int Monitors(PictureRect* parts, int capacity) const override { return api_.monitors(window_, parts, capacity); }
 
  private:
   const WindowModuleApi& api_;

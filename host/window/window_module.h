@@ -34,15 +34,17 @@ struct WindowModuleApi {
   int (*scale)(const void* window) = nullptr;
   void (*show)(void* window) = nullptr;
   int (*shown)(const void* window) = nullptr;  // 1 or 0
+  int (*seen)(const void* window) = nullptr;   // 1 or 0
   void (*toggleFullscreen)(void* window) = nullptr;
   void (*draw)(void* window, const std::uint32_t* screen) = nullptr;
   void (*drawableSize)(const void* window, int* width, int* height) = nullptr;
   std::uint32_t* (*lockPicture)(void* window, int width, int height, std::size_t* strideWords) = nullptr;
   void (*showPicture)(void* window) = nullptr;
   double (*displayHz)(const void* window) = nullptr;
+  int (*monitors)(const void* window, PictureRect* parts, int capacity) = nullptr;
 };
 
-inline constexpr ModuleName kWindowModule{"window", 6};
+inline constexpr ModuleName kWindowModule{"window", 7};
 
 std::unique_ptr<Window> OpenWindow(const WindowSettings& settings, std::string& error);
 

@@ -9,6 +9,7 @@
 #include "host/window/sdl/leak_check_off.h"
 #include "host/window/sdl/sdl_video.h"
 #include "host/window/sdl/window_view.h"
+#include "host/window/sdl/x_window_system.h"
 #include "screen/picture_layout.h"
 
 namespace cloudplane {
@@ -55,6 +56,8 @@ class OwnWindow final : public WindowView {
       SDL_SetWindowMaximumSize(window_, maxWidth, maxHeight);
     }
     ShowPointerUnlessFullscreen();
+    // A window fully covered by others draws nothing.
+    WatchVisibility(window_);
     return true;
   }
 
@@ -83,6 +86,25 @@ class OwnWindow final : public WindowView {
   }
 
   bool Gone(const SDL_Event& /*event*/) override { return false; }
+
+  bool Seen() const override {
+    return shown_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0 &&
+           !visibility_.obscured;
+  }
+
+  bool Follow(const SDL_Event& event) override {
+    if (event.type == SDL_WINDOWEVENT) {
+      const Uint8 kind = event.window.event;
+      return kind == SDL_WINDOWEVENT_MINIMIZED || kind == SDL_WINDOWEVENT_RESTORED ||
+             kind == SDL_WINDOWEVENT_HIDDEN || kind == SDL_WINDOWEVENT_SHOWN;
+    }
+    // Only its covering counts: SDL itself follows the map state.
+    XVisibility seen = visibility_;
+    seen.mapped = true;
+    const bool changed = SeenAs(event, window_, seen);
+    visibility_.obscured = seen.obscured;
+    return changed;
+  }
 
  private:
   bool ReadyToDraw() override {
@@ -132,6 +154,7 @@ class OwnWindow final : public WindowView {
 
   int scale_ = 1;
   bool shown_ = false;
+  XVisibility visibility_;
   BareFullscreen bareFullscreen_;
 };
 

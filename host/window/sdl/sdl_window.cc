@@ -3,7 +3,9 @@
 // the keyboard, behind the module's table.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -41,6 +43,7 @@ class SdlWindow final : public Window {
   int Scale() const override { return view_->Scale(); }
   void Show() override { view_->Show(); }
   bool Shown() const override { return view_->Shown(); }
+  bool Seen() const override { return view_->Seen(); }
   void ToggleFullscreen() override { view_->ToggleFullscreen(); }
   void Draw(const std::uint32_t* screen) override { view_->Draw(screen); }
   void DrawableSize(int& width, int& height) const override { view_->DrawableSize(width, height); }
@@ -49,6 +52,12 @@ class SdlWindow final : public Window {
   }
   void ShowPicture() override { view_->ShowPicture(); }
   double DisplayHz() const override { return view_->DisplayHz(); }
+  int Monitors(PictureRect* parts, int capacity) const override {
+    const std::vector<PictureRect>& monitors = view_->Monitors();
+    const int count = std::min(capacity, static_cast<int>(monitors.size()));
+    std::copy_n(monitors.begin(), count, parts);
+    return count;
+  }
 
  private:
   // The window's event for an SDL event; false for those it doesn't care
@@ -58,6 +67,8 @@ class SdlWindow final : public Window {
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
         view_->Gone(event)) {
       out = {Kind::kClose};
+    } else if (view_->Follow(event)) {
+      out = {Kind::kRedraw};
     } else if (event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET ||
                event.type == SDL_RENDER_DEVICE_RESET) {
       out = {Kind::kRedraw};
@@ -123,6 +134,7 @@ constexpr WindowModuleApi kApi{
     [](const void* window) { return Of(window).Scale(); },
     [](void* window) { Of(window).Show(); },
     [](const void* window) { return Of(window).Shown() ? 1 : 0; },
+    [](const void* window) { return Of(window).Seen() ? 1 : 0; },
     [](void* window) { Of(window).ToggleFullscreen(); },
     [](void* window, const std::uint32_t* screen) { Of(window).Draw(screen); },
     [](const void* window, int* width, int* height) { Of(window).DrawableSize(*width, *height); },
@@ -131,6 +143,7 @@ constexpr WindowModuleApi kApi{
     },
     [](void* window) { Of(window).ShowPicture(); },
     [](const void* window) { return Of(window).DisplayHz(); },
+    [](const void* window, PictureRect* parts, int capacity) { return Of(window).Monitors(parts, capacity); },
 };
 
 }  // namespace

@@ -5,13 +5,15 @@
 //   the one asked for that fits the first display's usable area, centred
 //   there (PlaceWindow), with the settings' icon; Show() maps it, it goes
 //   fullscreen and back, and the mouse pointer is hidden while it is
-//   fullscreen. Made larger than its canvas can draw to (no window manager
+//   fullscreen, and is not Seen() while minimised, hidden or fully
+//   covered. Made larger than its canvas can draw to (no window manager
 //   stopped it), it is shrunk back to fit the display and drawn once it has.
 // - Another X client's window (OpenForeignWindow, x_window_system.h), a
 //   screensaver's or the root window: drawn at whatever size it has and
 //   following its resizes; it is never shown, moved, resized or destroyed
 //   from here, stays undrawn while larger than its canvas can take, and
-//   drawing stops once it is gone (Gone()).
+//   drawing stops once it is gone (Gone()) and while it is unmapped or
+//   fully covered (Seen()).
 //
 // Both draw through a WindowCanvas (window_canvas.h): Draw() puts a 320x200
 // XRGB screen in it as the 4:3 picture, LockPicture() and ShowPicture() a
@@ -26,9 +28,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/window/sdl/window_canvas.h"
 #include "host/window/window.h"
+#include "screen/picture_layout.h"
 
 namespace cloudplane {
 
@@ -45,6 +49,11 @@ class WindowView {
   virtual void ToggleFullscreen() = 0;
   // Whether `event` says the window went away for good.
   virtual bool Gone(const SDL_Event& event) = 0;
+  // Whether the window can be seen now: not minimised or hidden, not
+  // unmapped, not fully covered (x_window_system.h); Follow() takes each
+  // event and says whether it changed that.
+  virtual bool Seen() const = 0;
+  virtual bool Follow(const SDL_Event& event) = 0;
 
   void Draw(const std::uint32_t* screen);
   void DrawableSize(int& width, int& height) const;
@@ -53,6 +62,9 @@ class WindowView {
   void ShowPicture();
   // The display's refresh rate, or 60 when SDL doesn't know it.
   double DisplayHz() const;
+  // The parts of the drawable each monitor shows (MonitorPictures), when it
+  // spans several; a window of its own is on one.
+  virtual const std::vector<PictureRect>& Monitors() const { return noMonitors_; }
 
  protected:
   WindowView() = default;
@@ -71,6 +83,9 @@ class WindowView {
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<WindowCanvas> canvas_;
+
+ private:
+  std::vector<PictureRect> noMonitors_;
 };
 
 // nullptr with the reason in `error` when no window can be opened.

@@ -12,6 +12,13 @@
 // process; `lost` must not return; call it once SDL draws through X11.
 // OpenForeignWindow() opens the window of another X client (`window`, 0: the
 // screen's root window) as a WindowView (window_view.h), or says why not.
+// WatchVisibility() selects, beside what SDL's connection already selects,
+// the X window's VisibilityNotify and its map and unmap (StructureNotify),
+// and has SDL pass such raw X events on; SeenAs() then updates `seen` from
+// an event about that window, and says whether it changed. Fully obscured
+// or unmapped, nothing of it can be seen, so nothing is drawn (a window
+// manager that composites may never say either: the window then counts as
+// seen). Without X both do nothing.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +27,9 @@
 
 #include "host/window/sdl/window_view.h"
 
+struct SDL_Window;
+union SDL_Event;
+
 namespace cloudplane {
 
 std::string XDisplayProblem();
@@ -27,5 +37,14 @@ std::string XDisplayProblem();
 void WatchXConnection(void (*lost)(const char* reason));
 
 std::unique_ptr<WindowView> OpenForeignWindow(std::uint64_t window, std::string& error);
+
+struct XVisibility {
+  bool mapped = true;
+  bool obscured = false;
+  bool Seen() const { return mapped && !obscured; }
+};
+
+void WatchVisibility(SDL_Window* window);
+bool SeenAs(const SDL_Event& event, SDL_Window* window, XVisibility& seen);
 
 }  // namespace cloudplane

@@ -5,14 +5,17 @@
 // SDL doesn't select the events of a window it didn't create: here its
 // structure and exposure events are selected (never the input events, which
 // belong to the owner) and SDL passes the raw X events on, so that a
-// DestroyNotify can be seen. From then on X errors about that window are
+// DestroyNotify can be seen, with its map state and visibility
+// (x_window_system.h). From then on X errors about that window are
 // taken quietly: its owner may destroy it at any moment, and drawing into it
 // a moment after is expected, not fatal.
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "host/window/sdl/leak_check_off.h"
 #include "host/window/sdl/sdl_video.h"
@@ -92,6 +95,13 @@ class ForeignWindow final : public WindowView {
   }
 
   int Scale() const override { return 1; }
+  bool Seen() const override { return visibility_.Seen(); }
+  bool Follow(const SDL_Event& event) override {
+    // Moved or resized: it may span other monitors now.
+    if (event.type == SDL_WINDOWEVENT) FindMonitors();
+    return SeenAs(event, window_, visibility_);
+  }
+  const std::vector<PictureRect>& Monitors() const override { return monitors_; }
   void Show() override {}
   bool Shown() const override { return true; }
   void ToggleFullscreen() override {}
@@ -124,13 +134,50 @@ class ForeignWindow final : public WindowView {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, id, &attributes) != 0) {
       XSelectInput(display, id, attributes.your_event_mask | StructureNotifyMask | ExposureMask);
+      visibility_.mapped = attributes.map_state != IsUnmapped;
     }
     XFlush(display);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    // Unmapped or covered (a screensaver's window that its owner hides),
+    // nothing is drawn.
+    WatchVisibility(window_);
+    display_ = display;
+    id_ = id;
+    FindMonitors();
     return !windowGone;
   }
 
+  // The RandR monitors the window spans, each a picture of its own.
+  void FindMonitors() {
+    monitors_.clear();
+    if (windowGone || display_ == nullptr) return;
+    XWindowAttributes attributes;
+    ::Window child = 0;
+    int x = 0;
+    int y = 0;
+    if (XGetWindowAttributes(display_, id_, &attributes) == 0 ||
+        XTranslateCoordinates(display_, id_, attributes.root, 0, 0, &x, &y, &child) == 0) {
+      return;
+    }
+    int events = 0;
+    int errors = 0;
+    if (XRRQueryExtension(display_, &events, &errors) == 0) return;
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display_, attributes.root, True, &count);
+    if (monitors == nullptr) return;
+    std::vector<PictureRect> screens;
+    for (int i = 0; i < count; ++i) {
+      screens.push_back({monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height});
+    }
+    XRRFreeMonitors(monitors);
+    monitors_ = MonitorPictures({x, y, attributes.width, attributes.height}, screens);
+  }
+
   SDL_Window* wakeTarget_ = nullptr;
+  XVisibility visibility_;
+  Display* display_ = nullptr;
+  std::uint64_t id_ = 0;
+  std::vector<PictureRect> monitors_;
 };
 
 }  // namespace
