@@ -866,6 +866,98 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
   }
 }
 
+// The pictures drawn until the window was no longer seen (or seen again),
+// from the line --stats gives then; nullopt until it comes.
+std::optional<int> PicturesUntil(ChildProcess& child, const std::string& line, int nth = 1) {
+  const auto found = child.WaitForErrLine(line + " after ", nth);
+  if (!found) return std::nullopt;
+  return std::stoi(found->substr(line.size() + 7));
+}
+
+// Nothing is drawn while nothing of the window can be seen, and the drawing
+// resumes when it can: a window of its own minimised by a window manager (in
+// either view), and a screensaver's window that its owner unmaps or that
+// another window covers. Each time the run goes on meanwhile: the flight
+// reaches a frame whose screenshot is written before the window comes back.
+TEST_F(WindowTest, NothingDrawnWhileTheWindowCannotBeSeen) {
+  ChildProcess windowManager;
+  ASSERT_TRUE(windowManager.Start({"openbox"}, {"DISPLAY=" + xvfb_.Display()}));
+  // The window manager has taken the screen once it has put up its own
+  // window, which holds its name.
+  ASSERT_TRUE(windowManager.RunsUntil(
+      [&] { return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") != std::string::npos; }))
+      << windowManager.ErrSoFar();
+  struct Case {
+    const char* name;
+    const char* view;
+  };
+  for (const Case& c : {Case{"remastered", "remaster"}, Case{"exact", "classic"}}) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    ChildProcess child;
+    Start(child, {"--view", c.view, "--stats", "--loop", "--screenshot", "-1000:" + (dir / "later.png")});
+    // The window manager's frame holds the window: xdotool finds it there.
+    std::optional<XWindowInfo> window;
+    ProcessResult found;
+    ASSERT_TRUE(child.RunsUntil([&] {
+      found = Tool({"xdotool", "search", "--onlyvisible", "--name", "^cloudplane$", "getwindowgeometry", "--shell"});
+      XWindowInfo info{};
+      if (std::sscanf(found.out.c_str(), "WINDOW=%lu X=%d Y=%d WIDTH=%d HEIGHT=%d", &info.id, &info.x, &info.y,
+                      &info.width, &info.height) != 5) {
+        return false;
+      }
+      window = info;
+      return true;
+    }));
+    ASSERT_TRUE(ScreenshotWithPlane(child, "shown", window->x + window->width / 2, window->y + 10));
+    ASSERT_EQ(Tool({"xdotool", "windowminimize", std::to_string(window->id)}).exitCode, 0);
+    const auto hidden = PicturesUntil(child, "no longer seen");
+    ASSERT_TRUE(hidden) << child.ErrSoFar();
+    ASSERT_TRUE(child.RunsUntil([&] { return testing::FileSize(dir / "later.png") > 0; }));
+    ASSERT_EQ(Tool({"xdotool", "windowactivate", "--sync", std::to_string(window->id)}).exitCode, 0);
+    const auto seen = PicturesUntil(child, "seen again");
+    ASSERT_TRUE(seen) << child.ErrSoFar();
+    EXPECT_EQ(*seen, *hidden);
+    EXPECT_TRUE(KeepsDrawing(child));
+    child.Signal(SIGTERM);
+    EXPECT_EQ(child.Wait().exitCode, 143);
+  }
+
+  windowManager.Signal(SIGTERM);
+  windowManager.Wait();
+  testing::ClientWindow owner;
+  ASSERT_TRUE(owner.Create(xvfb_.Display(), 100, 50, 640, 480));
+  testing::TempDir dir;
+  ChildProcess saver;
+  ASSERT_TRUE(saver.Start({CloudplaneBinary(), "--window-id", WindowId(owner.Id()), "--stats", "--screenshot",
+                           "-1000:" + (dir / "later.png"), "--screenshot", "-500:" + (dir / "last.png")},
+                          {"DISPLAY=" + xvfb_.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+  ASSERT_TRUE(ScreenshotWithPlane(saver, "saver", 100 + 320, 50 + 470));
+  owner.SetMapped(false);
+  const auto unmapped = PicturesUntil(saver, "no longer seen");
+  ASSERT_TRUE(unmapped) << saver.ErrSoFar();
+  ASSERT_TRUE(saver.RunsUntil([&] { return testing::FileSize(dir / "later.png") > 0; }));
+  owner.SetMapped(true);
+  const auto mapped = PicturesUntil(saver, "seen again");
+  ASSERT_TRUE(mapped);
+  EXPECT_EQ(*mapped, *unmapped);
+  EXPECT_TRUE(KeepsDrawing(saver));
+  // Covered whole by a window above it.
+  testing::ClientWindow cover;
+  ASSERT_TRUE(cover.Create(xvfb_.Display(), 50, 0, 800, 600));
+  const auto covered = PicturesUntil(saver, "no longer seen", 2);
+  ASSERT_TRUE(covered) << saver.ErrSoFar();
+  EXPECT_GT(*covered, *mapped);
+  ASSERT_TRUE(saver.RunsUntil([&] { return testing::FileSize(dir / "last.png") > 0; }));
+  cover.Destroy();
+  const auto uncovered = PicturesUntil(saver, "seen again", 2);
+  ASSERT_TRUE(uncovered);
+  EXPECT_EQ(*uncovered, *covered);
+  EXPECT_TRUE(KeepsDrawing(saver));
+  saver.Signal(SIGTERM);
+  EXPECT_EQ(saver.Wait().exitCode, 0);
+}
+
 // On this bare X server (no window manager answers a fullscreen request)
 // --fullscreen covers the whole screen all the same, in either view: the
 // window is moved and sized over it and the picture drawn for it (the

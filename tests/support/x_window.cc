@@ -163,6 +163,17 @@ void ClientWindow::Resize(int width, int height) {
   XSync(connection, False);
 }
 
+void ClientWindow::SetMapped(bool mapped) {
+  if (window_ == 0) return;
+  auto* connection = static_cast<Display*>(display_);
+  if (mapped) {
+    XMapWindow(connection, window_);
+  } else {
+    XUnmapWindow(connection, window_);
+  }
+  XSync(connection, False);
+}
+
 void ClientWindow::Destroy() {
   if (window_ == 0) return;
   auto* connection = static_cast<Display*>(display_);

@@ -55,6 +55,9 @@ class ClientWindow {
   bool Create(const std::string& display, int x, int y, int width, int height);
   unsigned long Id() const { return window_; }
   void Resize(int width, int height);
+  // Takes it off the screen and puts it back, as a screensaver's caller
+  // hides its window.
+  void SetMapped(bool mapped);
   void Destroy();
 
  private:
