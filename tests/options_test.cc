@@ -130,6 +130,12 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       {{"--window-id", "7", "--terminal"}, "--window-id draws in a window; leave out --terminal"},
       {{"--terminal", "--scale", "2"}, "--scale is for the window, not --terminal"},
       {{"--root", "--fullscreen"}, "--fullscreen is for a window of the program's own, not --root"},
+      {{"--wallpaper", "--root"}, "--root draws in a window; leave out --wallpaper"},
+      {{"--wallpaper", "--headless"}, "--wallpaper draws on the desktop's background; leave out --headless"},
+      {{"--wallpaper", "--scale", "2"}, "--scale is for the window, not --wallpaper"},
+      {{"--wallpaper", "--record", "a.webp"}, "a looping run never ends, so it can't be recorded; leave out --record"},
+      {{"--headless", "--output-fps", "30"}, "--output-fps needs --record"},
+      {{"--terminal", "--output-fps", "30"}, "--output-fps needs --record"},
       {{"--terminal", "--record", "-"}, "--terminal draws on standard output; record to a file"},
       {{"--terminal", "--view", "remaster"},
        "--terminal shows the exact screen; --view remaster is for the window and --headless"},
@@ -258,6 +264,14 @@ TEST(ParseCommandLineTest, AcceptsAndFillsInTheDefaults) {
        [](const Options& o) { return o.view == ViewKind::kRemaster && o.widescreen && !o.fill && !o.endless; }},
       {{"--root", "--view", "remaster"}, [](const Options& o) { return !o.fill && !o.endless && !o.widescreen; }},
       {{"--root", "--view", "classic"}, [](const Options& o) { return o.view == ViewKind::kClassic && !o.fill; }},
+      // The wallpaper: a screensaver's defaults; and a live view's cap on
+      // its pictures a second, without a recording.
+      {{"--wallpaper"},
+       [](const Options& o) { return o.wallpaper && o.Screensaver() && o.view == ViewKind::kRemaster && o.fill && o.endless; }},
+      {{"--wallpaper", "--view", "classic", "--output-fps", "30"},
+       [](const Options& o) { return o.view == ViewKind::kClassic && o.LiveFps() == 30.0; }},
+      {{"--output-fps", "144"}, [](const Options& o) { return o.LiveFps() == 144.0; }},
+      {{"--record", "a.mp4", "--output-fps", "60"}, [](const Options& o) { return !o.LiveFps() && o.outputFps == 60.0; }},
       {{"--view", "remaster", "--size", "7680x5760", "--screenshot", "-1499:a.png"},
        [](const Options& o) { return o.pictureWidth == 7680 && o.screenshots[0].frameCounter == -1499; }},
       // Its recordings are pictures at --size, a video's size by default.

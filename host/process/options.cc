@@ -38,9 +38,11 @@ constexpr char kFooter[] =
     "  any key                   ends the flight after the current frame; Ctrl+C stops it (130)\n"
     "\n"
     "exit codes:\n"
-    "  0                         the flight ended, a key ended it, or SIGTERM ended a screensaver\n"
+    "  0                         the flight ended, a key ended it, SIGTERM ended a screensaver, or SIGTERM\n"
+    "                            or SIGINT the wallpaper\n"
     "  1                         a file could not be written, no window could be opened or drawn into,\n"
-    "                            or --terminal has no terminal\n"
+    "                            --terminal has no terminal, or the wallpaper's compositor has no layer\n"
+    "                            shell or went away\n"
     "  2                         a bad option or value\n"
     "  130, 143, 129             after SIGINT (Ctrl+C), SIGTERM, SIGHUP\n"
     "  203                       the run-time error report: no memory for the work blocks\n"
@@ -52,7 +54,12 @@ constexpr char kFooter[] =
     "  cloudplane --terminal --loop\n"
     "  cloudplane --view remaster --widescreen --fullscreen\n"
     "  cloudplane --headless --view remaster --size 3840x2160 --screenshot 250.25:wide.png\n"
-    "  cloudplane --view remaster --fill --endless --fullscreen";
+    "  cloudplane --view remaster --fill --endless --fullscreen\n"
+    "\n"
+    "as a wallpaper:\n"
+    "  sway, Hyprland, river (~/.config/sway/config and the like):  exec cloudplane --wallpaper\n"
+    "  X (~/.xsession, after the window manager):                   cloudplane --wallpaper &\n"
+    "  a laptop on battery:                                         cloudplane --wallpaper --output-fps 30";
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() > suffix.size() && text.ends_with(suffix);
@@ -216,7 +223,9 @@ void DeclareFiles(OptionTable& table, Options& options) {
                 return ReadSize(text, options.recordWidth, options.recordHeight);
               });
   table.Value("--output-fps", "N",
-              "a constant N pictures a second, up to 1000 (" + TakenBy(kOutputFpsOption) + "; default: one a refresh)",
+              "a constant N pictures a second, up to 1000 (" + TakenBy(kOutputFpsOption) +
+                  "; default: one a refresh); without --record, at most N a second in the window, a screensaver "
+                  "or the wallpaper",
               "a rate above 0 and up to 1000 (pictures a second)", [&options](const std::string& text) {
                 double rate = 0;
                 if (!ReadDecimal(text, 0, 1000, rate) || !(rate > 0)) return false;
