@@ -89,7 +89,7 @@ class OwnWindow final : public WindowView {
 
   bool Seen() const override {
     return shown_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0 &&
-           !visibility_.obscured;
+           visibility_.Seen();
   }
 
   bool Follow(const SDL_Event& event) override {
@@ -98,12 +98,9 @@ class OwnWindow final : public WindowView {
       return kind == SDL_WINDOWEVENT_MINIMIZED || kind == SDL_WINDOWEVENT_RESTORED ||
              kind == SDL_WINDOWEVENT_HIDDEN || kind == SDL_WINDOWEVENT_SHOWN;
     }
-    // Only its covering counts: SDL itself follows the map state.
-    XVisibility seen = visibility_;
-    seen.mapped = true;
-    const bool changed = SeenAs(event, window_, seen);
-    visibility_.obscured = seen.obscured;
-    return changed;
+    // On X its own map state too: a window manager that iconifies a
+    // fullscreen window unmaps it without SDL telling.
+    return SeenAs(event, window_, visibility_);
   }
 
  private:
