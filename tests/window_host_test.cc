@@ -807,6 +807,7 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
       {"--root, destroyed, no signal", {"--root", "--view", "classic"}, true, Then::kDestroy},
       {"--root, remastered, resized", {"--root", "--view", "remaster"}, true, Then::kResize, true},
       {"--root, by default filled and endless", {"--root"}, true, Then::kDestroyAndSignal, true, true},
+      {"the wallpaper on X, filled and endless", {"--wallpaper"}, true, Then::kResize, true, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
