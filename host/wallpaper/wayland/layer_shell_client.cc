@@ -12,10 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 #include <wayland-client.h>
-// The protocol's C code names an argument "namespace", a keyword of C++.
-#define namespace layer_namespace  // NOLINT(cppcoreguidelines-macro-usage)
 #include <wlr-layer-shell-unstable-v1-client-protocol.h>
-#undef namespace
 
 #include <algorithm>
 #include <array>
