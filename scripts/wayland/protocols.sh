@@ -18,6 +18,7 @@ set -eu
 [ $# -eq 1 ] || { echo "usage: $0 DIR" >&2; exit 2; }
 mkdir -p "$1"
 DIR=$(cd "$1" && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 LAYER_SHELL=wlr-layer-shell-unstable-v1.xml
 XDG_SHELL=/usr/share/wayland-protocols/stable/xdg-shell/xdg-shell.xml
 APT=$DIR/apt
@@ -34,34 +35,16 @@ if [ -f "$DIR/$LAYER_SHELL" ]; then
   exit 0
 fi
 
-# The deb-src entry: the Debian archive and suites of apt's own sources (a
-# mirror or proxy there is used as it is), or CLOUDPLANE_DEBIAN_MIRROR.
-mkdir -p "$APT/sources.list.d" "$APT/lists/partial" "$APT/cache/archives/partial" "$DIR/downloads"
-rm -f "$APT/sources.list.d/"*
-KEYRING=/usr/share/keyrings/debian-archive-keyring.gpg
-[ -f "$KEYRING" ] || fail "$KEYRING is missing (the debian-archive-keyring package has it)"
-targets=$(apt-get indextargets --format '$(ORIGIN) $(TARGET_OF) $(REPO_URI) $(RELEASE)' 2>/dev/null |
-  awk '$1 == "Debian" && $2 == "deb" { print $3, $4 }' | sort -u)
-release=$(printf '%s\n' "$targets" | awk '$2 !~ /-/ { print $2; exit }')
-if [ -n "${CLOUDPLANE_DEBIAN_MIRROR:-}" ]; then
-  release=${release:-$(. /etc/os-release && echo "${VERSION_CODENAME:-}")}
-  targets="$CLOUDPLANE_DEBIAN_MIRROR $release"
-fi
-[ -n "$targets" ] && [ -n "$release" ] ||
-  fail "apt's sources name no Debian archive; set CLOUDPLANE_DEBIAN_MIRROR to one (http://deb.debian.org/debian)"
-printf '%s\n' "$targets" | awk -v keyring="$KEYRING" -v release="$release" '
-  $2 == release { suites[$1] = suites[$1] " " $2 }
-  END {
-    for (uri in suites) {
-      printf "Types: deb-src\nURIs: %s\nSuites:%s\nComponents: main\nSigned-By: %s\n\n", uri, suites[uri], keyring
-    }
-  }' >"$APT/sources.list.d/cloudplane-wayland.sources"
+# The deb-src entry (scripts/debian_sources.sh).
+mkdir -p "$DIR/downloads"
+. "$ROOT/scripts/debian_sources.sh"
+debian_sources "$APT" cloudplane-wayland
 
 set -- -q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$APT/sources.list.d" \
   -o Dir::State::Lists="$APT/lists" -o Dir::Cache="$APT/cache" -o Acquire::Retries=1 \
   -o Acquire::http::Timeout=30 -o Acquire::https::Timeout=30
 log=$APT/apt.log
-echo "wayland: fetching the wlroots source package of $release for $LAYER_SHELL"
+echo "wayland: fetching the wlroots source package of $release from $archives for $LAYER_SHELL"
 apt-get "$@" update >"$log" 2>&1 || true
 ls "$APT/lists/"*_source_Sources* >/dev/null 2>&1 ||
   fail "cannot read Debian's source index, which $LAYER_SHELL comes from: $(grep -E '^[EW]: ' "$log" | head -n 1)"

@@ -86,29 +86,9 @@ cp -R /usr/include/CLI "$PREFIX/include/CLI"
 cp -R /usr/share/cmake/CLI11 "$PREFIX/share/cmake/CLI11"
 echo "$cli11 $RECIPE" >"$STAMPS/cli11"
 
-# The deb-src entry: the Debian archive and suites of apt's own sources (a
-# mirror or proxy there is used as it is), or CLOUDPLANE_DEBIAN_MIRROR.
-mkdir -p "$APT/sources.list.d" "$APT/lists/partial" "$APT/cache/archives/partial"
-rm -f "$APT/sources.list.d/"*
-KEYRING=/usr/share/keyrings/debian-archive-keyring.gpg
-[ -f "$KEYRING" ] || fail "$KEYRING is missing (the debian-archive-keyring package has it)"
-targets=$(apt-get indextargets --format '$(ORIGIN) $(TARGET_OF) $(REPO_URI) $(RELEASE)' 2>/dev/null |
-  awk '$1 == "Debian" && $2 == "deb" { print $3, $4 }' | sort -u)
-release=$(printf '%s\n' "$targets" | awk '$2 !~ /-/ { print $2; exit }')
-if [ -n "${CLOUDPLANE_DEBIAN_MIRROR:-}" ]; then
-  release=${release:-$(. /etc/os-release && echo "${VERSION_CODENAME:-}")}
-  targets="$CLOUDPLANE_DEBIAN_MIRROR $release"
-fi
-[ -n "$targets" ] && [ -n "$release" ] ||
-  fail "apt's sources name no Debian archive; set CLOUDPLANE_DEBIAN_MIRROR to one (http://deb.debian.org/debian)"
-printf '%s\n' "$targets" | awk -v keyring="$KEYRING" '
-  { suites[$1] = suites[$1] " " $2 }
-  END {
-    for (uri in suites) {
-      printf "Types: deb-src\nURIs: %s\nSuites:%s\nComponents: main\nSigned-By: %s\n\n", uri, suites[uri], keyring
-    }
-  }' >"$APT/sources.list.d/cloudplane-windows.sources"
-archives=$(printf '%s\n' "$targets" | awk '{ print $1 }' | sort -u | tr '\n' ' ' | sed 's/ $//')
+# The deb-src entry (scripts/debian_sources.sh).
+. "$ROOT/scripts/debian_sources.sh"
+debian_sources "$APT" cloudplane-windows
 
 # Every setting that points apt at DIR/apt instead of the system's files.
 set -- -q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$APT/sources.list.d" \
