@@ -67,10 +67,9 @@ class SdlWindow final : public Window {
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
         view_->Gone(event)) {
       out = {Kind::kClose};
-    } else if (view_->Follow(event)) {
-      out = {Kind::kRedraw};
-    } else if (event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET ||
+    } else if (view_->Follow(event) || event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET ||
                event.type == SDL_RENDER_DEVICE_RESET) {
+      // Seen or no longer seen, too.
       out = {Kind::kRedraw};
     } else if (event.type == SDL_KEYDOWN) {
       const SDL_Scancode scancode = event.key.keysym.scancode;

@@ -13,6 +13,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -166,6 +167,7 @@ class ForeignWindow final : public WindowView {
     XRRMonitorInfo* monitors = XRRGetMonitors(display_, attributes.root, True, &count);
     if (monitors == nullptr) return;
     std::vector<PictureRect> screens;
+    screens.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
       screens.push_back({monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height});
     }
