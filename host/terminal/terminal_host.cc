@@ -17,6 +17,7 @@
 #include "host/terminal/terminal_keyboard.h"
 #include "host/terminal/terminal_output.h"
 #include "host/terminal/terminal_restore.h"
+#include "host/terminal/terminal_type.h"
 #include "host/terminal/terminal_view.h"
 #include "host/terminal/terminal_writer.h"
 #include "host/terminal/wake_pipe.h"
@@ -35,8 +36,9 @@ constexpr std::uint16_t kTerminalKeystroke = 0x1C0D;  // Enter
 // the terminal into a waiting keystroke.
 class TerminalFeed final : public PcObserver {
  public:
-  TerminalFeed(VirtualPc& pc, PictureSlot& slot, TerminalKeyboard& keyboard, std::optional<double> fps)
-      : pc_(pc), slot_(slot), keyboard_(keyboard), screen_(kScreenPixels) {
+  TerminalFeed(VirtualPc& pc, PictureSlot& slot, TerminalKeyboard& keyboard, const TerminalWriter& writer,
+               std::optional<double> fps)
+      : pc_(pc), slot_(slot), keyboard_(keyboard), writer_(writer), screen_(kScreenPixels) {
     if (fps) pacer_.emplace(*fps, clock_);
   }
 
@@ -48,7 +50,9 @@ class TerminalFeed final : public PcObserver {
         slot_.Publish(screen_);
       }
     }
-    if (keyboard_.TakeKeys() && pc_.KeysQueued() == 0) pc_.QueueKey(kTerminalKeystroke);
+    // A writer that failed ends the run as a key would: nothing is drawn.
+    const bool ending = keyboard_.TakeKeys() || writer_.Failed();
+    if (ending && pc_.KeysQueued() == 0) pc_.QueueKey(kTerminalKeystroke);
   }
 
   void OnConsole(std::string_view text) override { slot_.PostText(text); }
@@ -57,6 +61,7 @@ class TerminalFeed final : public PcObserver {
   VirtualPc& pc_;
   PictureSlot& slot_;
   TerminalKeyboard& keyboard_;
+  const TerminalWriter& writer_;
   PictureSlot::Screen screen_;
   SteadyClock clock_;
   std::optional<Pacer> pacer_;
@@ -97,6 +102,10 @@ int RunTerminal(const Options& options) {
     PrintError("--terminal needs a terminal to draw in: " + error);
     return kExitFailure;
   }
+  if (const std::string problem = TerminalTypeProblem(std::getenv("TERM")); !problem.empty()) {
+    PrintError("--terminal: " + problem);
+    return kExitFailure;
+  }
   const WakePipe wake;
   if (!wake.Ok()) {
     PrintError("--terminal: cannot make a pipe");
@@ -115,20 +124,24 @@ int RunTerminal(const Options& options) {
 
   // On the heap: its video memory is too big for a small stack.
   const auto pc = std::make_unique<VirtualPc>(options.freeMemory);
-  TerminalFeed feed(*pc, slot, keyboard, options.fps);
+  TerminalFeed feed(*pc, slot, keyboard, writer, options.fps);
   bool ended = false;
+  std::string writerError;
   SessionHost host;
-  host.echoConsole = false;  // the writer shows it on the terminal
+  host.echoConsole = false;      // the writer shows it on the terminal
+  host.progressAfterRun = true;  // a progress line would land on the picture
   host.runEnded = [&] {
     if (ended) return;
     ended = true;
-    writer.Stop();
+    writerError = writer.Stop();
     resizeWatch.reset();
     keyboard.Restore();
+    if (!writerError.empty()) PrintError(writerError);
     if (options.stats) PrintStats(writer.Stats());
   };
-  const int exitCode = RunSession(options, *pc, {&feed}, host);
+  int exitCode = RunSession(options, *pc, {&feed}, host);
   host.runEnded();
+  if (!writerError.empty() && exitCode == kExitOk) exitCode = kExitFailure;
   return exitCode;
 }
 

@@ -1,10 +1,12 @@
 #include "host/terminal/terminal_writer.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <new>
 
 #include "host/terminal/terminal_output.h"
 #include "host/terminal/terminal_restore.h"
@@ -14,6 +16,9 @@ namespace {
 
 // How long a stopping writer waits for a terminal that takes nothing.
 constexpr auto kStopPatience = std::chrono::seconds(1);
+
+// CAN: ends an escape sequence cut short.
+constexpr char kCancel = '\x18';
 
 }  // namespace
 
@@ -26,11 +31,14 @@ bool TerminalWriter::Start(std::string& error) {
   return thread_.Start([this] { Run(); }, kThreadStackBytes, error);
 }
 
-void TerminalWriter::Stop() {
-  if (!thread_.Started()) return;
-  stopping_ = true;
-  wake_.Notify();
-  thread_.Join();
+std::string TerminalWriter::Stop() {
+  if (thread_.Started()) {
+    stopping_ = true;
+    wake_.Notify();
+    const std::string failure = thread_.Join();
+    if (error_.empty() && !failure.empty()) error_ = failure;
+  }
+  return error_;
 }
 
 TerminalStats TerminalWriter::Stats() const {
@@ -40,6 +48,21 @@ TerminalStats TerminalWriter::Stats() const {
 }
 
 void TerminalWriter::Run() {
+  try {
+    Draw();
+  } catch (const std::bad_alloc&) {
+    // The screen is still left below, with what memory the pictures held.
+    error_ = "--terminal: out of memory for a terminal of ";
+    error_.append(std::to_string(columns_)).append("x").append(std::to_string(rows_)).append(" cells");
+    pixels_ = {};
+    encoder_.Reset(0, 0);
+    failed_ = true;
+    wake_.Notify();
+  }
+  LeaveScreen();
+}
+
+void TerminalWriter::Draw() {
   TerminalSize(fd_, columns_, rows_);
   std::chrono::steady_clock::time_point giveUp{};
   for (;;) {
@@ -49,7 +72,7 @@ void TerminalWriter::Run() {
         if (giveUp == std::chrono::steady_clock::time_point{})
           giveUp = std::chrono::steady_clock::now() + kStopPatience;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
+        if (left.count() <= 0) return;
         timeoutMs = static_cast<int>(left.count());
       }
       Wait(true, timeoutMs);
@@ -59,7 +82,7 @@ void TerminalWriter::Run() {
     // the terminal went away meanwhile).
     if (frameInFlight_ && !gone_) ++stats_.framesDrawn;
     frameInFlight_ = false;
-    if (stopping_) break;
+    if (stopping_) return;
 
     if (const std::string text = slot_.TakeText(); !text.empty() && !onScreen_) {
       // The text screen is the ordinary one; once the flight is on, a
@@ -90,10 +113,27 @@ void TerminalWriter::Run() {
     }
     Wait(false, -1);
   }
-  // Back to the ordinary screen, unless the terminal is gone or stuck.
-  // A frame given up on is finished first, so no sequence is cut short.
+}
+
+void TerminalWriter::LeaveScreen() {
   if (onScreen_ && !gone_) {
-    pending_.append(kLeaveScreen);
+    const bool stalled = !pending_.empty();
+    if (stalled) {
+      // A terminal that stopped taking bytes: the rest of the frame is
+      // dropped, with what the terminal's queue still holds; output held
+      // with Ctrl+S goes on again, since the run is over; and CAN ends the
+      // sequence the terminal got part of, so that the leaving comes next.
+      pending_.clear();
+      sent_ = 0;
+      tcflush(fd_, TCOFLUSH);
+      // Output held by Ctrl+S (IXON) is let go by the pair: TCOON alone
+      // undoes only a TCOOFF.
+      tcflow(fd_, TCOOFF);
+      tcflow(fd_, TCOON);
+    }
+    pending_.clear();
+    if (stalled) pending_.push_back(kCancel);
+    pending_.append(kLeaveScreen.data(), kLeaveScreen.size());
     const auto deadline = std::chrono::steady_clock::now() + kStopPatience;
     while (!WritePending() && std::chrono::steady_clock::now() < deadline) Wait(true, 50);
   }

@@ -11,10 +11,16 @@
 // never got are counted as dropped. A resize (SIGWINCH) repaints the
 // current picture at the new size at once.
 //
-// Stop() finishes the frame in flight (giving up after a second on a
-// terminal that takes nothing), leaves the alternate screen, and joins the
-// thread; it is idempotent, and the destructor calls it. Stats() are final
-// after Stop(): frames drawn + frames dropped = screens published.
+// Stop() finishes the frame in flight, leaves the alternate screen, and
+// joins the thread; it is idempotent, and the destructor calls it. A
+// terminal that takes nothing (stopped with Ctrl+S, or a reader that
+// stalls) is given a second; then what it never got is dropped (from the
+// terminal's output queue too) and it is sent only the end of the cut
+// sequence and the leaving of the screen, which it shows once it reads
+// again. Stop() returns why the writer failed ("--terminal: out of memory
+// ..."), empty when it didn't; Failed() tells it early, from any thread,
+// so the run can end instead of flying on undrawn. Stats() are final after
+// Stop(): frames drawn + frames dropped = screens published.
 #pragma once
 
 #include <atomic>
@@ -46,11 +52,14 @@ class TerminalWriter {
   TerminalWriter& operator=(const TerminalWriter&) = delete;
 
   bool Start(std::string& error);
-  void Stop();
+  std::string Stop();
+  bool Failed() const { return failed_; }
   TerminalStats Stats() const;
 
  private:
   void Run();
+  void Draw();
+  void LeaveScreen();
   // Writes what is pending; false when the terminal can't take more now.
   bool WritePending();
   // Sleeps until the terminal takes more (when `forOutput`) or a wake-up;
@@ -65,6 +74,8 @@ class TerminalWriter {
   const WakePipe& wake_;
   Thread thread_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> failed_{false};
+  std::string error_;  // the thread's until it is joined
 
   // The writer thread's own.
   CellEncoder encoder_;
