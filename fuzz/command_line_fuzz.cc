@@ -86,6 +86,8 @@ void CheckOptions(const Options& options) {
   FUZZ_CHECK(!(options.terminal && screensaver), "the terminal and a screensaver at once");
   FUZZ_CHECK(!options.terminal || (!remaster && options.record != "-"),
              "the terminal in the remastered view or recording to standard output");
+  FUZZ_CHECK(options.terminal || options.terminalGraphics == TerminalGraphics::kAuto,
+             "terminal graphics chosen without the terminal");
   FUZZ_CHECK(!options.windowId || *options.windowId != 0, "a screensaver's window 0");
   FUZZ_CHECK(!(options.loop || screensaver) || options.recordFormat == RecordFormat::kNone, "a looping recording");
 }
@@ -102,6 +104,7 @@ bool SameOptions(const Options& a, const Options& b) {
          a.screenshotDir == b.screenshotDir && a.seed == b.seed && a.keyboard == b.keyboard && a.record == b.record &&
          a.exportMap == b.exportMap && a.view == b.view && a.widescreen == b.widescreen &&
          a.pictureWidth == b.pictureWidth && a.pictureHeight == b.pictureHeight && a.terminal == b.terminal &&
+         a.terminalGraphics == b.terminalGraphics &&
          a.loop == b.loop && a.windowId == b.windowId && a.root == b.root;
 }
 

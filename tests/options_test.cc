@@ -131,6 +131,9 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       {{"--terminal", "--scale", "2"}, "--scale is for the window, not --terminal"},
       {{"--root", "--fullscreen"}, "--fullscreen is for a window of the program's own, not --root"},
       {{"--terminal", "--record", "-"}, "--terminal draws on standard output; record to a file"},
+      {{"--terminal-graphics", "kitty"}, "--terminal-graphics is for --terminal"},
+      {{"--terminal", "--terminal-graphics", "png"},
+       "--terminal-graphics takes auto, kitty, sixel or cells, not 'png'"},
       {{"--terminal", "--view", "remaster"},
        "--terminal shows the exact screen; --view remaster is for the window and --headless"},
       {{"--loop", "--record", "a.gif"}, "a looping run never ends, so it can't be recorded; leave out --record"},
@@ -362,6 +365,7 @@ TEST(ParseCommandLineTest, ScreensaverWindowAndTerminal) {
     std::optional<std::uint64_t> windowId;
     bool root;
     bool terminal;
+    TerminalGraphics graphics = TerminalGraphics::kAuto;
   };
   const Case kCases[] = {
       {{"-window-id", "0x2a00007"}, 0x2a00007, false, false},
@@ -369,6 +373,8 @@ TEST(ParseCommandLineTest, ScreensaverWindowAndTerminal) {
       {{"-root"}, std::nullopt, true, false},
       {{"--root", "--window-id", "0X10"}, 16, true, false},
       {{"--terminal", "--loop", "--stats"}, std::nullopt, false, true},
+      {{"--terminal", "--terminal-graphics", "sixel"}, std::nullopt, false, true, TerminalGraphics::kSixel},
+      {{"--terminal", "--terminal-graphics", "cells"}, std::nullopt, false, true, TerminalGraphics::kCells},
       {{}, std::nullopt, false, false},
   };
   for (const Case& c : kCases) {
@@ -379,6 +385,7 @@ TEST(ParseCommandLineTest, ScreensaverWindowAndTerminal) {
     EXPECT_EQ(options.windowId, c.windowId);
     EXPECT_EQ(options.root, c.root);
     EXPECT_EQ(options.terminal, c.terminal);
+    EXPECT_EQ(options.terminalGraphics, c.graphics);
     EXPECT_EQ(options.Screensaver(), c.windowId.has_value() || c.root);
   }
 }

@@ -152,8 +152,18 @@ void Declare(OptionTable& table, Options& options) {
               });
 
   table.Group("terminal");
-  table.Flag("--terminal", "draw in the terminal, in coloured half-block cells (24-bit with COLORTERM=truecolor)",
+  table.Flag("--terminal", "draw in the terminal: in pixels where it has them, else in coloured half-block cells",
              options.terminal);
+  table.Value("--terminal-graphics", "auto|kitty|sixel|cells",
+              "how --terminal draws: auto asks the terminal (default); kitty or sixel pixels; cells",
+              "auto, kitty, sixel or cells", [&options](const std::string& text) {
+                int choice = 0;
+                if (!ReadChoice(text, {"auto", "kitty", "sixel", "cells"}, choice)) return false;
+                constexpr TerminalGraphics kChoices[] = {TerminalGraphics::kAuto, TerminalGraphics::kKitty,
+                                                         TerminalGraphics::kSixel, TerminalGraphics::kCells};
+                options.terminalGraphics = kChoices[choice];
+                return true;
+              });
 
   table.Group("screensaver (X screensavers also spell these with one dash)");
   table.Value("--window-id", "XID", "draw into the X window XID of another client, looping; SIGTERM ends it",
@@ -300,6 +310,7 @@ std::string CheckCombinations(const OptionTable& table, Options& options) {
     }
   }
   if (options.terminal && options.record == "-") return "--terminal draws on standard output; record to a file";
+  if (!options.terminal && table.Given("--terminal-graphics")) return "--terminal-graphics is for --terminal";
   if (options.terminal && options.view == ViewKind::kRemaster) {
     return "--terminal shows the exact screen; --view remaster is for the window and --headless";
   }

@@ -52,6 +52,10 @@ inline constexpr char kNoVideoFiles[] = "this build writes no video files; use .
 inline constexpr int kDefaultVideoWidth = 1440;
 inline constexpr int kDefaultVideoHeight = 1080;
 
+// How the terminal host draws: chosen by asking the terminal (auto), or
+// the kitty graphics protocol, sixel, or coloured half-block cells.
+enum class TerminalGraphics : std::uint8_t { kAuto, kKitty, kSixel, kCells };
+
 // Where a headless run's keys come from: a byte waiting on standard input,
 // or nowhere (the whole flight runs, whatever standard input holds).
 enum class KeyboardSource : std::uint8_t { kStdin, kNone };
@@ -88,6 +92,7 @@ struct Options {
   std::string exportMap;      // .png
   // Draw in the terminal (host/terminal/) instead of a window.
   bool terminal = false;
+  TerminalGraphics terminalGraphics = TerminalGraphics::kAuto;
   // After the last frame, fly again from the first, until a key.
   bool loop = false;
   // A screensaver run: draw into a window another client owns, its id given
