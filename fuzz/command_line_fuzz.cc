@@ -10,8 +10,9 @@
 // frame counter with decimals only in the remastered view, a screenshot
 // there written at the frame ceil(T), and no recording of it; the terminal
 // and a screensaver's window neither headless nor with the window's own
-// options, the terminal in the exact view and recording to a file, a
-// screensaver's window never 0, and a looping run recording nothing), exit
+// options, the terminal recording to a file only and the only run to choose
+// its graphics, a screensaver's window never 0, and a looping run recording
+// nothing), exit
 // 0 with the help or the version on standard output, or exit 2 with one
 // line on standard error that starts "cloudplane: ", ends with the hint to
 // --help and holds none of the option library's own texts. The same
@@ -84,8 +85,7 @@ void CheckOptions(const Options& options) {
   FUZZ_CHECK(!(options.terminal || screensaver) || (!options.headless && !windowOptions),
              "the terminal or a screensaver headless or with the window's options");
   FUZZ_CHECK(!(options.terminal && screensaver), "the terminal and a screensaver at once");
-  FUZZ_CHECK(!options.terminal || (!remaster && options.record != "-"),
-             "the terminal in the remastered view or recording to standard output");
+  FUZZ_CHECK(!options.terminal || options.record != "-", "the terminal recording to standard output");
   FUZZ_CHECK(options.terminal || options.terminalGraphics == TerminalGraphics::kAuto,
              "terminal graphics chosen without the terminal");
   FUZZ_CHECK(!options.windowId || *options.windowId != 0, "a screensaver's window 0");
@@ -104,8 +104,7 @@ bool SameOptions(const Options& a, const Options& b) {
          a.screenshotDir == b.screenshotDir && a.seed == b.seed && a.keyboard == b.keyboard && a.record == b.record &&
          a.exportMap == b.exportMap && a.view == b.view && a.widescreen == b.widescreen &&
          a.pictureWidth == b.pictureWidth && a.pictureHeight == b.pictureHeight && a.terminal == b.terminal &&
-         a.terminalGraphics == b.terminalGraphics &&
-         a.loop == b.loop && a.windowId == b.windowId && a.root == b.root;
+         a.terminalGraphics == b.terminalGraphics && a.loop == b.loop && a.windowId == b.windowId && a.root == b.root;
 }
 
 // Phrases of the option library's own messages, none of which the program

@@ -134,8 +134,7 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       {{"--terminal-graphics", "kitty"}, "--terminal-graphics is for --terminal"},
       {{"--terminal", "--terminal-graphics", "png"},
        "--terminal-graphics takes auto, kitty, sixel or cells, not 'png'"},
-      {{"--terminal", "--view", "remaster"},
-       "--terminal shows the exact screen; --view remaster is for the window and --headless"},
+      {{"--terminal", "--output-fps", "30"}, "--output-fps needs --record"},
       {{"--loop", "--record", "a.gif"}, "a looping run never ends, so it can't be recorded; leave out --record"},
       {{"-root", "--record", "a.rgb"}, "a looping run never ends, so it can't be recorded; leave out --record"},
       // A screensaver's window id: decimal or 0x hex, never 0.
@@ -344,7 +343,8 @@ TEST(ParseCommandLineTest, RecordingFormatSizeAndRate) {
        "--size 641x480: a .mp4 or .webm picture needs an even width and height"},
       {{"--record", "a.gif", "--size", "640x480"},
        "--size is for .webp and video recordings; a .gif or raw recording keeps the 320x200 screen"},
-      {{"--record", "a.gif", "--output-fps", "60"}, "--output-fps is for .webp and video recordings"},
+      {{"--record", "a.gif", "--output-fps", "60"},
+       "--output-fps is for .webp and video recordings, and the remastered view in the terminal"},
       {{"--record", "a.mp4", "--output-fps", "0"}, rate + "'0'"},
       {{"--record", "a.mp4", "--output-fps", "1001"}, rate + "'1001'"},
       {{"--record", "a.mp4", "--quality", "52"}, "--quality for a .mp4 takes 0 (best) to 51, not 52"},
@@ -375,6 +375,7 @@ TEST(ParseCommandLineTest, ScreensaverWindowAndTerminal) {
       {{"--terminal", "--loop", "--stats"}, std::nullopt, false, true},
       {{"--terminal", "--terminal-graphics", "sixel"}, std::nullopt, false, true, TerminalGraphics::kSixel},
       {{"--terminal", "--terminal-graphics", "cells"}, std::nullopt, false, true, TerminalGraphics::kCells},
+      {{"--terminal", "--view", "remaster", "--widescreen", "--output-fps", "30"}, std::nullopt, false, true},
       {{}, std::nullopt, false, false},
   };
   for (const Case& c : kCases) {

@@ -208,7 +208,9 @@ void Declare(OptionTable& table, Options& options) {
               "a size from 320x240 to 7680x5760, or 320x200 for the bare screen", [&options](const std::string& text) {
                 return ReadSize(text, options.recordWidth, options.recordHeight);
               });
-  table.Value("--output-fps", "N", "a constant N pictures a second, up to 1000 (.webp, video; default: one a refresh)",
+  table.Value("--output-fps", "N",
+              "a constant N pictures a second, up to 1000 (.webp, video; default: one a refresh; the remastered view "
+              "in --terminal: 60)",
               "a rate above 0 and up to 1000 (pictures a second)", [&options](const std::string& text) {
                 double rate = 0;
                 if (!ReadDecimal(text, 0, 1000, rate) || !(rate > 0)) return false;
@@ -238,10 +240,13 @@ std::string CheckRecording(const OptionTable& table, Options& options) {
   const RecordFormat format = options.recordFormat;
   const bool pictures = IsVideo(format) || format == RecordFormat::kWebp;
   const bool remaster = options.view == ViewKind::kRemaster;
+  // The remastered view in the terminal is drawn at its own rate.
+  const bool terminalPictures = remaster && options.terminal;
   for (const char* option : {"--size", "--output-fps", "--quality", "--gif-frames"}) {
     // In the remastered view --size is also the screenshots' size.
     const bool sizeOfShots = remaster && std::string_view(option) == "--size";
-    if (format == RecordFormat::kNone && table.Given(option) && !sizeOfShots) {
+    const bool terminalRate = terminalPictures && std::string_view(option) == "--output-fps";
+    if (format == RecordFormat::kNone && table.Given(option) && !sizeOfShots && !terminalRate) {
       return std::string(option) + " needs --record";
     }
   }
@@ -274,7 +279,9 @@ std::string CheckRecording(const OptionTable& table, Options& options) {
     return "--size " + std::to_string(options.recordWidth) + "x" + std::to_string(options.recordHeight) +
            ": a .mp4 or .webm picture needs an even width and height";
   }
-  if (table.Given("--output-fps") && !pictures) return "--output-fps is for .webp and video recordings";
+  if (table.Given("--output-fps") && !pictures && !terminalPictures) {
+    return "--output-fps is for .webp and video recordings, and the remastered view in the terminal";
+  }
   if (table.Given("--quality")) {
     if (format != RecordFormat::kMp4 && format != RecordFormat::kWebm) {
       return "--quality is for .mp4 and .webm recordings; the others are lossless";
@@ -311,9 +318,6 @@ std::string CheckCombinations(const OptionTable& table, Options& options) {
   }
   if (options.terminal && options.record == "-") return "--terminal draws on standard output; record to a file";
   if (!options.terminal && table.Given("--terminal-graphics")) return "--terminal-graphics is for --terminal";
-  if (options.terminal && options.view == ViewKind::kRemaster) {
-    return "--terminal shows the exact screen; --view remaster is for the window and --headless";
-  }
   if ((options.loop || options.Screensaver()) && options.recordFormat != RecordFormat::kNone) {
     return "a looping run never ends, so it can't be recorded; leave out --record";
   }

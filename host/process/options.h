@@ -52,6 +52,10 @@ inline constexpr char kNoVideoFiles[] = "this build writes no video files; use .
 inline constexpr int kDefaultVideoWidth = 1440;
 inline constexpr int kDefaultVideoHeight = 1080;
 
+// Pictures a second of the remastered view in the terminal, unless
+// --output-fps says otherwise.
+inline constexpr double kTerminalFps = 60;
+
 // How the terminal host draws: chosen by asking the terminal (auto), or
 // the kitty graphics protocol, sixel, or coloured half-block cells.
 enum class TerminalGraphics : std::uint8_t { kAuto, kKitty, kSixel, kCells };
@@ -84,8 +88,9 @@ struct Options {
   // Set from the format's default when not given.
   int recordWidth = 0;
   int recordHeight = 0;
-  // Pictures a second of a constant-rate recording (--output-fps); nullopt
-  // keeps one picture per emulated refresh.
+  // Pictures a second of a constant-rate recording (--output-fps), and of
+  // the remastered view in the terminal; nullopt keeps one picture per
+  // emulated refresh (in the terminal, kTerminalFps).
   std::optional<double> outputFps;
   int quality = -1;           // --quality: the encoder's constant quality (CRF); -1 for its default
   bool gifAllFrames = false;  // --gif-frames all: every frame at 2 cs instead of real time
