@@ -79,22 +79,15 @@ void PixelPainter::FillBlack(std::string& out) const {
 }
 
 void PixelPainter::MoveTo(int row, int column, std::string& out) const {
-  if (tmux_ && column > 0) {
-    // tmux puts the terminal's cursor where it draws, not where a cursor
-    // move alone leaves its own: the black cell just before the image's
-    // first one brings it there.
-    out += "\x1b[";
-    AppendNumber(row + 1, out);
-    out += ';';
-    AppendNumber(column, out);
-    out += "H ";
-    return;
-  }
   out += "\x1b[";
   AppendNumber(row + 1, out);
   out += ';';
   AppendNumber(column + 1, out);
   out += 'H';
+  // tmux moves the terminal's cursor only when it draws there, not for a
+  // cursor move alone: erasing the (black) cell under the image's first one
+  // brings it there before the passthrough.
+  if (tmux_) out += "\x1b[X";
 }
 
 void PixelPainter::Paint(TerminalView& view, std::string& out) {

@@ -21,8 +21,9 @@
 // largest sixel picture the terminal takes; a picture of more colours than
 // sixel's registers is dithered to the 256-colour palette first (a fixed
 // palette, so it doesn't flicker between frames). Inside tmux the image goes
-// through tmux's passthrough and the cursor is put in place by drawing the
-// cell before the image's first one, which tmux's own cursor follows.
+// through tmux's passthrough, after erasing the black cell under its first
+// one, which brings the terminal's cursor to the pane's (tmux moves it only
+// to draw).
 #pragma once
 
 #include <cstdint>

@@ -83,6 +83,10 @@ void KittyEncoder::Encode(const std::uint32_t* pixels, int width, int height, st
   std::string& payload = chunk_;
   payload.clear();
   AppendBase64(compressed_.data(), compressedSize, payload);
+  // All the chunks in one passthrough inside tmux, which sends the
+  // terminal's cursor elsewhere between two of them.
+  std::string& commands = commands_;
+  commands.clear();
   std::string command;
   for (std::size_t start = 0; start < payload.size() || start == 0; start += kKittyChunk) {
     const bool last = start + kKittyChunk >= payload.size();
@@ -102,9 +106,10 @@ void KittyEncoder::Encode(const std::uint32_t* pixels, int width, int height, st
     command += last ? "m=0;" : "m=1;";
     command.append(payload, start, std::min(kKittyChunk, payload.size() - start));
     command += "\x1b\\";
-    AppendPassedOn(command, tmux, out);
+    commands += command;
     if (payload.empty()) break;
   }
+  AppendPassedOn(commands, tmux, out);
 }
 
 void KittyEncoder::Delete(bool tmux, std::string& out) {

@@ -16,9 +16,10 @@
 // picture are left as they are. A sixel colour is given in percent, so each
 // channel comes out within half a percent (1.3 of 255) of the picture's.
 //
-// With `tmux`, every sequence is wrapped in tmux's passthrough (ESC P tmux;
-// ... ESC \, the sequence's ESCs doubled), which tmux hands on to the
-// terminal around it when its allow-passthrough option is on.
+// With `tmux`, a picture's sequences are wrapped in tmux's passthrough, all
+// in one (ESC P tmux; ... ESC \, the sequences' ESCs doubled), which tmux
+// hands on to the terminal around it when its allow-passthrough option is
+// on.
 //
 //   KittyEncoder kitty;
 //   kitty.Encode(pixels, width, height, stride, tmux, bytes);
@@ -49,6 +50,7 @@ class KittyEncoder {
   std::vector<std::uint8_t> rgb_;
   std::vector<std::uint8_t> compressed_;
   std::string chunk_;
+  std::string commands_;
 };
 
 // False, writing nothing, when the picture has more than kMaxSixelColours
