@@ -55,6 +55,9 @@ class FramePainter {
   // Frees the painter's pictures (after it ran out of memory).
   virtual void Release() = 0;
   virtual GraphicsProtocol Protocol() const = 0;
+  // The picture's size in real pixels; 0x0 in cells.
+  virtual int PixelWidth() const { return 0; }
+  virtual int PixelHeight() const { return 0; }
 };
 
 class CellPainter final : public FramePainter {
@@ -87,9 +90,8 @@ class PixelPainter final : public FramePainter {
   void Release() override;
   GraphicsProtocol Protocol() const override { return protocol_; }
 
-  // The picture's size in pixels, as the view draws it.
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int PixelWidth() const override { return width_; }
+  int PixelHeight() const override { return height_; }
 
  private:
   // Cells, as [first, end) on each axis.

@@ -115,7 +115,8 @@ struct Descriptor {
   int fd;
 };
 
-void PrintStats(const TerminalStats& stats, GraphicsProtocol protocol) {
+void PrintStats(const TerminalStats& stats, const FramePainter& painter) {
+  const GraphicsProtocol protocol = painter.Protocol();
   const int frames = stats.framesDrawn;
   std::fprintf(
       stderr, "terminal: %d frames drawn, %d dropped, %llu bytes written (%llu a frame)", frames, stats.framesDropped,
@@ -124,8 +125,7 @@ void PrintStats(const TerminalStats& stats, GraphicsProtocol protocol) {
   const double perSecond = stats.secondsShown > 0 ? static_cast<double>(stats.bytesWritten) / stats.secondsShown : 0;
   std::fprintf(stderr, "; %s", GraphicsName(protocol));
   if (protocol != GraphicsProtocol::kCells) {
-    std::fprintf(stderr, " at %dx%d pixels", stats.geometry.columns * stats.geometry.cellWidth,
-                 stats.geometry.rows * stats.geometry.cellHeight);
+    std::fprintf(stderr, " at %dx%d pixels", painter.PixelWidth(), painter.PixelHeight());
   }
   std::fprintf(stderr, " in %dx%d cells, %.0f bytes a second\n", stats.geometry.columns, stats.geometry.rows,
                perSecond);
@@ -224,7 +224,7 @@ int RunTerminal(const Options& options) {
     if (options.stats) {
       TerminalStats stats = writer.Stats();
       stats.bytesWritten += keyboard.BytesAsked();
-      PrintStats(stats, choice.protocol);
+      PrintStats(stats, *painter);
       if (remaster) PrintPictureTimes("shown", remaster->Times());
     }
   };
