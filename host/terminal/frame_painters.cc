@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "host/terminal/append_number.h"
+
 namespace cloudplane {
-namespace {
-
-void AppendNumber(int value, std::string& out) { out += std::to_string(value); }
-
-}  // namespace
 
 void CellPainter::Reset(const TerminalGeometry& geometry) { encoder_.Reset(geometry.columns, geometry.rows); }
 

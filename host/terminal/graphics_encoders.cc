@@ -7,6 +7,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "host/terminal/append_number.h"
+
 namespace cloudplane {
 namespace {
 
@@ -31,16 +33,6 @@ void AppendBase64(const std::uint8_t* data, std::size_t size, std::string& out) 
     out += two ? kBase64[v >> 6 & 63] : '=';
     out += '=';
   }
-}
-
-void AppendNumber(unsigned value, std::string& out) {
-  std::array<char, 12> digits{};
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  while (count > 0) out += digits[--count];
 }
 
 }  // namespace

@@ -39,7 +39,9 @@ bool HasTerminfoEntry(const std::string& name) {
   std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name[0]));
   for (const std::string& folder : TerminfoFolders()) {
     for (const std::string& letter : {std::string(1, name[0]), std::string(hex)}) {
-      if (access((folder + "/" + letter + "/" + name).c_str(), R_OK) == 0) return true;
+      std::string path = folder;
+      path.append("/").append(letter).append("/").append(name);
+      if (access(path.c_str(), R_OK) == 0) return true;
     }
   }
   return false;
