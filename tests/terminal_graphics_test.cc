@@ -47,9 +47,9 @@ std::size_t Count(const std::string& text, const std::string& what) {
 // anything else is a key.
 TEST(TerminalRepliesTest, RepliesAreToldFromKeys) {
   struct Case {
-    const char* name;
+    const char* name = nullptr;
     std::vector<std::string> reads;
-    bool key;
+    bool key = false;
     TerminalAnswers answers;
   };
   TerminalAnswers kitty;
@@ -115,12 +115,12 @@ TEST(GraphicsChoiceTest, ProtocolFromTheAnswers) {
   TerminalAnswers both = sixel;
   both.kittyGraphics = true;
   struct Case {
-    const char* name;
-    TerminalGraphics asked;
+    const char* name = nullptr;
+    TerminalGraphics asked = TerminalGraphics::kAuto;
     TerminalAnswers answers;
-    bool tmux;
-    GraphicsProtocol protocol;
-    bool hint;
+    bool tmux = false;
+    GraphicsProtocol protocol = GraphicsProtocol::kCells;
+    bool hint = false;
   };
   const Case kCases[] = {
       {"kitty first", TerminalGraphics::kAuto, both, false, GraphicsProtocol::kKitty, false},
@@ -264,11 +264,11 @@ TerminalRun RunOnModel(const TerminalAnswersModel& answers, const std::vector<st
 // replaced in place and deleted at the end.
 TEST(TerminalGraphicsTest, ProtocolChosenByAskingTheTerminal) {
   struct Case {
-    const char* name;
+    const char* name = nullptr;
     TerminalAnswersModel answers;
     std::vector<std::string> args;
-    bool ioctlPixels;
-    const char* says;
+    bool ioctlPixels = true;
+    const char* says = nullptr;
   };
   const Case kCases[] = {
       {"kitty", {false, true, true}, {}, true, "; kitty graphics at 640x384 pixels in 80x24 cells"},

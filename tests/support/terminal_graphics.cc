@@ -123,7 +123,7 @@ std::optional<Picture> DecodeSixel(const std::string& sequence) {
         const auto channel = [](int percent) { return static_cast<std::uint32_t>((percent * 255 + 50) / 100); };
         registers[values[0]] = channel(values[2]) << 16 | channel(values[3]) << 8 | channel(values[4]);
       } else if (values.size() == 1) {
-        if (registers.count(values[0]) == 0) return std::nullopt;
+        if (!registers.contains(values[0])) return std::nullopt;
         colour = registers[values[0]];
       } else {
         return std::nullopt;
@@ -169,7 +169,9 @@ GraphicsScreen::GraphicsScreen(int columns, int rows, int cellWidth, int cellHei
   screen_.pixels.assign(static_cast<std::size_t>(screen_.width) * static_cast<std::size_t>(screen_.height), kUnpainted);
 }
 
-bool GraphicsScreen::Feed(const std::string& bytes) {
+bool GraphicsScreen::Feed(const std::string& input) {
+  // A tmux passthrough is replaced in place by what it passes on.
+  std::string bytes = input;
   std::size_t i = 0;
   while (i < bytes.size()) {
     if (bytes[i] != '\x1b') {
@@ -215,6 +217,10 @@ bool GraphicsScreen::Feed(const std::string& bytes) {
       end = i + 2;
     }
     if (end > bytes.size()) return false;
+    if (bytes.compare(i, 7, "\x1bPtmux;") == 0) {
+      bytes.replace(i, end - i, Unwrapped(bytes.substr(i + 7, end - i - 9)));
+      continue;
+    }
     if (!Sequence(bytes.substr(i, end - i))) return false;
     i = end;
   }
@@ -222,9 +228,6 @@ bool GraphicsScreen::Feed(const std::string& bytes) {
 }
 
 bool GraphicsScreen::Sequence(const std::string& sequence) {
-  if (sequence.rfind("\x1bPtmux;", 0) == 0) {
-    return Feed(Unwrapped(sequence.substr(7, sequence.size() - 9)));
-  }
   if (sequence.rfind("\x1b_G", 0) == 0) return Kitty(sequence.substr(3, sequence.size() - 5));
   if (sequence.rfind("\x1bP", 0) == 0) {
     // Sixel: parameters, then q; any other device control string is
@@ -281,7 +284,7 @@ bool GraphicsScreen::Kitty(const std::string& body) {
   const std::string compressed = Base64Decode(kittyPayload_);
   std::vector<unsigned char> rgb(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) *
                                  3);
-  uLongf size = static_cast<uLongf>(rgb.size());
+  auto size = static_cast<uLongf>(rgb.size());
   if (uncompress(rgb.data(), &size, reinterpret_cast<const Bytef*>(compressed.data()),
                  static_cast<uLong>(compressed.size())) != Z_OK ||
       size != rgb.size()) {

@@ -48,7 +48,7 @@ class GraphicsScreen {
  public:
   GraphicsScreen(int columns, int rows, int cellWidth, int cellHeight);
   // False at a picture it can't decode.
-  bool Feed(const std::string& bytes);
+  bool Feed(const std::string& input);
   const Picture& Pixels() const { return screen_; }
   int KittyPictures() const { return kittyPictures_; }
   int SixelPictures() const { return sixelPictures_; }
