@@ -21,6 +21,7 @@
 #include "driver/demo.h"
 #include "host/terminal/graphics_choice.h"
 #include "host/terminal/graphics_encoders.h"
+#include "host/terminal/sixel_palette.h"
 #include "host/terminal/terminal_replies.h"
 #include "screen/picture_layout.h"
 #include "tests/support/box_picture.h"
@@ -201,6 +202,44 @@ TEST(GraphicsEncodersTest, SixelRunsAndItsColourLimit) {
   EXPECT_TRUE(refused.empty());
 }
 
+// A picture of thousands of colours along the plane's ramp, with the
+// renderer's dither in it: the palette has at most 256 entries, keeps each
+// pixel within a few levels of its colour, and holds still for the next
+// picture, whose colours are a little different.
+TEST(SixelPaletteTest, FewColoursCloseToThePictureAndKept) {
+  const auto ramp = [](int shift) {
+    std::vector<std::uint32_t> pixels;
+    for (int i = 0; i < 6000; ++i) {
+      const int t = (i * 7 + shift) % 6000;
+      const int noise = (i * 31 % 5) - 2;
+      const auto channel = [&](int from, int to) {
+        return static_cast<std::uint32_t>(std::clamp(from + (to - from) * t / 5999 + noise, 0, 255));
+      };
+      pixels.push_back(channel(40, 170) << 16 | channel(40, 170) << 8 | channel(150, 200));
+    }
+    return pixels;
+  };
+  const std::vector<std::uint32_t> first = ramp(0);
+  SixelPalette palette;
+  palette.Choose(first.data(), first.size());
+  ASSERT_TRUE(palette.Chosen());
+  EXPECT_LE(palette.Entries().size(), 256u);
+  const std::vector<std::uint32_t> entries = palette.Entries();
+  for (const std::vector<std::uint32_t>& picture : {first, ramp(1234)}) {
+    std::vector<std::uint32_t> reduced = picture;
+    palette.Reduce(reduced.data(), reduced.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+      worst = std::max(worst, testing::ChannelDifference(reduced[i], picture[i]));
+      ASSERT_NE(std::find(entries.begin(), entries.end(), reduced[i]), entries.end());
+    }
+    EXPECT_LE(worst, 8);
+    std::string bytes;
+    EXPECT_TRUE(EncodeSixel(reduced.data(), 100, 60, 100, false, bytes));
+  }
+  EXPECT_EQ(palette.Entries(), entries);
+}
+
 // The FrameCounter whose screen, in real pixels at the canvas's size (the
 // top `pictureHeight` rows; black below), the canvas shows, each channel
 // within `slack`; nullopt if none of the first `frames` does.
@@ -316,28 +355,38 @@ TEST(TerminalGraphicsTest, ProtocolChosenByAskingTheTerminal) {
   }
 }
 
-// The remastered view in pixels, widescreen: the band across the whole
-// width from the picture's top, black below it.
+// The remastered view in pixels, widescreen, in kitty's full colours and in
+// sixel's palette: the band across the whole width from the picture's top,
+// black below it.
 TEST(TerminalGraphicsTest, RemasteredViewInPixels) {
-  const TerminalRun run = RunOnModel({false, true, true}, {"--view", "remaster", "--widescreen", "--output-fps", "10"});
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
-  EXPECT_NE(run.result.err.find("remastered pictures shown"), std::string::npos) << run.result.err;
-  const auto on = run.seen.find("\x1b[?1049h");
-  ASSERT_NE(on, std::string::npos);
-  GraphicsScreen screen(80, 24, 8, 16);
-  ASSERT_TRUE(screen.Feed(run.seen.substr(on)));
-  ASSERT_GE(screen.KittyPictures(), 2);
-  const Picture& pixels = screen.Pixels();
-  const PictureRect fit = FitPicture(640, 384);
-  // The band's rows: the classic 96 of 200, at the picture's scale.
-  const int bandEnd = fit.y + fit.height * 96 / 200;
-  for (const int y : {fit.y, fit.y + 40, bandEnd - 2}) {
-    for (const int x : {0, 320, 639}) {
-      const std::uint32_t pixel = pixels.At(x, y);
-      EXPECT_GT(pixel & 0xFF, (pixel >> 16) & 0xFF) << "not the plane's blue at " << x << "," << y;
+  struct Case {
+    const char* name = nullptr;
+    TerminalAnswersModel answers;
+    int height = 0;  // of the picture
+  };
+  const Case kCases[] = {{"kitty", {false, true, true}, 384}, {"sixel", {false, false, true}, 368}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const TerminalRun run = RunOnModel(c.answers, {"--view", "remaster", "--widescreen", "--output-fps", "10"});
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_NE(run.result.err.find("remastered pictures shown"), std::string::npos) << run.result.err;
+    const auto on = run.seen.find("\x1b[?1049h");
+    ASSERT_NE(on, std::string::npos);
+    GraphicsScreen screen(80, 24, 8, 16);
+    ASSERT_TRUE(screen.Feed(run.seen.substr(on)));
+    ASSERT_GE(screen.KittyPictures() + screen.SixelPictures(), 2);
+    const Picture& pixels = screen.Pixels();
+    const PictureRect fit = FitPicture(640, c.height);
+    // The band's rows: the classic 96 of 200, at the picture's scale.
+    const int bandEnd = fit.y + fit.height * 96 / 200;
+    for (const int y : {fit.y, fit.y + 40, bandEnd - 2}) {
+      for (const int x : {0, 320, 639}) {
+        const std::uint32_t pixel = pixels.At(x, y);
+        EXPECT_GT(pixel & 0xFF, (pixel >> 16) & 0xFF) << "not the plane's blue at " << x << "," << y;
+      }
     }
+    for (const int y : {bandEnd + 2, c.height - 1}) EXPECT_EQ(pixels.At(320, y), 0u) << y;
   }
-  for (const int y : {bandEnd + 2, 383}) EXPECT_EQ(pixels.At(320, y), 0u) << y;
 }
 
 // tmux between the program and a terminal with the kitty graphics protocol

@@ -115,15 +115,15 @@ void PixelPainter::Paint(TerminalView& view, std::string& out) {
     return;
   }
   if (EncodeSixel(first, width, height, static_cast<std::size_t>(width_), tmux_, out)) return;
-  // Too many colours for the registers: the 256-colour palette's entries,
-  // dithered in place in a copy.
+  // Too many colours for the registers: the palette chosen from the first
+  // such picture, in a copy.
   image_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (int row = 0; row < height; ++row) {
     const std::uint32_t* source = first + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
     std::copy(source, source + width, image_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width));
   }
-  DitherXterm256(image_.data(), width, height);
-  for (std::uint32_t& pixel : image_) pixel = Xterm256Colour(static_cast<std::uint8_t>(pixel));
+  if (!palette_.Chosen()) palette_.Choose(image_.data(), image_.size());
+  palette_.Reduce(image_.data(), image_.size());
   EncodeSixel(image_.data(), width, height, static_cast<std::size_t>(width), tmux_, out);
 }
 

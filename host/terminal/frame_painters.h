@@ -19,8 +19,9 @@
 // once after each Reset() and again when that part moves). Sixel pictures
 // keep off the last row, so that the terminal never scrolls, and within the
 // largest sixel picture the terminal takes; a picture of more colours than
-// sixel's registers is dithered to the 256-colour palette first (a fixed
-// palette, so it doesn't flicker between frames). Inside tmux the image goes
+// sixel's registers (the remastered view) is reduced to a palette chosen
+// from the first such picture and kept (sixel_palette.h), so its colours
+// don't flicker between frames. Inside tmux the image goes
 // through tmux's passthrough, after erasing the black cell under its first
 // one, which brings the terminal's cursor to the pane's (tmux moves it only
 // to draw).
@@ -33,6 +34,7 @@
 #include "host/terminal/cell_encoder.h"
 #include "host/terminal/graphics_choice.h"
 #include "host/terminal/graphics_encoders.h"
+#include "host/terminal/sixel_palette.h"
 #include "host/terminal/terminal_colours.h"
 #include "host/terminal/terminal_view.h"
 
@@ -118,6 +120,7 @@ class PixelPainter final : public FramePainter {
   std::vector<std::uint32_t> canvas_;
   std::vector<std::uint32_t> image_;
   KittyEncoder kitty_;
+  SixelPalette palette_;
 };
 
 }  // namespace cloudplane
