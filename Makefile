@@ -1,7 +1,7 @@
 # The front door: make run, make test, make bench.
 #
 # Every configuration is a preset in CMakePresets.json (release, sanitize,
-# clang, fuzz, web), built in build/<preset>. Each feature's own targets live
+# clang, fuzz, package, web, windows), built in build/<preset>. Each feature's own targets live
 # in mk/*.mk with their own package list in scripts/deps/*.list; `deps-NAME`
 # installs what scripts/deps/NAME.list names and is missing.
 BUILD := build

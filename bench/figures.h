@@ -40,7 +40,11 @@ inline constexpr char kFileBytesCounter[] = "file_bytes";
 inline constexpr char kGifsicleBytesCounter[] = "gifsicle_O3_bytes";
 inline constexpr char kInProcessCounter[] = "in_process_s";
 inline constexpr char kPipeCounter[] = "pipe_to_ffmpeg_s";
+
+// How soon a stop signal ends a run that waits (stop_bench.cc).
 inline constexpr char kVideoStopName[] = "VideoStop/";
+inline constexpr char kPacedFrameStopName[] = "Stop/paced-frame";
+inline constexpr char kStalledReaderStopName[] = "Stop/stalled-reader";
 inline constexpr char kStopMedianCounter[] = "stop_ms_median";
 inline constexpr char kStopWorstCounter[] = "stop_ms_worst";
 

@@ -23,7 +23,7 @@
 #include "host/capture/gif/gif_recorder.h"
 #include "host/capture/pictures/picture_recorder.h"
 #include "host/capture/raw_recorder.h"
-#include "host/process/cores.h"
+#include "host/platform/cores.h"
 #include "screen/dac_colours.h"
 
 namespace cloudplane::bench {

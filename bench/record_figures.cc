@@ -65,14 +65,23 @@ void PrintRecordingFigures() {
         "(target: no slower): %s\n",
         inProcess, pipe, Verdict(inProcess <= pipe));
   }
-  for (const char* suffix : {"mp4", "webm"}) {
-    const std::string name = std::string(kVideoStopName) + suffix;
-    if (!Seconds(name)) continue;
-    const double worst = Counter(name, kStopWorstCounter);
+  struct Stop {
+    std::string name;
+    const char* during;
+  };
+  const Stop stops[] = {
+      {std::string(kVideoStopName) + "mp4", "a .mp4 recording"},
+      {std::string(kVideoStopName) + "webm", "a .webm recording"},
+      {kPacedFrameStopName, "a paced frame a second long"},
+      {kStalledReaderStopName, "raw video to a reader that stalls"},
+  };
+  for (const Stop& stop : stops) {
+    if (!Seconds(stop.name)) continue;
+    const double worst = Counter(stop.name, kStopWorstCounter);
     std::printf(
-        "  Stop signal during a .%s recording: ended in %.0f ms (median), %.0f ms (slowest) "
+        "  Stop signal during %s: ended in %.0f ms (median), %.0f ms (slowest) "
         "(target within 100 ms): %s\n",
-        suffix, Counter(name, kStopMedianCounter), worst, Verdict(worst > 0 && worst <= 100));
+        stop.during, Counter(stop.name, kStopMedianCounter), worst, Verdict(worst > 0 && worst <= 100));
   }
 }
 

@@ -6,7 +6,7 @@
 # list (--list-options), the icons from its map export. `make install`,
 # `make uninstall` and `make deb` are in mk/install.mk.
 
-# The modules loaded on demand, installed where host/process/module.cc looks
+# The modules loaded on demand, installed where host/platform/linux/module.cc looks
 # for them (CLOUDPLANE_MODULE_DIR, beside the executable's folder). A new
 # module is one more name here.
 set(CLOUDPLANE_MODULES cloudplane_window)

@@ -1,11 +1,19 @@
 # The program's own sources and the emulated PC, the same for every build
-# (native, browser): paths from the top of the tree.
+# (native, browser, DOS): paths from the top of the tree. mk/dos.mk reads
+# CLOUDPLANE_PROGRAM_SOURCES from here with scripts/source_list.sh, so the
+# lists hold plain file names only.
+
+# The program's procedures as every platform compiles them.
 set(CLOUDPLANE_PROGRAM_SOURCES
-  map/build.cc map/noise.cc map/smooth.cc map/subdivide.cc
-  render/kernel_avx2.cc render/kernel_choice.cc render/kernel_pairs.cc render/kernel_sse.cc
-  render/kernel_streams.cc render/plane.cc
   display/palette.cc display/present.cc
-  driver/demo.cc)
+  driver/demo.cc
+  map/build.cc map/noise.cc map/smooth.cc map/subdivide.cc
+  render/kernel_pairs.cc render/plane.cc)
+# The renderer's other kernels (SIMD, more streams) and the choice among
+# them by processor; the DOS platform renders with the pairs alone and has
+# its own choice (dos/kernel_choice.cc).
+set(CLOUDPLANE_PROGRAM_KERNEL_SOURCES
+  render/kernel_avx2.cc render/kernel_choice.cc render/kernel_sse.cc render/kernel_streams.cc)
 set(CLOUDPLANE_MACHINE_SOURCES machine/virtual_pc.cc)
 # What every host needs from the emulated screen; no OS.
 set(CLOUDPLANE_SCREEN_SOURCES screen/dac_colours.cc screen/picture_layout.cc screen/presentation.cc

@@ -1,4 +1,4 @@
-// The modules linked into cloudplane.exe (host/process/module.h): the SDL
+// The modules linked into cloudplane.exe (host/platform/module.h): the SDL
 // window, and with it the console that Windows opened for the program hidden;
 // the WebP writer's libwebp.
 #include <windows.h>
@@ -6,7 +6,7 @@
 #include <array>
 
 #include "host/capture/webp/webp_module.h"
-#include "host/process/module.h"
+#include "host/platform/module.h"
 #include "host/window/window_module.h"
 
 namespace cloudplane {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "host/headless/headless.h"
-#include "host/process/arguments.h"
-#include "host/process/errors.h"
+#include "host/platform/arguments.h"
+#include "host/platform/errors.h"
+#include "host/platform/standard_descriptors.h"
 #include "host/process/exit_codes.h"
 #include "host/process/options.h"
-#include "host/process/standard_descriptors.h"
 #include "host/terminal/terminal_host.h"
 #include "host/window/window_host.h"
 

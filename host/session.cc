@@ -9,11 +9,11 @@
 #include "driver/demo.h"
 #include "host/capture/captures.h"
 #include "host/capture/progress_bar.h"
-#include "host/process/cores.h"
-#include "host/process/errors.h"
+#include "host/platform/cores.h"
+#include "host/platform/errors.h"
+#include "host/platform/signals.h"
+#include "host/platform/terminal.h"
 #include "host/process/exit_codes.h"
-#include "host/process/signals.h"
-#include "host/process/terminal.h"
 #include "screen/frame_tracker.h"
 
 namespace cloudplane {

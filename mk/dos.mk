@@ -18,8 +18,12 @@ DOS_CXXFLAGS := -std=c++20 -m16 -march=i386 -ffreestanding -fbuiltin -fno-except
   -Wall -Wextra -Wpedantic -Wshadow -Werror -I. -MMD -MP
 DOS_LDFLAGS := -m elf_i386 -T dos/com.ld --gc-sections
 
-# The program's own procedures, unchanged, and the DOS platform under them.
-DOS_PROGRAM := driver/demo.cc $(wildcard map/*.cc) render/plane.cc render/kernel_pairs.cc $(wildcard display/*.cc)
+# The program's own procedures, unchanged, as every build compiles them
+# (cmake/program_sources.cmake), and the DOS platform under them.
+DOS_PROGRAM := $(shell sh scripts/source_list.sh CLOUDPLANE_PROGRAM_SOURCES)
+ifeq ($(DOS_PROGRAM),)
+$(error mk/dos.mk: scripts/source_list.sh found no CLOUDPLANE_PROGRAM_SOURCES)
+endif
 DOS_PLATFORM := dos/start.S dos/dos_pc.cc dos/runtime.cc dos/kernel_choice.cc
 DOS_COMMON := $(DOS_PROGRAM) $(DOS_PLATFORM)
 dos_objects = $(patsubst %,$(DOS)/obj/%.o,$(1))

@@ -10,7 +10,9 @@ FUZZ_NAMES := render_plane subdivide_square smooth_map dac_ports command_line
 
 .PHONY: fuzz fuzz-build fuzz-corpus test-fuzz-replay tidy-fuzz cppcheck-fuzz $(addprefix fuzz-,$(FUZZ_NAMES))
 
-fuzz-build: deps-fuzz
+# FFmpeg's libraries too: the command line's fuzz target reads the options
+# of the build that writes video files.
+fuzz-build: deps-fuzz deps-record
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz
 

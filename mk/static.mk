@@ -16,9 +16,12 @@ CPPCHECK_JOBS += cppcheck-native
 
 .PHONY: test-layers test-clang test-tidy test-cppcheck tidy-native cppcheck-native
 
-# Every include runs from a layer down to a lower one (HACKING.md).
+# Every source file has a layer (or a place outside the program) and every
+# include runs from a layer down to a lower one (HACKING.md); the check's own
+# test shows it refusing trees that break the rule.
 test-layers:
 	@sh scripts/static/layers.sh
+	@sh tests/static/layers_test.sh
 
 # clang-tidy over a CMake build's compile_commands.json (BUILD [SUBDIR]), or
 # over plain files with the given flags ("FLAGS" FILE...).

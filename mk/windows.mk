@@ -8,8 +8,8 @@
 #                               (natively), then build/windows/cloudplane.exe
 #   make dist-windows           build/cloudplane-VERSION-windows-x86_64.zip:
 #                               the .exe, README.txt and LICENSE.txt
-#   make test-windows           the Wine tests (skipped, with a message,
-#                               without wine)
+#   make test-windows           the Wine tests and the zip's
+#                               (skipped, with a message, without wine)
 #   make windows-libs-refresh   ask the archive again and rebuild the
 #                               libraries it serves in newer versions
 #
@@ -40,18 +40,13 @@ windows: windows-libs deps-build
 	cmake --build --preset windows -j $(WINDOWS_JOBS)
 	@echo "$(WINDOWS_EXE): $$(stat -c %s $(WINDOWS_EXE)) bytes"
 
-# The zip for Windows users: the executable, and the README and the licence
-# as text files with Windows line ends.
+# The zip for Windows users (cmake/package_windows.cmake): the executable,
+# and the README and the licence as text files with Windows line ends.
 WINDOWS_DIST_NAME = cloudplane-$(shell sed -n 's/^project.cloudplane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-windows-x86_64
-WINDOWS_DIST := $(BUILD)/$(WINDOWS_DIST_NAME)
+WINDOWS_DIST := $(BUILD)/$(WINDOWS_DIST_NAME).zip
 dist-windows: windows
-	@rm -rf $(WINDOWS_DIST) $(WINDOWS_DIST).zip
-	@mkdir -p $(WINDOWS_DIST)
-	cp $(WINDOWS_EXE) $(WINDOWS_DIST)/
-	sed 's/$$/\r/' README.md >$(WINDOWS_DIST)/README.txt
-	sed 's/$$/\r/' LICENSE >$(WINDOWS_DIST)/LICENSE.txt
-	cd $(BUILD) && cmake -E tar cf $(WINDOWS_DIST_NAME).zip --format=zip --mtime="2000-01-01 00:00:00 UTC" $(WINDOWS_DIST_NAME)
-	@echo "$(WINDOWS_DIST).zip: $$(stat -c %s $(WINDOWS_DIST).zip) bytes"
+	cpack --preset windows >/dev/null
+	@echo "$(WINDOWS_DIST): $$(stat -c %s $(WINDOWS_DIST)) bytes"
 
 # The Wine tests run cloudplane.exe in a Wine prefix of their own, made once
 # (about 8 s) and kept in build/windows/wine; WINE names another wine.
@@ -70,7 +65,8 @@ test-windows: deps-build deps-test deps-windows-test
 	  $(MAKE) --no-print-directory windows $(WINE_PREFIX)/system.reg && \
 	  cmake --build --preset release --target cloudplane cloudplane_wine_tests && \
 	  $(WINE_ENV) CLOUDPLANE_WINE=$(WINE) CLOUDPLANE_WINDOWS_EXE=$(abspath $(WINDOWS_EXE)) \
-	    $(RELEASE)/cloudplane_wine_tests; \
+	    $(RELEASE)/cloudplane_wine_tests && \
+	  $(MAKE) --no-print-directory dist-windows && sh tests/windows/dist_test.sh $(WINDOWS_DIST) $(WINDOWS_EXE); \
 	else \
 	  echo "test-windows: SKIPPED: $(WINE) is not installed, so cloudplane.exe was not built and run"; \
 	fi
@@ -81,7 +77,7 @@ test-windows: deps-build deps-test deps-windows-test
 # with its Windows library description.
 TIDY_JOBS += tidy-windows
 CPPCHECK_JOBS += cppcheck-windows
-WINDOWS_CHECK_FILES = $(wildcard host/*_windows.cc host/*/*_windows.cc) host/process/windows_error.cc
+WINDOWS_CHECK_FILES = $(wildcard host/platform/windows/*.cc host/*_windows.cc host/*/*_windows.cc)
 MINGW_CXX_INCLUDE = /usr/lib/gcc/x86_64-w64-mingw32/$(shell x86_64-w64-mingw32-g++-posix -dumpversion)/include/c++
 WINDOWS_CHECK_FLAGS = --target=x86_64-w64-mingw32 -std=c++20 -nostdinc -isystem $(MINGW_CXX_INCLUDE) \
   -isystem $(MINGW_CXX_INCLUDE)/x86_64-w64-mingw32 -isystem $(MINGW_CXX_INCLUDE)/backward \

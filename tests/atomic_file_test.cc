@@ -2,7 +2,7 @@
 // keeping a replaced file's mode and hard links, under any legal name, into
 // a directory renamed meanwhile or a file mounted on its own; and, run as a
 // user of its own, refusing what that user may not write before the run.
-#include "host/capture/atomic_file.h"
+#include "host/platform/atomic_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -4,17 +4,17 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver/demo.h"
 #include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/error_report.h"
+#include "tests/support/eventually.h"
 #include "tests/support/process.h"
 #include "tests/support/stats_line.h"
 
@@ -64,6 +64,12 @@ bool SameModes(const termios& a, const termios& b) {
          std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
+// Whether the terminal is in the modes a run reads keys in.
+bool InKeyboardModes(int terminal) {
+  termios modes{};
+  return tcgetattr(terminal, &modes) == 0 && (modes.c_lflag & (ICANON | ECHO)) == 0;
+}
+
 // A stop signal mid-run, or the terminal hung up, while a paced run records
 // with a terminal as its keyboard: the run ends after the current frame, the
 // terminal gets its modes back, the partial recording is gone.
@@ -80,31 +86,26 @@ TEST(HeadlessProcessTest, StopSignalsEndTheRunCleanly) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.signal == 0 ? "hang-up" : sigabbrev_np(c.signal)) + " " + c.recording);
     testing::TempDir dir;
+    testing::TempDir shots;
     testing::ChildProcess child;
     const int terminal = child.OpenTerminal();
     ASSERT_GE(terminal, 0);
     termios before{};
     ASSERT_EQ(tcgetattr(terminal, &before), 0);
     ASSERT_TRUE(before.c_lflag & ICANON);
-    ASSERT_TRUE(
-        child.Start({CloudplaneBinary(), "--headless", "--fps", "70", "--stats", "--record", dir / c.recording}));
+    ASSERT_TRUE(child.Start({CloudplaneBinary(), "--headless", "--fps", "70", "--stats", "--record", dir / c.recording,
+                             "--screenshot", "-1497:" + shots / "third.png"}));
 
-    // The terminal goes to keyboard modes once the run has begun; give it a
-    // few frames more.
-    termios during = before;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (SameModes(during, before) && child.Running() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ASSERT_EQ(tcgetattr(terminal, &during), 0);
-    }
-    ASSERT_FALSE(during.c_lflag & (ICANON | ECHO)) << "the run never took the terminal";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The terminal goes to keyboard modes once the run has begun; the
+    // screenshot of its third frame shows it is well under way.
+    ASSERT_TRUE(child.RunsUntil([&] { return InKeyboardModes(terminal); })) << "the run never took the terminal";
+    ASSERT_TRUE(child.RunsUntil([&] { return testing::FileSize(shots / "third.png") >= 0; })) << child.Wait(1).err;
     if (c.signal == 0) {
       child.HangUp();
     } else {
       child.Signal(c.signal);
     }
-    const auto result = child.Wait(30);
+    const auto result = child.Wait();
 
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_FALSE(result.signalled) << "killed, not ended";
@@ -129,15 +130,10 @@ TEST(HeadlessProcessTest, StopSignalWhileWaitingForAFifoReader) {
   ASSERT_EQ(mkfifo((dir / "video.rgb").c_str(), 0600), 0);
   testing::ChildProcess child;
   ASSERT_TRUE(child.Start({CloudplaneBinary(), "--headless", "--record", dir / "video.rgb"}));
-  // Linux names the wait in /proc (a poll between tries to open it);
-  // anywhere else a second is plenty.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  const std::string wchan = "/proc/" + std::to_string(child.Pid()) + "/wchan";
-  while (testing::ReadFile(wchan) != "do_sys_poll" && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // The wait: asleep in poll between tries to open it.
+  ASSERT_TRUE(child.RunsUntil([&] { return !child.ThreadsInPoll().empty(); })) << child.Wait(1).err;
   child.Signal(SIGINT);
-  const auto result = child.Wait(30);
+  const auto result = child.Wait();
   EXPECT_EQ(result.exitCode, 130) << result.err;
   EXPECT_FALSE(result.signalled);
   EXPECT_EQ(result.err, "");
@@ -165,7 +161,7 @@ TEST(HeadlessProcessTest, QuietTerminalRunsEveryFrame) {
     termios before{};
     ASSERT_EQ(tcgetattr(terminal, &before), 0);
     ASSERT_TRUE(child.Start(c.argv));
-    const auto result = child.Wait(60);
+    const auto result = child.Wait();
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(StatsFrames(result.err), kFrameCount) << result.err;
     termios after{};
@@ -215,15 +211,9 @@ TEST(HeadlessProcessTest, TheKeyThatEndsARunOnATerminalIsTaken) {
   ASSERT_TRUE(child.Start({"/bin/sh", "-c",
                            R"("$0" --headless --fps 70 --stats; stty -icanon min 0 time 0; cat; echo "[after]")",
                            CloudplaneBinary()}));
-  termios during = before;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (SameModes(during, before) && child.Running() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(tcgetattr(terminal, &during), 0);
-  }
-  ASSERT_FALSE(during.c_lflag & ICANON) << "the run never took the terminal";
+  ASSERT_TRUE(child.RunsUntil([&] { return InKeyboardModes(terminal); })) << "the run never took the terminal";
   ASSERT_EQ(write(terminal, "x", 1), 1);
-  const auto result = child.Wait(30);
+  const auto result = child.Wait();
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "[after]\n");
   const int frames = StatsFrames(result.err);

@@ -11,15 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver/demo.h"
 #include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/limits.h"
 #include "tests/support/process.h"
 
@@ -28,18 +27,8 @@ namespace {
 
 using testing::ChildProcess;
 using testing::CloudplaneBinary;
+using testing::Eventually;
 using testing::TempDir;
-
-// Polls `done` every few milliseconds for up to `seconds`.
-template <typename Condition>
-bool Eventually(double seconds, Condition done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 bool KeyboardModes(int terminal) {
   termios modes{};
@@ -58,29 +47,30 @@ int Temporaries(const TempDir& dir) {
   return count;
 }
 
-// A stop signal ends a run that waits, however long it would wait, at
-// once: a paced frame of a whole second, signalled just as it begins (when
-// the first frame's screenshot appears; without the wake the run would end
-// a second later), raw video for a reader that has stopped reading (a
-// full pipe, which would hold the run for good), and videos being encoded,
-// signalled well into the encoding (at frame 210, where the AV1 encoder
-// holds a picture for a third of a second), whose encoders are not waited
-// for (their teardown alone took half a second).
-TEST(StopSignalTest, EndsEveryWaitAtOnce) {
+// A stop signal ends a run that waits, however long it would wait: a paced
+// frame of a whole second, signalled once its wait has begun (the first
+// frame's screenshot written, the program asleep in its pacer), raw video
+// for a reader that has stopped reading (a full pipe, which would hold the
+// run for good), and videos being encoded, signalled well into the encoding
+// (at frame 210, where the AV1 encoder holds a picture for a third of a
+// second), whose encoders are not waited for. Each ends with the signal's
+// exit code, no complaint and no temporary; how soon is measured in `make
+// bench` (Stop/).
+TEST(StopSignalTest, EndsEveryWait) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
     bool stalledReader;
-    double seconds;  // to end in after the signal
+    bool inPoll;  // the wait is a sleep in poll
   };
   const Case kCases[] = {
       {"a frame a second long",
        {"--fps", "1", "--record", "DIR/run.gif", "--screenshot", "-1499:DIR/first.png"},
        false,
-       0.5},
-      {"raw video to a reader that stalls", {"--record", "-", "--screenshot", "1000:DIR/later.png"}, true, 5},
-      {"an H.264 video", {"--record", "DIR/run.mp4", "--screenshot", "-1290:DIR/first.png"}, false, 0.3},
-      {"an AV1 video", {"--record", "DIR/run.webm", "--screenshot", "-1290:DIR/first.png"}, false, 0.3},
+       true},
+      {"raw video to a reader that stalls", {"--record", "-", "--screenshot", "1000:DIR/later.png"}, true, true},
+      {"an H.264 video", {"--record", "DIR/run.mp4", "--screenshot", "-1290:DIR/first.png"}, false, false},
+      {"an AV1 video", {"--record", "DIR/run.webm", "--screenshot", "-1290:DIR/first.png"}, false, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -98,17 +88,16 @@ TEST(StopSignalTest, EndsEveryWaitAtOnce) {
     ChildProcess child;
     // No leak check at the end, which takes its time under a sanitizer.
     ASSERT_TRUE(child.Start(argv, {"OUT=" + out, "ASAN_OPTIONS=detect_leaks=0"}));
-    // Waiting: the pipe full, or the second frame's wait begun.
-    ASSERT_TRUE(Eventually(30, [&] {
+    // Waiting: the pipe full, or the second frame's wait begun; and, for a
+    // sleep, the program in it.
+    ASSERT_TRUE(child.RunsUntil([&] {
       int unread = 0;
-      const std::vector<std::string> names = dir.Names();
-      return !child.Running() || (c.stalledReader ? ioctl(reader, FIONREAD, &unread) == 0 && unread >= 65536
-                                                  : std::find(names.begin(), names.end(), "first.png") != names.end());
-    }));
-    if (c.stalledReader) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(child.Running());
+      const bool reached = c.stalledReader ? ioctl(reader, FIONREAD, &unread) == 0 && unread >= 65536
+                                           : testing::FileSize(dir / "first.png") >= 0;
+      return reached && (!c.inPoll || !child.ThreadsInPoll().empty());
+    })) << child.Wait(1).err;
     child.Signal(SIGTERM);
-    const auto result = child.Wait(c.seconds);
+    const auto result = child.Wait();
     EXPECT_FALSE(result.timedOut) << "still waiting";
     EXPECT_EQ(result.exitCode, 143) << result.err;
     EXPECT_EQ(result.err.find("cloudplane:"), std::string::npos) << result.err;
@@ -147,13 +136,13 @@ TEST(EndingSignalTest, TerminalBackAndNoTemporaryLeft) {
   }
   for (const auto& run : runs) {
     SCOPED_TRACE(sigabbrev_np(run->signal));
-    ASSERT_TRUE(Eventually(30, [&] { return KeyboardModes(run->terminal) && Temporaries(run->dir) == 2; }))
+    ASSERT_TRUE(Eventually([&] { return KeyboardModes(run->terminal) && Temporaries(run->dir) == 2; }))
         << "the run never took the terminal";
     run->child.Signal(run->signal);
   }
   for (const auto& run : runs) {
     SCOPED_TRACE(sigabbrev_np(run->signal));
-    const auto result = run->child.Wait(10);
+    const auto result = run->child.Wait();
     EXPECT_TRUE(result.signalled) << result.err;
     EXPECT_EQ(result.exitCode, 128 + run->signal) << result.err;
     termios after{};
@@ -187,7 +176,7 @@ TEST(SuspendTest, StoppedThenBackgroundFinishes) {
     ASSERT_TRUE(
         shell.Start({"/bin/sh", "-c", R"(set -m; "$0" --headless --fps 200 --stats; bg; wait %1; echo "exit=$?")",
                      CloudplaneBinary()}));
-    ASSERT_TRUE(Eventually(30, [&] { return KeyboardModes(terminal); }));
+    ASSERT_TRUE(Eventually([&] { return KeyboardModes(terminal); }));
     const pid_t job = ForegroundJob(terminal);
     ASSERT_NE(job, shell.Pid());
     if (c.ctrlZ) {
@@ -196,7 +185,7 @@ TEST(SuspendTest, StoppedThenBackgroundFinishes) {
       ASSERT_EQ(kill(-job, SIGSTOP), 0);
     }
     // The shell takes the terminal back once the job has stopped.
-    ASSERT_TRUE(Eventually(10, [&] { return ForegroundJob(terminal) == shell.Pid(); }));
+    ASSERT_TRUE(Eventually([&] { return ForegroundJob(terminal) == shell.Pid(); }));
     if (c.ctrlZ) {
       termios stopped{};
       ASSERT_EQ(tcgetattr(terminal, &stopped), 0);
@@ -204,7 +193,7 @@ TEST(SuspendTest, StoppedThenBackgroundFinishes) {
     }
     // A line typed meanwhile is a byte waiting for the background run.
     ASSERT_EQ(write(terminal, "x\n", 2), 2);
-    const auto result = shell.Wait(20);
+    const auto result = shell.Wait();
     EXPECT_FALSE(result.timedOut) << "the run stopped again";
     EXPECT_NE(result.out.find("exit=0"), std::string::npos) << result.out << result.err;
     EXPECT_EQ(result.err.find(std::to_string(kFrameCount) + " frames"), std::string::npos) << result.err;
@@ -225,14 +214,14 @@ TEST(SuspendTest, StoppedThenForegroundTakesTheKeyboardAgain) {
   ASSERT_TRUE(
       shell.Start({"/bin/sh", "-c", R"(set -m; "$0" --headless --fps 200 --stats; read line; fg; echo "exit=$?")",
                    CloudplaneBinary()}));
-  ASSERT_TRUE(Eventually(30, [&] { return KeyboardModes(terminal); }));
+  ASSERT_TRUE(Eventually([&] { return KeyboardModes(terminal); }));
   ASSERT_EQ(write(terminal, "\x1a", 1), 1);
-  ASSERT_TRUE(Eventually(10, [&] { return ForegroundJob(terminal) == shell.Pid(); }));
+  ASSERT_TRUE(Eventually([&] { return ForegroundJob(terminal) == shell.Pid(); }));
   ASSERT_EQ(tcsetattr(terminal, TCSANOW, &before), 0);
   ASSERT_EQ(write(terminal, "\n", 1), 1);
-  EXPECT_TRUE(Eventually(10, [&] { return KeyboardModes(terminal); })) << "back in the foreground without the keyboard";
+  EXPECT_TRUE(Eventually([&] { return KeyboardModes(terminal); })) << "back in the foreground without the keyboard";
   ASSERT_EQ(write(terminal, "x", 1), 1);
-  const auto result = shell.Wait(20);
+  const auto result = shell.Wait();
   EXPECT_FALSE(result.timedOut);
   EXPECT_NE(result.out.find("exit=0"), std::string::npos) << result.out << result.err;
   EXPECT_EQ(result.err.find(std::to_string(kFrameCount) + " frames"), std::string::npos) << result.err;

@@ -18,6 +18,7 @@
 #include "tests/support/box_picture.h"
 #include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/process.h"
 #include "tests/support/window_picture.h"
 #include "tests/support/x_window.h"
@@ -96,27 +97,20 @@ TEST(TerminalEmulatorTest, TheBandInXtermAndKitty) {
     // The band, once it is drawn and holds still for a moment.
     std::optional<RgbImage> shot;
     Box box;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(testing::Eventually([&] {
       shot = Screenshot(xvfb.Display(), dir / "shot.xwd");
       if (shot) box = PlaneBox(*shot);
-      if (box.right - box.left > 100) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_GT(box.right - box.left, 100) << "no band drawn: " << ReadFile(dir / "err");
+      return box.right - box.left > 100;
+    })) << "no band drawn: "
+        << ReadFile(dir / "err");
     const std::optional<testing::XWindowInfo> window = testing::FindWindow(xvfb.Display(), title);
     ASSERT_TRUE(window);
 
     const std::string pid = ReadFile(dir / "pid");
     ASSERT_FALSE(pid.empty());
     kill(static_cast<pid_t>(std::stol(pid)), SIGTERM);
-    ASSERT_TRUE([&] {
-      for (int i = 0; i < 600; ++i) {
-        if (ReadFile(dir / "err").find(" frames shown") != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-      return false;
-    }()) << ReadFile(dir / "err");
+    ASSERT_TRUE(testing::Eventually([&] { return ReadFile(dir / "err").find(" frames shown") != std::string::npos; }))
+        << ReadFile(dir / "err");
     const std::string err = ReadFile(dir / "err");
     int width = 0;
     int height = 0;
@@ -151,7 +145,7 @@ TEST(TerminalEmulatorTest, TheBandInXtermAndKitty) {
       }
     }
     EXPECT_EQ(foreign, 0) << "pixels not of the program's colours";
-    terminal.Wait(60);
+    terminal.Wait(testing::kDeadlineSeconds);
   }
 }
 

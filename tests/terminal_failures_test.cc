@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
 
 #include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/limits.h"
 #include "tests/support/process.h"
 #include "tests/support/tmux.h"
@@ -24,15 +24,6 @@ namespace {
 
 using testing::ReadFile;
 using testing::TmuxServer;
-
-bool WaitFor(const std::function<bool()>& done, double seconds = 60) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 // Ctrl+S stops the terminal's output while the flight is drawn; a key ends
 // the run, which can't write the rest of its frame. Once Ctrl+Q lets the
@@ -47,20 +38,21 @@ TEST(TerminalStallTest, AStoppedTerminalIsGivenBackWhenItGoesOn) {
                               "; echo $? > " + (dir / "status.new") + "; stty -g > " + (dir / "after") + "; mv " +
                               (dir / "status.new") + " " + (dir / "status") + "; exec sleep 600";
   ASSERT_TRUE(tmux.Start(60, 20, command));
-  ASSERT_TRUE(WaitFor([&] { return tmux.Query("#{alternate_on}") == "1"; }));
+  ASSERT_TRUE(testing::Eventually([&] { return tmux.Query("#{alternate_on}") == "1"; }));
   ASSERT_TRUE(tmux.SendKeys("C-s"));
-  // Stopped: the picture, new at every frame while it flies, stands still.
+  // Stopped: the picture, new at every frame while it flies (70 a second),
+  // stands still over a tenth of a second.
   std::string last;
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(testing::Eventually([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string now = tmux.Capture();
     return std::exchange(last, now) == now;
   })) << "the output never stopped";
   ASSERT_TRUE(tmux.SendKeys("x"));
-  ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir / "status").empty(); }));
+  ASSERT_TRUE(testing::WaitForFile(dir / "status"));
   EXPECT_EQ(ReadFile(dir / "status"), "0\n") << ReadFile(dir / "err");
   ASSERT_TRUE(tmux.SendKeys("C-q"));
-  EXPECT_TRUE(WaitFor([&] { return tmux.Query("#{alternate_on} #{cursor_flag} #{wrap_flag}") == "0 1 1"; }))
+  EXPECT_TRUE(testing::Eventually([&] { return tmux.Query("#{alternate_on} #{cursor_flag} #{wrap_flag}") == "0 1 1"; }))
       << tmux.Query("#{alternate_on} #{cursor_flag} #{wrap_flag}");
   EXPECT_EQ(tmux.Capture().rfind("Generating map...", 0), 0u) << tmux.Capture();
   EXPECT_EQ(ReadFile(dir / "after"), ReadFile(dir / "before"));

@@ -12,7 +12,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +21,7 @@
 #include "tests/support/box_picture.h"
 #include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/frame_screen.h"
 #include "tests/support/process.h"
 #include "tests/support/terminal_cells.h"
@@ -31,17 +31,9 @@ namespace cloudplane {
 namespace {
 
 using testing::CellPicture;
+using testing::Eventually;
 using testing::ReadFile;
 using testing::TmuxServer;
-
-bool WaitFor(const std::function<bool()>& done, double seconds = 30) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 // The program's process: the pane's shell's one child.
 pid_t ProgramPid(pid_t shell) {
@@ -131,34 +123,34 @@ class TerminalHostTest : public ::testing::Test {
   }
 
   bool OnFlight(const TmuxServer& tmux) {
-    return WaitFor([&] { return tmux.Query("#{alternate_on}") == "1"; });
+    return Eventually([&] { return tmux.Query("#{alternate_on}") == "1"; });
   }
 
   // The exit status, once the program has ended.
   std::string Status() {
-    WaitFor([&] { return !ReadFile(File("status")).empty(); }, 60);
+    Eventually([&] { return !ReadFile(File("status")).empty(); });
     std::string status = ReadFile(File("status"));
     if (!status.empty() && status.back() == '\n') status.pop_back();
     return status;
   }
 
-  // A capture taken twice alike, so no frame is half written in it.
-  std::optional<CellPicture> StableCapture(const TmuxServer& tmux, int columns, int rows) {
-    std::string last = tmux.Capture();
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(60));
-      const std::string now = tmux.Capture();
-      if (now == last) {
-        raw_ = now;
-        return testing::ParseCapture(now, columns, rows);
-      }
-      last = now;
-    }
-    return std::nullopt;
+  // The frame the cells show, once a capture shows one of the first 400 (a
+  // frame half written shows none), or nullopt at the deadline; cells_ and
+  // raw_ keep the last capture taken.
+  std::optional<std::int32_t> WaitForFrame(const TmuxServer& tmux, int columns, int rows, bool palette) {
+    std::optional<std::int32_t> shown;
+    Eventually([&] {
+      raw_ = tmux.Capture();
+      cells_ = testing::ParseCapture(raw_, columns, rows);
+      shown = cells_ ? FrameShown(*cells_, palette, 400) : std::nullopt;
+      return shown.has_value();
+    });
+    return shown;
   }
 
   std::unique_ptr<testing::TempDir> dir_;
-  std::string raw_;  // the last stable capture as tmux gave it
+  std::optional<CellPicture> cells_;  // the last capture, as cells
+  std::string raw_;                   // and as tmux gave it
 };
 
 // The flight at 4 frames a second, so the pictures hold still to be read:
@@ -196,12 +188,12 @@ TEST_F(TerminalHostTest, CellsShowTheFrameAtTheTerminalsSize) {
       SCOPED_TRACE(sizeName);
       if (size.columns != c.columns) {
         ASSERT_TRUE(tmux.Resize(size.columns, size.rows));
-        ASSERT_TRUE(WaitFor([&] { return tmux.Query("#{pane_width}x#{pane_height}") == sizeName; }));
+        ASSERT_TRUE(Eventually([&] { return tmux.Query("#{pane_width}x#{pane_height}") == sizeName; }));
       }
-      const auto cells = StableCapture(tmux, size.columns, size.rows);
-      ASSERT_TRUE(cells) << raw_;
-      testing::WriteCellPng(*cells, "terminal-test-" + std::string(c.name) + "-" + sizeName + ".png");
-      EXPECT_TRUE(FrameShown(*cells, c.palette, 400)) << "the cells show none of the first frames";
+      const auto shown = WaitForFrame(tmux, size.columns, size.rows, c.palette);
+      ASSERT_TRUE(cells_) << raw_;
+      testing::WriteCellPng(*cells_, "terminal-test-" + std::string(c.name) + "-" + sizeName + ".png");
+      EXPECT_TRUE(shown) << "the cells show none of the first frames";
       if (c.palette) {
         EXPECT_EQ(raw_.find(";2;"), std::string::npos) << "a 24-bit colour in 256-colour mode";
       }
@@ -272,13 +264,11 @@ TEST_F(TerminalHostTest, CtrlZGivesTheScreenBackUntilFg) {
   ASSERT_TRUE(tmux.SendKeys("Enter"));
   ASSERT_TRUE(OnFlight(tmux));
   ASSERT_TRUE(tmux.SendKeys("C-z"));
-  ASSERT_TRUE(WaitFor([&] { return tmux.Query("#{alternate_on} #{cursor_flag}") == "0 1"; }));
+  ASSERT_TRUE(Eventually([&] { return tmux.Query("#{alternate_on} #{cursor_flag}") == "0 1"; }));
   ASSERT_TRUE(tmux.SendKeys("fg"));
   ASSERT_TRUE(tmux.SendKeys("Enter"));
-  ASSERT_TRUE(WaitFor([&] { return tmux.Query("#{alternate_on} #{cursor_flag}") == "1 0"; }));
-  const auto cells = StableCapture(tmux, 60, 12);
-  ASSERT_TRUE(cells) << raw_;
-  EXPECT_TRUE(FrameShown(*cells, false, 400)) << "the flight, repainted";
+  ASSERT_TRUE(Eventually([&] { return tmux.Query("#{alternate_on} #{cursor_flag}") == "1 0"; }));
+  EXPECT_TRUE(WaitForFrame(tmux, 60, 12, false)) << "the flight, repainted: " << raw_;
   ASSERT_TRUE(tmux.SendKeys("x"));
   EXPECT_EQ(Status(), "0") << ReadFile(File("err"));
   EXPECT_EQ(ReadFile(File("after")), ReadFile(File("before")));
@@ -292,8 +282,9 @@ TEST_F(TerminalHostTest, LoopRunsUntilAKey) {
   ASSERT_TRUE(
       Start(tmux, 40, 12, "COLORTERM=truecolor", "--loop --fps max --stats --screenshot 1551:" + File("last.png")));
   ASSERT_TRUE(OnFlight(tmux));
-  ASSERT_TRUE(WaitFor([&] { return !ReadFile(File("last.png")).empty(); }, 60));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(testing::WaitForFile(File("last.png")));
+  // Past the first pass's end: a frame of the next pass's start shown.
+  EXPECT_TRUE(WaitForFrame(tmux, 40, 12, false)) << "no second pass: " << raw_;
   EXPECT_EQ(tmux.Query("#{alternate_on}"), "1") << "still flying after the first pass";
   ASSERT_TRUE(tmux.SendKeys("x"));
   EXPECT_EQ(Status(), "0");
@@ -334,7 +325,7 @@ TEST(TerminalSlowReaderTest, DropsFramesInsteadOfQueueingThem) {
     bytesRead += static_cast<std::uint64_t>(n);
     std::this_thread::sleep_for(std::chrono::milliseconds(4));
   }
-  const testing::ProcessResult result = child.Wait(60);
+  const testing::ProcessResult result = child.Wait();
   ASSERT_EQ(result.exitCode, 0) << result.err;
   int drawn = 0;
   int dropped = 0;

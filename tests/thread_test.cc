@@ -10,16 +10,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/limits.h"
 #include "tests/support/process.h"
 
@@ -27,6 +27,7 @@ namespace cloudplane {
 namespace {
 
 using testing::CloudplaneBinary;
+using testing::Eventually;
 using testing::TempDir;
 
 TEST(ThreadTest, RunsTheBodyAndKeepsWhatItThrows) {
@@ -60,33 +61,34 @@ TEST(ThreadTest, RunsTheBodyAndKeepsWhatItThrows) {
 }
 
 // A detached thread runs on by itself: letting go of it waits for nothing,
-// whether it is still at work or has ended already.
+// whether it is still at work (it is, after the block, until the test lets
+// it end) or has ended already.
 TEST(ThreadTest, DetachedRunsOnWithoutAWait) {
   for (const bool endedFirst : {false, true}) {
     SCOPED_TRACE(endedFirst ? "ended first" : "still at work");
     auto go = std::make_shared<std::atomic<bool>>(endedFirst);
     auto ended = std::make_shared<std::atomic<bool>>(false);
-    // A thread not let go of would hold the block's end for the whole minute.
-    const auto start = std::chrono::steady_clock::now();
     {
       Thread thread;
       std::string error;
+      // A thread not let go of would hold the block's end until its own
+      // deadline, and be found ended.
       ASSERT_TRUE(thread.Start(
-          [go, ended, start] {
-            while (!*go && std::chrono::steady_clock::now() - start < std::chrono::minutes(1)) {
-              std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+          [go, ended] {
+            Eventually([&go] { return go->load(); });
             *ended = true;
           },
           kThreadStackBytes, error))
           << error;
-      while (endedFirst && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (endedFirst) {
+        ASSERT_TRUE(Eventually([&ended] { return ended->load(); }));
+      }
       thread.Detach();
       EXPECT_FALSE(thread.Started());
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(*ended, endedFirst) << "letting go waited for the thread";
     *go = true;
-    while (!*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(Eventually([&ended] { return ended->load(); }));
   }
 }
 
@@ -165,7 +167,7 @@ TEST(ResourceLimitTest, ThreadsRefusedByAProcessLimit) {
       ASSERT_TRUE(child.SetInput("x"));
       ASSERT_TRUE(child.Start(testing::Limited({"--nproc=" + std::to_string(limit)}, testing::AsFreshUser(user, argv)),
                               {"ASAN_OPTIONS=detect_leaks=0"}));
-      const auto result = child.Wait(30);
+      const auto result = child.Wait();
       ExpectWholeRunOrOneLine(result, dir, {c.file});
       refused = refused || result.exitCode != 0;
       if (limit == kRoom) {
@@ -220,7 +222,7 @@ TEST(ResourceLimitTest, MemoryRunsOutUnderAnAddressSpaceLimit) {
     }
     for (const auto& run : runs) {
       SCOPED_TRACE("--as=" + std::to_string(run->limit));
-      const auto result = run->child.Wait(60);
+      const auto result = run->child.Wait();
       ExpectWholeRunOrOneLine(result, run->dir, {"first.png", "map.png", "run.gif"});
       (result.exitCode == 0 ? whole : refused) += 1;
     }
@@ -239,17 +241,17 @@ TEST(ResourceLimitTest, SmallStack) {
       {"--stack=131072"},
       {"/usr/bin/taskset", "-c", testing::TwoProcessors(), CloudplaneBinary(), "--headless", "--fps", "200", "--record",
        dir / "run.gif", "--export-map", dir / "map.png", "--screenshot", "-1480:" + (dir / "shot.png")})));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  const auto shot = [&] {
+  // The screenshot of frame -1480 written, and a good few frames coded:
+  // the recording's temporary (its only hidden file then) twice the size
+  // it has about then.
+  constexpr std::int64_t kCodedFramesBytes = 64 * 1024;
+  ASSERT_TRUE(child.RunsUntil([&] {
     const std::vector<std::string> names = dir.Names();
-    return std::find(names.begin(), names.end(), "shot.png") != names.end();
-  };
-  while (child.Running() && !shot() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return std::find(names.begin(), names.end(), "shot.png") != names.end() && names.front().starts_with(".") &&
+           testing::FileSize(dir / names.front()) >= kCodedFramesBytes;
+  })) << child.Wait(1).err;
   child.Signal(SIGTERM);
-  const auto result = child.Wait(30);
+  const auto result = child.Wait();
   EXPECT_FALSE(result.signalled) << "killed by signal " << result.exitCode - 128;
   EXPECT_EQ(result.exitCode, 143) << result.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"map.png", "shot.png"}));

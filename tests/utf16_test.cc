@@ -1,7 +1,7 @@
 // UTF-8 and UTF-16 as the Windows build converts file names and its command
 // line: valid text both ways unchanged, each malformed unit or byte one
 // U+FFFD.
-#include "host/process/utf16.h"
+#include "host/platform/utf16.h"
 
 #include <gtest/gtest.h>
 

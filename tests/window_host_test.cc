@@ -7,14 +7,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
+#include <vector>
 
 #include "display/present.h"
 #include "driver/demo.h"
@@ -25,6 +27,7 @@
 #include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/error_report.h"
+#include "tests/support/eventually.h"
 #include "tests/support/limits.h"
 #include "tests/support/process.h"
 #include "tests/support/rgb_png.h"
@@ -64,28 +67,27 @@ class WindowTest : public ::testing::Test {
 
   // Whether the run has opened its window (shown or not yet), while it lasts.
   bool WaitForWindowOpened(ChildProcess& child) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (child.Running() && std::chrono::steady_clock::now() < deadline) {
+    return child.RunsUntil([&] {
       const ProcessResult tree = Tool({"xdotool", "search", "--name", "^cloudplane$"});
-      if (tree.exitCode == 0 && !tree.out.empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+      return tree.exitCode == 0 && !tree.out.empty();
+    });
   }
 
-  // The cloudplane window once it is on the screen, while the run lasts.
-  std::optional<XWindowInfo> WaitForWindow(ChildProcess& child) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (child.Running() && std::chrono::steady_clock::now() < deadline) {
-      if (auto window = testing::FindWindow(xvfb_.Display(), "cloudplane")) return window;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::nullopt;
+  // The cloudplane window once it is on the screen (and `fits`, if given),
+  // while the run lasts.
+  std::optional<XWindowInfo> WaitForWindow(ChildProcess& child,
+                                           const std::function<bool(const XWindowInfo&)>& fits = {}) {
+    std::optional<XWindowInfo> window;
+    const bool found = child.RunsUntil([&] {
+      window = testing::FindWindow(xvfb_.Display(), "cloudplane");
+      return window && (!fits || fits(*window));
+    });
+    return found ? window : std::nullopt;
   }
 
   ProcessResult Tool(std::vector<std::string> argv) {
     argv.insert(argv.begin(), {"/usr/bin/env", "DISPLAY=" + xvfb_.Display()});
-    return testing::RunProcess(argv, std::nullopt, 30);
+    return testing::RunProcess(argv, std::nullopt, testing::kDeadlineSeconds);
   }
 
   // The whole X screen, as xwd dumps it; the dump stays in the working
@@ -97,18 +99,59 @@ class WindowTest : public ::testing::Test {
     return testing::ReadXwd(path);
   }
 
+  // A screenshot taken once `shows` holds for it, while `child` runs.
+  template <typename Shows>
+  std::optional<RgbImage> ScreenshotWhen(ChildProcess& child, const std::string& name, Shows&& shows) {
+    std::optional<RgbImage> image;
+    const bool seen = child.RunsUntil([&] {
+      image = Screenshot(name);
+      return image && shows(*image);
+    });
+    return seen ? image : std::nullopt;
+  }
+
   // A screenshot taken once the plane is drawn at (x, y) on the screen, and,
   // after a resize, once the point `black` (x, y) that only the picture's new
   // place leaves black is black (the window draws at the new size a little
   // later on a loaded machine).
-  std::optional<RgbImage> ScreenshotWithPlane(const std::string& name, int x, int y,
+  std::optional<RgbImage> ScreenshotWithPlane(ChildProcess& child, const std::string& name, int x, int y,
                                               std::optional<std::pair<int, int>> black = std::nullopt) {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      auto image = Screenshot(name);
-      if (image && image->At(x, y) != 0 && (!black || image->At(black->first, black->second) == 0)) return image;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return ScreenshotWhen(child, name, [&](const RgbImage& image) {
+      return image.At(x, y) != 0 && (!black || image.At(black->first, black->second) == 0);
+    });
+  }
+
+  // Whether the run goes on drawing: `pictures` screenshots more, each
+  // unlike the one before and not all black, while it runs. A key that
+  // reached the program would end the run after the frame in hand, and the
+  // window with it.
+  bool KeepsDrawing(ChildProcess& child, int pictures = 2) {
+    std::optional<RgbImage> last = Screenshot("drawing");
+    for (int more = 0; more < pictures; ++more) {
+      const auto next = ScreenshotWhen(child, "drawing", [&](const RgbImage& image) {
+        return (!last || image.pixels != last->pixels) &&
+               std::any_of(image.pixels.begin(), image.pixels.end(), [](std::uint32_t pixel) { return pixel != 0; });
+      });
+      if (!next) return false;
+      last = next;
     }
-    return std::nullopt;
+    return true;
+  }
+
+  // The program's frame that `window`'s 4:3 picture shows, once it shows one
+  // that `wanted` takes, while the run lasts.
+  template <typename Wanted>
+  std::optional<std::int32_t> WaitForFrame(ChildProcess& child, const XWindowInfo& window, Wanted&& wanted) {
+    const PictureRect picture = FitPicture(window.width, window.height);
+    std::optional<std::int32_t> shown;
+    const bool seen = child.RunsUntil([&] {
+      const auto image = Screenshot("frame");
+      shown = image ? MatchingFrame(SampleScreen(*image, window.x + picture.x, window.y + picture.y, picture.width,
+                                                 picture.height))
+                    : std::nullopt;
+      return shown && wanted(*shown);
+    });
+    return seen ? shown : std::nullopt;
   }
 
   testing::XvfbServer xvfb_;
@@ -135,11 +178,14 @@ TEST_F(WindowTest, ShowsTheScreenAt4By3AndEndsOnAKey) {
     int top;
     int pictureWidth;
     int pictureHeight;
+    // A point in the window that the picture at the view before left in
+    // the plane and this one leaves black, if any: there once it is drawn.
+    std::optional<std::pair<int, int>> black;
   };
   const View views[] = {
-      {"default", 960, 720, 0, 0, 960, 720},
-      {"wide", 1200, 720, 120, 0, 960, 720},
-      {"tall", 720, 840, 0, 150, 720, 540},
+      {"default", 960, 720, 0, 0, 960, 720, std::nullopt},
+      {"wide", 1200, 720, 120, 0, 960, 720, std::pair{120 + 96 - 1, 10}},  // just left of the band
+      {"tall", 720, 840, 0, 150, 720, 540, std::pair{360, 75}},            // the bar above
   };
   const std::vector<std::uint32_t> colours = ProgramColours();
   const std::set<std::uint32_t> palette(colours.begin(), colours.end());
@@ -155,11 +201,12 @@ TEST_F(WindowTest, ShowsTheScreenAt4By3AndEndsOnAKey) {
     ASSERT_TRUE(moved);
     ASSERT_EQ(moved->width, view.width);
     ASSERT_EQ(moved->height, view.height);
-    // Let a frame or two be drawn at the new size before looking.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const int left = moved->x + view.left;
     const int top = moved->y + view.top;
-    const auto image = ScreenshotWithPlane(view.name, left + view.pictureWidth / 2, top + view.pictureHeight / 10);
+    std::optional<std::pair<int, int>> black;
+    if (view.black) black = std::pair{moved->x + view.black->first, moved->y + view.black->second};
+    const auto image =
+        ScreenshotWithPlane(child, view.name, left + view.pictureWidth / 2, top + view.pictureHeight / 10, black);
     ASSERT_TRUE(image);
     ASSERT_LE(moved->x + moved->width, image->width);
     ASSERT_LE(moved->y + moved->height, image->height);
@@ -190,14 +237,19 @@ TEST_F(WindowTest, ShowsTheScreenAt4By3AndEndsOnAKey) {
     EXPECT_TRUE(counter) << "the plane area shows no frame of the program";
   }
 
-  // Neither a lone Shift nor the fullscreen hotkey is a keystroke.
-  ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", std::to_string(window->id)}).exitCode, 0);
+  // Neither a lone Shift nor the fullscreen hotkey is a keystroke: once the
+  // window has taken them (F11 hides the pointer over it), it goes on
+  // drawing.
+  const std::string id = std::to_string(window->id);
+  ASSERT_EQ(Tool({"xdotool", "mousemove", "--window", id, "100", "100"}).exitCode, 0);
+  ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", id}).exitCode, 0);
   ASSERT_EQ(Tool({"xdotool", "key", "shift", "ctrl", "alt", "F11"}).exitCode, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(child.Running());
+  ASSERT_TRUE(child.RunsUntil([&] { return testing::PointerHidden(xvfb_.Display()) == true; }))
+      << "the keys were not taken: " << child.Wait(1).err;
+  EXPECT_TRUE(KeepsDrawing(child)) << "the run ended on the keys: " << child.Wait(1).err;
 
   ASSERT_EQ(Tool({"xdotool", "key", "a"}).exitCode, 0);
-  const ProcessResult result = child.Wait(30);
+  const ProcessResult result = child.Wait();
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err.rfind("Generating map...\n", 0), 0u) << result.err;
@@ -208,27 +260,56 @@ TEST_F(WindowTest, ShowsTheScreenAt4By3AndEndsOnAKey) {
 }
 
 // The remastered picture that a window at (left, top), `width` x `height`
-// on the X screen shows: black outside the 4:3 picture's band (but for the
-// row the band's edge falls in); returns how many colours the band has.
-std::size_t RemasteredBandColours(const RgbImage& image, int left, int top, int width, int height) {
+// on the X screen shows: how many colours the 4:3 picture's band has, and
+// the first point outside it (but for the row the band's edge falls in)
+// that is not black, if any.
+struct RemasteredBand {
+  std::size_t colours = 0;
+  std::optional<std::pair<int, int>> notBlack;
+};
+
+RemasteredBand RemasteredBandIn(const RgbImage& image, int left, int top, int width, int height) {
   const PictureRect picture = FitPicture(width, height);
   const int bandLeft = left + picture.x;
   const int bandRight = bandLeft + picture.width;
   const int bandTop = top + picture.y;
   const int edge = bandTop + picture.height * kPresentedRows / kScreenHeight;
   std::set<std::uint32_t> band;
-  for (int y = top; y < top + height; ++y) {
-    for (int x = left; x < left + width; ++x) {
+  RemasteredBand found;
+  for (int y = top; y < top + height && !found.notBlack; ++y) {
+    for (int x = left; x < left + width && !found.notBlack; ++x) {
       const bool across = x >= bandLeft && x < bandRight;
       if (across && y >= bandTop && y < edge) {
         band.insert(image.At(x, y));
-      } else if (!across || y != edge) {
-        EXPECT_EQ(image.At(x, y), 0u) << "black at " << x << "," << y;
-        if (image.At(x, y) != 0) return band.size();
+      } else if ((!across || y != edge) && image.At(x, y) != 0) {
+        found.notBlack = std::pair{x, y};
       }
     }
   }
-  return band.size();
+  found.colours = band.size();
+  return found;
+}
+
+// Whether the band has the remastered view's many colours, black around.
+bool IsRemastered(const RemasteredBand& band) { return !band.notBlack && band.colours > 400; }
+
+// What a screenshot that should show the remastered picture shows instead.
+std::string Unlike(const RemasteredBand& band) {
+  std::string what = std::to_string(band.colours) + " colours in the band";
+  if (band.notBlack)
+    what += ", not black at " + std::to_string(band.notBlack->first) + "," + std::to_string(band.notBlack->second);
+  return what;
+}
+
+// The sampled screen's plane pixels that are not in the program's palette.
+int OutsidePalette(const std::vector<std::uint32_t>& screen, const std::set<std::uint32_t>& palette) {
+  int outside = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (InPlane(x, y)) outside += palette.contains(screen[static_cast<std::size_t>(y * kScreenWidth + x)]) ? 0 : 1;
+    }
+  }
+  return outside;
 }
 
 // The remastered view as the user sees it in a wide window: a band of many
@@ -250,7 +331,6 @@ TEST_F(WindowTest, RemasteredViewAndItsToggleKey) {
   ASSERT_TRUE(moved);
   ASSERT_EQ(moved->width, 1200);
   ASSERT_EQ(moved->height, 720);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   // The 4:3 picture is 960x720 at 120 across.
   const int left = moved->x + 120;
   const int top = moved->y;
@@ -259,61 +339,63 @@ TEST_F(WindowTest, RemasteredViewAndItsToggleKey) {
 
   const std::vector<std::uint32_t> colours = ProgramColours();
   const std::set<std::uint32_t> palette(colours.begin(), colours.end());
-  const auto checkRemastered = [&](const RgbImage& image) {
-    return RemasteredBandColours(image, moved->x, moved->y, moved->width, moved->height);
+  const auto band = [&](const RgbImage& image) {
+    return RemasteredBandIn(image, moved->x, moved->y, moved->width, moved->height);
+  };
+  const auto exactScreen = [&](const RgbImage& image) {
+    return SampleScreen(image, left, top, kPictureWidth, kPictureHeight);
+  };
+  const auto remasteredShown = [&](const std::string& name) {
+    return ScreenshotWhen(child, name, [&](const RgbImage& image) { return IsRemastered(band(image)); });
+  };
+  const auto exactShown = [&](const std::string& name) {
+    return ScreenshotWhen(child, name,
+                          [&](const RgbImage& image) { return OutsidePalette(exactScreen(image), palette) == 0; });
   };
   // Just left of the band: black at the new size, the plane at the old.
   const std::pair besideBand{left + kPictureWidth / 10 - 1, top + 10};
-  const auto remastered = ScreenshotWithPlane("remastered", left + kPictureWidth / 2, top + 10, besideBand);
+  const auto remastered = ScreenshotWithPlane(child, "remastered", left + kPictureWidth / 2, top + 10, besideBand);
   ASSERT_TRUE(remastered);
-  EXPECT_GT(checkRemastered(*remastered), 400u);
+  EXPECT_TRUE(IsRemastered(band(*remastered))) << Unlike(band(*remastered));
 
   ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", id}).exitCode, 0);
   ASSERT_EQ(Tool({"xdotool", "key", "F12"}).exitCode, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto line = child.WaitForErrLine("cloudplane: remastered picture at T ");
+  ASSERT_TRUE(line) << child.Wait(1).err;
   const std::vector<std::string> written = shots.Names();
   ASSERT_EQ(written.size(), 1u);
   EXPECT_TRUE(written[0].starts_with("cloudplane-") && written[0].ends_with(".png")) << written[0];
+  EXPECT_TRUE(line->ends_with(" written to " + shots / written[0])) << *line;
   const auto shot = testing::ReadRgbPng(shots / written[0]);
   ASSERT_TRUE(shot) << "F12 writes an RGB PNG in the remastered view";
   EXPECT_EQ(shot->width, 1200);
   EXPECT_EQ(shot->height, 720);
 
+  // F2 switches to the exact screen and back, with a modifier or without.
   ASSERT_EQ(Tool({"xdotool", "key", "F2"}).exitCode, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const auto exact = Screenshot("exact-after-f2");
-  ASSERT_TRUE(exact);
-  const std::vector<std::uint32_t> screen = SampleScreen(*exact, left, top, kPictureWidth, kPictureHeight);
-  int outsidePalette = 0;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      if (InPlane(x, y))
-        outsidePalette += palette.contains(screen[static_cast<std::size_t>(y * kScreenWidth + x)]) ? 0 : 1;
-    }
-  }
-  EXPECT_EQ(outsidePalette, 0) << "F2 shows the exact screen";
-  EXPECT_TRUE(MatchingFrame(screen)) << "the plane area shows no frame of the program";
+  const auto exact = exactShown("exact-after-f2");
+  ASSERT_TRUE(exact) << "F2 shows the exact screen";
+  EXPECT_TRUE(MatchingFrame(exactScreen(*exact))) << "the plane area shows no frame of the program";
 
   ASSERT_EQ(Tool({"xdotool", "key", "shift+F2"}).exitCode, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const auto again = Screenshot("remastered-again");
-  ASSERT_TRUE(again);
-  EXPECT_GT(checkRemastered(*again), 400u);
-  ASSERT_EQ(Tool({"xdotool", "key", "ctrl+F2", "alt+F2"}).exitCode, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(child.Running()) << "F2 never reaches the program";
+  EXPECT_TRUE(remasteredShown("remastered-again")) << "shift+F2 shows the remastered view again";
+  ASSERT_EQ(Tool({"xdotool", "key", "ctrl+F2"}).exitCode, 0);
+  EXPECT_TRUE(exactShown("exact-after-ctrl-f2")) << "ctrl+F2 shows the exact screen";
+  ASSERT_EQ(Tool({"xdotool", "key", "alt+F2"}).exitCode, 0);
+  EXPECT_TRUE(remasteredShown("remastered-after-alt-f2")) << "alt+F2 shows the remastered view";
+  EXPECT_TRUE(KeepsDrawing(child)) << "F2 reached the program: " << child.Wait(1).err;
 
   ASSERT_EQ(Tool({"xdotool", "key", "a"}).exitCode, 0);
-  const ProcessResult result = child.Wait(30);
+  const ProcessResult result = child.Wait();
   EXPECT_EQ(result.exitCode, 0) << result.err;
   const int frames = StatsFrames(result.err);
   EXPECT_GT(frames, 0) << result.err;
   EXPECT_LT(frames, kFrameCount / 2) << result.err;
   int pictures = 0;
   EXPECT_NE(result.err.find("cloudplane: remastered picture at T "), std::string::npos) << result.err;
-  const auto line = result.err.find(" remastered pictures shown, rendered in ");
-  ASSERT_NE(line, std::string::npos) << result.err;
-  pictures = std::stoi(result.err.substr(result.err.rfind('\n', line) + 1));
+  const auto shown = result.err.find(" remastered pictures shown, rendered in ");
+  ASSERT_NE(shown, std::string::npos) << result.err;
+  pictures = std::stoi(result.err.substr(result.err.rfind('\n', shown) + 1));
   EXPECT_GT(pictures, 10) << result.err;
 }
 
@@ -323,9 +405,11 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
   Start(child, {"--stats"});
   const auto window = WaitForWindow(child);
   ASSERT_TRUE(window) << child.Wait(1).err;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(
+      ScreenshotWithPlane(child, "before-close", window->x + window->width / 2, window->y + window->height / 10))
+      << child.Wait(1).err;
   ASSERT_TRUE(testing::RequestClose(xvfb_.Display(), window->id));
-  const ProcessResult result = child.Wait(30);
+  const ProcessResult result = child.Wait();
   EXPECT_EQ(result.exitCode, 0) << result.err;
   const int frames = StatsFrames(result.err);
   EXPECT_GT(frames, 0) << result.err;
@@ -348,7 +432,7 @@ TEST_F(WindowTest, StopSignalsEndTheRunWithTheirExitCodes) {
     Start(child, {"--stats", "--record", dir / c.recording});
     ASSERT_TRUE(WaitForWindow(child)) << child.Wait(1).err;
     child.Signal(c.signal);
-    const ProcessResult result = child.Wait(30);
+    const ProcessResult result = child.Wait();
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_FALSE(result.signalled);
     EXPECT_LT(StatsFrames(result.err), kFrameCount / 2) << result.err;
@@ -456,12 +540,9 @@ TEST(WindowPlaceTest, FitsSmallAndLargeScreens) {
     ChildProcess child;
     ASSERT_TRUE(child.Start(argv, {"DISPLAY=" + xvfb.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
     std::optional<XWindowInfo> window;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!window && child.Running() && std::chrono::steady_clock::now() < deadline) {
-      window = testing::FindWindow(xvfb.Display(), "cloudplane");
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(window) << child.Wait(1).err;
+    ASSERT_TRUE(child.RunsUntil([&] {
+      return (window = testing::FindWindow(xvfb.Display(), "cloudplane")).has_value();
+    })) << child.Wait(1).err;
     EXPECT_EQ(window->x, c.window.x);
     EXPECT_EQ(window->y, c.window.y);
     EXPECT_EQ(window->width, c.window.width);
@@ -472,7 +553,7 @@ TEST(WindowPlaceTest, FitsSmallAndLargeScreens) {
     EXPECT_EQ(shown->height, kWindowIconSide);
     EXPECT_EQ(shown->pixels, icon);
     ASSERT_TRUE(testing::RequestClose(xvfb.Display(), window->id));
-    const ProcessResult result = child.Wait(30);
+    const ProcessResult result = child.Wait();
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, c.err + "Generating map...\n");
   }
@@ -486,20 +567,19 @@ TEST_F(WindowTest, PointerHiddenOnlyInFullscreen) {
   const auto window = WaitForWindow(child);
   ASSERT_TRUE(window) << child.Wait(1).err;
   const std::string id = std::to_string(window->id);
+  const auto pointerHidden = [&](bool hidden) {
+    return child.RunsUntil([&] { return testing::PointerHidden(xvfb_.Display()) == hidden; });
+  };
   ASSERT_EQ(Tool({"xdotool", "mousemove", "--window", id, "100", "100"}).exitCode, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(testing::PointerHidden(xvfb_.Display()), true);
+  EXPECT_TRUE(pointerHidden(true)) << "fullscreen";
   ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", id}).exitCode, 0);
   ASSERT_EQ(Tool({"xdotool", "key", "F11"}).exitCode, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(Tool({"xdotool", "mousemove", "--window", id, "120", "120"}).exitCode, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(testing::PointerHidden(xvfb_.Display()), false);
+  EXPECT_TRUE(pointerHidden(false)) << "in a window";
   ASSERT_EQ(Tool({"xdotool", "key", "F11"}).exitCode, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(testing::PointerHidden(xvfb_.Display()), true);
+  EXPECT_TRUE(pointerHidden(true)) << "fullscreen again";
   ASSERT_TRUE(testing::RequestClose(xvfb_.Display(), window->id));
-  EXPECT_EQ(child.Wait(30).exitCode, 0);
+  EXPECT_EQ(child.Wait().exitCode, 0);
 }
 
 // Pause holds the flight on one frame; F12 writes that frame, as
@@ -514,44 +594,48 @@ TEST_F(WindowTest, PauseHoldsTheFlightAndF12WritesTheFrame) {
   ASSERT_TRUE(window) << child.Wait(1).err;
   const std::string id = std::to_string(window->id);
   ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", id}).exitCode, 0);
-  ASSERT_TRUE(ScreenshotWithPlane("before-pause", window->x + window->width / 2, window->y + window->height / 10));
-  ASSERT_EQ(Tool({"xdotool", "key", "Pause"}).exitCode, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(
+      ScreenshotWithPlane(child, "before-pause", window->x + window->width / 2, window->y + window->height / 10));
+  ASSERT_EQ(Tool({"xdotool", "key", "Pause", "F12"}).exitCode, 0);
 
-  // Held: the same frame a while apart.
-  const auto first = Screenshot("paused");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const auto second = Screenshot("still-paused");
-  ASSERT_TRUE(first && second);
-  const auto screen = SampleScreen(*first, window->x, window->y, window->width, window->height);
-  EXPECT_EQ(SampleScreen(*second, window->x, window->y, window->width, window->height), screen);
-  const auto held = MatchingFrame(screen);
-  ASSERT_TRUE(held) << "the window shows no frame of the program";
+  // The frame F12 wrote, and the window showing it.
+  const std::string framePrefix = "cloudplane: frame ";
+  const auto first = child.WaitForErrLine(framePrefix);
+  ASSERT_TRUE(first) << child.Wait(1).err;
+  const std::int32_t held = std::stoi(first->substr(framePrefix.size()));
+  const std::string name = "cloudplane-" + std::to_string(held) + ".png";
+  EXPECT_EQ(*first, framePrefix + std::to_string(held) + " written to " + dir / name);
+  const auto paused = WaitForFrame(child, *window, [&](std::int32_t frame) { return frame == held; });
+  ASSERT_TRUE(paused) << "the window does not show the frame F12 wrote";
+  const auto shown = Screenshot("paused");
+  ASSERT_TRUE(shown);
+  const auto screen = SampleScreen(*shown, window->x, window->y, window->width, window->height);
+  EXPECT_EQ(MatchingFrame(screen), held);
 
+  // Held: F12 again writes the same frame, and the window shows it still.
   ASSERT_EQ(Tool({"xdotool", "key", "F12"}).exitCode, 0);
-  const std::string name = "cloudplane-" + std::to_string(*held) + ".png";
-  // Written once its temporary has made way for it.
-  for (int attempt = 0; attempt < 100 && dir.Names() != std::vector<std::string>{name}; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const auto again = child.WaitForErrLine(framePrefix, 2);
+  ASSERT_TRUE(again) << child.Wait(1).err;
+  EXPECT_EQ(*again, *first) << "the flight went on while paused";
+  const auto still = Screenshot("still-paused");
+  ASSERT_TRUE(still);
+  EXPECT_EQ(SampleScreen(*still, window->x, window->y, window->width, window->height), screen);
+
+  // Written once its temporary has made way for it, as --screenshot writes it.
   EXPECT_EQ(dir.Names(), std::vector<std::string>{name});
   const ProcessResult headless = testing::RunProcess(
-      {CloudplaneBinary(), "--headless", "--screenshot", std::to_string(*held) + ":" + dir / "headless.png"});
+      {CloudplaneBinary(), "--headless", "--screenshot", std::to_string(held) + ":" + dir / "headless.png"});
   ASSERT_EQ(headless.exitCode, 0) << headless.err;
   EXPECT_EQ(testing::ReadFile(dir / name), testing::ReadFile(dir / "headless.png"));
 
   // The key that ends the pause is the window's: the flight goes on.
   ASSERT_EQ(Tool({"xdotool", "key", "a"}).exitCode, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(child.Running());
-  const auto resumed = Screenshot("resumed");
-  ASSERT_TRUE(resumed);
-  EXPECT_NE(SampleScreen(*resumed, window->x, window->y, window->width, window->height), screen);
+  EXPECT_TRUE(KeepsDrawing(child)) << "the flight did not go on: " << child.Wait(1).err;
 
   ASSERT_EQ(Tool({"xdotool", "key", "b"}).exitCode, 0);
-  const ProcessResult result = child.Wait(30);
+  const ProcessResult result = child.Wait();
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_NE(result.err.find("\ncloudplane: frame " + std::to_string(*held) + " written to " + dir / name + "\n"),
+  EXPECT_NE(result.err.find("\ncloudplane: frame " + std::to_string(held) + " written to " + dir / name + "\n"),
             std::string::npos)
       << result.err;
   EXPECT_LT(StatsFrames(result.err), kFrameCount) << result.err;
@@ -573,7 +657,7 @@ TEST(WindowScreenshotDirTest, ThatCannotBeWrittenIsOneLineAndExit1) {
     SCOPED_TRACE(c.path);
     ChildProcess child;
     ASSERT_TRUE(child.Start({CloudplaneBinary(), "--screenshot-dir", c.path}, {"DISPLAY"}));
-    const ProcessResult result = child.Wait(30);
+    const ProcessResult result = child.Wait();
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "cloudplane: cannot write " + c.path + ": " + c.reason + "\n");
   }
@@ -588,16 +672,14 @@ TEST_F(WindowTest, LoopRunsUntilAKey) {
   Start(child, {"--loop", "--fps", "max", "--stats", "--screenshot", "1551:" + dir / "last.png"});
   const auto window = WaitForWindow(child);
   ASSERT_TRUE(window) << child.Wait(1).err;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (dir.Names() != std::vector<std::string>{"last.png"} && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_EQ(dir.Names(), std::vector<std::string>{"last.png"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(child.RunsUntil([&] { return dir.Names() == std::vector<std::string>{"last.png"}; }))
+      << child.Wait(1).err;
+  // The next pass under way: a frame of its first half shown.
+  EXPECT_TRUE(WaitForFrame(child, *window, [](std::int32_t frame) { return frame < 0; })) << child.Wait(1).err;
   EXPECT_TRUE(testing::FindWindow(xvfb_.Display(), "cloudplane")) << "the window stays between passes";
   ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", std::to_string(window->id)}).exitCode, 0);
   ASSERT_EQ(Tool({"xdotool", "key", "a"}).exitCode, 0);
-  const ProcessResult result = child.Wait(30);
+  const ProcessResult result = child.Wait();
   EXPECT_EQ(result.exitCode, 0) << result.err;
   int pass = 0;
   int frame = 0;
@@ -610,8 +692,8 @@ TEST_F(WindowTest, LoopRunsUntilAKey) {
 }
 
 // --loop in the remastered view: its pictures start again with the flight.
-// F12 a moment into the second pass names the picture shown after its
-// moment, which is early in the flight again, not the first pass's 1551.
+// F12 in a later pass names the picture shown after its moment, which is
+// early in the flight again, not the first pass's 1551 nor beyond.
 TEST_F(WindowTest, RemasteredViewLoopsWithTheFlight) {
   testing::TempDir dir;
   ChildProcess child;
@@ -619,26 +701,32 @@ TEST_F(WindowTest, RemasteredViewLoopsWithTheFlight) {
                 "1551:" + dir / "last.png"});
   const auto window = WaitForWindow(child);
   ASSERT_TRUE(window) << child.Wait(1).err;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (dir.Names() != std::vector<std::string>{"last.png"} && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_EQ(dir.Names(), std::vector<std::string>{"last.png"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(child.RunsUntil([&] { return dir.Names() == std::vector<std::string>{"last.png"}; }))
+      << child.Wait(1).err;
   ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", std::to_string(window->id)}).exitCode, 0);
-  ASSERT_EQ(Tool({"xdotool", "key", "F12"}).exitCode, 0);
-  // The picture's file, once it has its name (its temporary starts with a dot).
-  std::vector<std::string> names;
-  while (((names = dir.Names()).size() != 2 || names[0].starts_with(".")) &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_EQ(names.size(), 2u);
-  double moment = 0;
-  ASSERT_EQ(std::sscanf(names[0].c_str(), "cloudplane-%lf.png", &moment), 1) << names[0];
-  EXPECT_LT(moment, 0) << "the second pass's picture";
+  // F12, once the first pass has ended, until a picture is named whose
+  // moment lies in the first half of the flight (only the end of the first
+  // pass may still be shown at first; a clock that ran on, or stayed at
+  // 1551, never names one).
+  const std::string prefix = "cloudplane: remastered picture at T ";
+  int pressed = 0;
+  double moment = kLastFrame;
+  std::string line;
+  ASSERT_TRUE(child.RunsUntil([&] {
+    if (Tool({"xdotool", "key", "F12"}).exitCode != 0) return false;
+    const auto written = child.WaitForErrLine(prefix, ++pressed);
+    if (!written || std::sscanf(written->c_str() + prefix.size(), "%lf", &moment) != 1) return false;
+    line = *written;
+    return moment < 0;
+  })) << "the last picture named: "
+      << line << "\n"
+      << child.Wait(1).err;
+  char name[64];
+  std::snprintf(name, sizeof name, "cloudplane-%.2f.png", moment);
+  EXPECT_TRUE(line.ends_with(" written to " + dir / name)) << line;
+  EXPECT_GE(testing::FileSize(dir / name), 0) << "no " << name;
   ASSERT_EQ(Tool({"xdotool", "key", "a"}).exitCode, 0);
-  const ProcessResult result = child.Wait(30);
+  const ProcessResult result = child.Wait();
   EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 
@@ -672,21 +760,23 @@ void ExpectPictureIn(const RgbImage& image, int left, int top, int width, int he
 // each of the ways X screensavers are started: the plane fills that window at
 // 4:3, in either view, follows a resize, and SIGTERM ends the run with 0 and
 // nothing on stderr (no X error), also when the caller has destroyed the
-// window first.
+// window first; a window destroyed and no signal ends the run the same way
+// once the run has seen it go.
 TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
+  enum class Then : std::uint8_t { kResize, kDestroyAndSignal, kDestroy };
   struct Case {
     const char* name;
     std::vector<std::string> args;  // WINDOW: the window's id
     bool variable;                  // the id in XSCREENSAVER_WINDOW
-    bool destroyFirst;
+    Then then;
     bool remaster = false;
   };
   const Case kCases[] = {
-      {"--window-id, resized", {"--window-id", "WINDOW"}, false, false},
-      {"-window-id, destroyed", {"-window-id", "WINDOW"}, false, true},
-      {"-root", {"-root", "--fps", "500"}, true, false},
-      {"--root", {"--root"}, true, true},
-      {"--root, remastered, resized", {"--root", "--view", "remaster"}, true, false, true},
+      {"--window-id, resized", {"--window-id", "WINDOW"}, false, Then::kResize},
+      {"-window-id, destroyed", {"-window-id", "WINDOW"}, false, Then::kDestroyAndSignal},
+      {"-root", {"-root", "--fps", "500"}, true, Then::kResize},
+      {"--root, destroyed, no signal", {"--root"}, true, Then::kDestroy},
+      {"--root, remastered, resized", {"--root", "--view", "remaster"}, true, Then::kResize, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -703,32 +793,41 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
     ASSERT_TRUE(child.Start(args, {"DISPLAY=" + xvfb_.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
                                    c.variable ? std::string("XSCREENSAVER_WINDOW=") + id : "XSCREENSAVER_WINDOW"}));
 
-    // The exact screen, or the remastered band of many colours.
+    // The exact screen, or the remastered band of many colours, once the
+    // picture at `width` is drawn: the plane at its middle and, just left of
+    // its band, black (the plane there while the picture before shows).
+    const auto shown = [&](const std::string& name, int width) {
+      const int left = 100 + (width - 640) / 2;
+      return ScreenshotWhen(child, name, [&](const RgbImage& image) {
+        if (c.remaster) return IsRemastered(RemasteredBandIn(image, 100, 50, width, 480));
+        return image.At(left + 320, 60) != 0 && (width == 640 || image.At(left + 640 / 10 - 1, 60) == 0);
+      });
+    };
     const auto expectPicture = [&c](const RgbImage& image, int width) {
       if (c.remaster) {
-        EXPECT_GT(RemasteredBandColours(image, 100, 50, width, 480), 400u);
+        const RemasteredBand band = RemasteredBandIn(image, 100, 50, width, 480);
+        EXPECT_TRUE(IsRemastered(band)) << Unlike(band);
       } else {
         ExpectPictureIn(image, 100, 50, width, 480);
       }
     };
-    const auto image = ScreenshotWithPlane(c.name, 100 + 320, 60);
+    const auto image = shown(c.name, 640);
     ASSERT_TRUE(image) << child.Wait(1).err;
     expectPicture(*image, 640);
-    if (c.destroyFirst) {
-      client.Destroy();
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    } else {
+    if (c.then == Then::kResize) {
       // Wider: the picture stands pillarboxed in the middle.
       client.Resize(960, 480);
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      // Just left of the band: black when pillarboxed, the plane before.
-      const std::pair besideBand{100 + 160 + 640 / 10 - 1, 60};
-      const auto wide = ScreenshotWithPlane(std::string(c.name) + "-wide", 100 + 160 + 320, 60, besideBand);
+      const auto wide = shown(std::string(c.name) + "-wide", 960);
       ASSERT_TRUE(wide) << child.Wait(1).err;
       expectPicture(*wide, 960);
+    } else {
+      client.Destroy();
+    }
+    if (c.then == Then::kDestroy) {
+      EXPECT_TRUE(testing::Eventually([&] { return !child.Running(); })) << "the run never saw its window go";
     }
     child.Signal(SIGTERM);
-    const ProcessResult result = child.Wait(30);
+    const ProcessResult result = child.Wait();
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_FALSE(result.signalled);
     EXPECT_EQ(result.err, "");
@@ -741,11 +840,11 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
 TEST_F(WindowTest, ScreensaverTargets) {
   ChildProcess root;
   ASSERT_TRUE(root.Start({CloudplaneBinary(), "--root"}, {"DISPLAY=" + xvfb_.Display(), "XSCREENSAVER_WINDOW"}));
-  const auto image = ScreenshotWithPlane("root", testing::kXvfbWidth / 2, 80);
+  const auto image = ScreenshotWithPlane(root, "root", testing::kXvfbWidth / 2, 80);
   ASSERT_TRUE(image) << root.Wait(1).err;
   ExpectPictureIn(*image, 0, 0, testing::kXvfbWidth, testing::kXvfbHeight);
   root.Signal(SIGTERM);
-  const ProcessResult ended = root.Wait(30);
+  const ProcessResult ended = root.Wait();
   EXPECT_EQ(ended.exitCode, 0) << ended.err;
   EXPECT_EQ(ended.err, "");
 
@@ -774,7 +873,7 @@ TEST_F(WindowTest, ScreensaverTargets) {
     ASSERT_TRUE(child.Start(
         args, {"DISPLAY=" + xvfb_.Display(),
                c.variable != nullptr ? std::string("XSCREENSAVER_WINDOW=") + c.variable : "XSCREENSAVER_WINDOW"}));
-    const ProcessResult result = child.Wait(30);
+    const ProcessResult result = child.Wait();
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(result.err, c.line);
   }
@@ -790,9 +889,14 @@ TEST_F(WindowTest, StopSignalWhileWaitingForAFifoReader) {
   ChildProcess child;
   Start(child, {"--record", dir / "video.rgb"});
   ASSERT_TRUE(WaitForWindowOpened(child)) << child.Wait(1).err;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The wait: the emulation thread asleep in poll between tries to open it
+  // (the window's own thread, the first, waits for its events in poll too).
+  ASSERT_TRUE(child.RunsUntil([&] {
+    const std::vector<pid_t> inPoll = child.ThreadsInPoll();
+    return std::any_of(inPoll.begin(), inPoll.end(), [&](pid_t thread) { return thread != child.Pid(); });
+  })) << child.Wait(1).err;
   child.Signal(SIGINT);
-  const ProcessResult result = child.Wait(5);
+  const ProcessResult result = child.Wait();
   EXPECT_FALSE(result.timedOut) << "still waiting for a reader";
   EXPECT_EQ(result.exitCode, 130) << result.err;
   EXPECT_EQ(result.err, "");
@@ -809,7 +913,7 @@ TEST_F(WindowTest, LostDisplayIsOneLineAndLeavesNothing) {
   ASSERT_EQ(dir.Names().size(), 2u);
   const std::string display = xvfb_.Display();
   xvfb_.Stop();
-  const ProcessResult result = child.Wait(30);
+  const ProcessResult result = child.Wait();
   EXPECT_FALSE(result.signalled) << result.err;
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "Generating map...\ncloudplane: lost the connection to display " + display + "\n");
@@ -825,19 +929,23 @@ TEST_F(WindowTest, WindowTooLargeToDrawIsShrunk) {
   const auto window = WaitForWindow(child);
   ASSERT_TRUE(window) << child.Wait(1).err;
   ASSERT_EQ(Tool({"xdotool", "windowsize", std::to_string(window->id), "32767", "32767"}).exitCode, 0);
-  std::optional<XWindowInfo> resized;
-  for (int attempt = 0; attempt < 50 && child.Running(); ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    resized = testing::FindWindow(xvfb_.Display(), "cloudplane");
-    if (resized && resized->width <= testing::kXvfbWidth && resized->height <= testing::kXvfbHeight) break;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a few pictures at the new size
+  const auto resized = WaitForWindow(child, [](const XWindowInfo& shown) {
+    return shown.width <= testing::kXvfbWidth && shown.height <= testing::kXvfbHeight;
+  });
+  ASSERT_TRUE(resized) << "not shrunk to the screen: " << child.Wait(1).err;
+  // A picture drawn at the new size: the plane in its band and, just left
+  // of it, black (the plane there in the picture at the old size).
+  const PictureRect picture = FitPicture(resized->width, resized->height);
+  const int left = resized->x + picture.x;
+  const int top = resized->y + picture.y + 10;
+  ASSERT_LT(left + picture.width / 2, testing::kXvfbWidth);
+  ASSERT_LT(top, testing::kXvfbHeight);
+  EXPECT_TRUE(ScreenshotWithPlane(child, "shrunk", left + picture.width / 2, top,
+                                  std::pair{left + picture.width / 10 - 1, top}))
+      << "no picture at the new size: " << child.Wait(1).err;
   ASSERT_TRUE(child.Running()) << child.Wait(1).err;
-  ASSERT_TRUE(resized);
-  EXPECT_LE(resized->width, testing::kXvfbWidth);
-  EXPECT_LE(resized->height, testing::kXvfbHeight);
   child.Signal(SIGTERM);
-  EXPECT_EQ(child.Wait(30).exitCode, 143);
+  EXPECT_EQ(child.Wait().exitCode, 143);
 }
 
 // As a user of its own with room for N threads: the emulation thread and
@@ -858,16 +966,11 @@ TEST_F(WindowTest, ThreadsRefusedByAProcessLimit) {
                          testing::AsFreshUser(user, {"/usr/bin/taskset", "-c", testing::TwoProcessors(),
                                                      CloudplaneBinary(), "--record", dir / "run.gif"})),
         {"DISPLAY=" + xvfb_.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"}));
-    // Running once its recording is open and a moment after; else it has
-    // ended by itself.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (child.Running() && dir.Names().empty() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (child.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ran = child.Running();
+    // Running once its window shows the first frame, after every thread and
+    // the recording have started; else it has ended by itself.
+    ran = child.RunsUntil([&] { return !dir.Names().empty() && testing::FindWindow(xvfb_.Display(), "cloudplane"); });
     if (ran) child.Signal(SIGTERM);
-    const ProcessResult result = child.Wait(30);
+    const ProcessResult result = child.Wait();
     ASSERT_FALSE(result.timedOut) << "hung";
     ASSERT_FALSE(result.signalled) << "killed by signal " << result.exitCode - 128 << ": " << result.err;
     if (ran) {
@@ -915,7 +1018,7 @@ TEST(WindowNoDisplayTest, PrintsOneLineAndExits1) {
     SCOPED_TRACE(c.environment[0]);
     ChildProcess child;
     ASSERT_TRUE(child.Start({CloudplaneBinary()}, c.environment));
-    const ProcessResult result = child.Wait(60);
+    const ProcessResult result = child.Wait();
     EXPECT_EQ(result.exitCode, 1);
     // One line: the reason between the two fixed parts.
     ASSERT_GT(result.err.size(), head.size() + tail.size()) << result.err;
@@ -936,7 +1039,7 @@ TEST(WindowModuleTest, LoadedOnlyForAWindowAndMissedInOneLine) {
   ASSERT_EQ(std::system(("cp '" + CloudplaneBinary() + "' '" + alone + "'").c_str()), 0);
   ChildProcess child;
   ASSERT_TRUE(child.Start({alone}, {"DISPLAY=:0"}));
-  const ProcessResult missing = child.Wait(60);
+  const ProcessResult missing = child.Wait();
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_TRUE(missing.err.starts_with("cloudplane: cannot open a window: cannot find cloudplane-window.so"))
       << missing.err;
@@ -945,7 +1048,7 @@ TEST(WindowModuleTest, LoadedOnlyForAWindowAndMissedInOneLine) {
 
   ChildProcess headless;
   ASSERT_TRUE(headless.Start({CloudplaneBinary(), "--headless"}, {"LD_DEBUG=libs"}));
-  const ProcessResult run = headless.Wait(60);
+  const ProcessResult run = headless.Wait();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.err.find("Generating map..."), std::string::npos);
   EXPECT_NE(run.err.find("libc.so"), std::string::npos) << "the loader's trace is there";

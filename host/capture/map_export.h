@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/capture/atomic_file.h"
 #include "host/capture/capture.h"
+#include "host/platform/atomic_file.h"
 #include "machine/virtual_pc.h"
 
 namespace cloudplane {

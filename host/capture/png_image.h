@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/capture/atomic_file.h"
+#include "host/platform/atomic_file.h"
 #include "machine/virtual_pc.h"
 #include "screen/dac_colours.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "host/process/terminal.h"
+#include "host/platform/terminal.h"
 
 namespace cloudplane {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/atomic_file.h"
 #include "host/capture/recorder.h"
+#include "host/platform/atomic_file.h"
 #include "screen/frame_tracker.h"
 
 namespace cloudplane {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/atomic_file.h"
 #include "host/capture/capture.h"
+#include "host/platform/atomic_file.h"
 #include "host/process/options.h"
 #include "remaster/remaster_scene.h"
 #include "remaster/remaster_workers.h"

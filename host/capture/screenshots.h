@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/atomic_file.h"
 #include "host/capture/capture.h"
+#include "host/platform/atomic_file.h"
 #include "host/process/options.h"
 #include "machine/virtual_pc.h"
 #include "screen/frame_tracker.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <optional>
 
-#include "host/headless/stdin_keyboard.h"
-#include "host/process/signals.h"
+#include "host/platform/signals.h"
+#include "host/platform/stdin_keyboard.h"
 #include "host/process/steady_clock.h"
 #include "host/session.h"
 #include "machine/virtual_pc.h"

@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "driver/demo.h"
+#include "host/platform/same_path.h"
 #include "host/process/exit_codes.h"
 #include "host/process/option_list.h"
 #include "host/process/option_table.h"
 #include "host/process/option_values.h"
-#include "host/process/same_path.h"
 #include "machine/virtual_pc.h"
 #include "screen/presentation.h"
 

@@ -1,6 +1,6 @@
 #include "host/process/steady_clock.h"
 
-#include "host/process/signals.h"
+#include "host/platform/signals.h"
 
 namespace cloudplane {
 

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "host/process/cores.h"
-#include "host/process/errors.h"
+#include "host/platform/cores.h"
+#include "host/platform/errors.h"
+#include "host/platform/signals.h"
 #include "host/process/exit_codes.h"
-#include "host/process/signals.h"
 #include "host/process/steady_clock.h"
 #include "host/process/thread_group.h"
 #include "host/session.h"

@@ -2,7 +2,7 @@
 // (termios, SIGWINCH, a terminal device to write to without blocking), which
 // the Windows build doesn't have; a run that asks for it is told so in one
 // line.
-#include "host/process/errors.h"
+#include "host/platform/errors.h"
 #include "host/process/exit_codes.h"
 #include "host/terminal/terminal_host.h"
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cerrno>
 
-#include "host/process/terminal_modes.h"
+#include "host/platform/terminal_modes.h"
 #include "host/terminal/terminal_output.h"
 
 namespace cloudplane {

@@ -3,7 +3,7 @@
 //
 // While it exists, a terminal on standard input of which this is the
 // foreground job is in non-canonical, no-echo input (EnterKeyboardModes,
-// host/process/terminal_modes.h, which also gives the modes back at a crash
+// host/platform/terminal_modes.h, which also gives the modes back at a crash
 // and at Ctrl+Z), so a key arrives at once and leaves no trace on the
 // picture; Ctrl+C and the other signal keys still signal. TakeKeys() reads
 // every byte waiting (a key, or the several bytes of one such as an arrow)

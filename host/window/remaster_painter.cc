@@ -4,10 +4,10 @@
 #include <chrono>
 #include <utility>
 
-#include "host/capture/atomic_file.h"
 #include "host/capture/png_image.h"
-#include "host/process/cores.h"
-#include "host/process/errors.h"
+#include "host/platform/atomic_file.h"
+#include "host/platform/cores.h"
+#include "host/platform/errors.h"
 #include "host/process/thread_group.h"
 #include "screen/remaster_view.h"
 

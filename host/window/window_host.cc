@@ -12,12 +12,12 @@
 #include <optional>
 #include <string>
 
-#include "host/capture/atomic_file.h"
 #include "host/capture/screenshots.h"
-#include "host/process/errors.h"
+#include "host/platform/atomic_file.h"
+#include "host/platform/errors.h"
+#include "host/platform/folder_check.h"
+#include "host/platform/signals.h"
 #include "host/process/exit_codes.h"
-#include "host/process/folder_check.h"
-#include "host/process/signals.h"
 #include "host/process/steady_clock.h"
 #include "host/process/thread.h"
 #include "host/session.h"

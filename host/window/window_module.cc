@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "host/process/module.h"
+#include "host/platform/module.h"
 
 namespace cloudplane {
 

@@ -3,13 +3,11 @@
 // it on, instead of DOSBox drawing on the terminal.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/dos/dosbox_run.h"
@@ -94,17 +92,15 @@ TEST_F(DosBoxWindowTest, TheWindowIs4By3WithThePlaneInItsBandAndAKeyEndsTheFligh
   std::map<std::string, int> window;
   std::optional<RgbImage> screen;
   const auto At = [&](int x, int y) { return screen->At(window["X"] + x, window["Y"] + y); };
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  ASSERT_TRUE(dosbox.RunsUntil([&] {
     window = ShellValues(tool({"xdotool", "getwindowgeometry", "--shell", id}).out);
-    if (window["WIDTH"] == 960 && window["HEIGHT"] == 720) {
-      const std::string path = dumps / "screen.xwd";
-      if (tool({"xwd", "-root", "-silent", "-out", path}).exitCode == 0) screen = ReadXwd(path);
-      if (screen && At(480, 10) != 0) break;
-    }
     screen.reset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(screen) << "no 960x720 window with the plane: " << window["WIDTH"] << "x" << window["HEIGHT"];
+    if (window["WIDTH"] != 960 || window["HEIGHT"] != 720) return false;
+    const std::string path = dumps / "screen.xwd";
+    if (tool({"xwd", "-root", "-silent", "-out", path}).exitCode == 0) screen = ReadXwd(path);
+    return screen && At(480, 10) != 0;
+  })) << "no 960x720 window with the plane: "
+      << window["WIDTH"] << "x" << window["HEIGHT"];
 
   // 96 rows of 200 stretched to 720 lines end at line 345 or 346 (without
   // the aspect correction, at 288 in a 960x600 window); the band starts 32
@@ -119,7 +115,7 @@ TEST_F(DosBoxWindowTest, TheWindowIs4By3WithThePlaneInItsBandAndAKeyEndsTheFligh
 
   ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", id}).exitCode, 0);
   ASSERT_EQ(tool({"xdotool", "key", "x"}).exitCode, 0);
-  const ProcessResult end = dosbox.Wait(30);
+  const ProcessResult end = dosbox.Wait();
   ASSERT_FALSE(end.timedOut) << "the key did not end the flight";
   EXPECT_EQ(end.exitCode, 0);
   EXPECT_EQ(end.err, "");

@@ -7,10 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <sstream>
+
+#include "tests/support/threads_in_poll.h"
 
 namespace cloudplane::testing {
 namespace {
@@ -98,16 +99,13 @@ void ChildProcess::Signal(int signal) {
 
 ProcessResult ChildProcess::Wait(double timeoutSeconds) {
   ProcessResult result;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  while (Running()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      result.timedOut = true;
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status_, 0);
-      exited_ = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto deadline =
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+  if (!Eventually(deadline, [this] { return !Running(); })) {
+    result.timedOut = true;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+    exited_ = true;
   }
   if (pid_ <= 0) return result;
   result.exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
@@ -116,5 +114,26 @@ ProcessResult ChildProcess::Wait(double timeoutSeconds) {
   result.err = ReadFile(errPath_);
   return result;
 }
+
+std::string ChildProcess::ErrSoFar() const { return errPath_.empty() ? std::string() : ReadFile(errPath_); }
+
+std::optional<std::string> ChildProcess::WaitForErrLine(const std::string& start, int nth) {
+  std::optional<std::string> found;
+  RunsUntil([&] {
+    std::istringstream err(ErrSoFar());
+    int seen = 0;
+    // A last line without its newline is still being written.
+    for (std::string line; std::getline(err, line) && !err.eof();) {
+      if (line.starts_with(start) && ++seen == nth) {
+        found = line;
+        return true;
+      }
+    }
+    return false;
+  });
+  return found;
+}
+
+std::vector<pid_t> ChildProcess::ThreadsInPoll() const { return testing::ThreadsInPoll(pid_); }
 
 }  // namespace cloudplane::testing

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "tests/support/eventually.h"
 #include "tests/support/process.h"
 
 namespace cloudplane::testing {
@@ -22,11 +23,13 @@ TmuxServer::TmuxServer() : socket_(NewSocketName()) {}
 
 TmuxServer::~TmuxServer() { Run({"kill-server"}); }
 
-bool TmuxServer::Available() { return RunProcess({"/usr/bin/env", "tmux", "-V"}, std::nullopt, 30).exitCode == 0; }
+bool TmuxServer::Available() {
+  return RunProcess({"/usr/bin/env", "tmux", "-V"}, std::nullopt, kDeadlineSeconds).exitCode == 0;
+}
 
 std::string TmuxServer::Run(std::vector<std::string> arguments, bool* ok) const {
   arguments.insert(arguments.begin(), {"/usr/bin/env", "tmux", "-L", socket_, "-f", "/dev/null"});
-  const ProcessResult result = RunProcess(arguments, std::nullopt, 30);
+  const ProcessResult result = RunProcess(arguments, std::nullopt, kDeadlineSeconds);
   if (ok != nullptr) *ok = result.exitCode == 0;
   return result.out;
 }

@@ -11,7 +11,14 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/eventually.h"
+
 namespace cloudplane::testing {
+namespace {
+
+constexpr int kDeadlineMilliseconds = static_cast<int>(std::chrono::milliseconds(kDeadline).count());
+
+}  // namespace
 
 bool XvfbServer::Start(std::string& error, int width, int height) {
   int ready[2];
@@ -45,7 +52,8 @@ bool XvfbServer::Start(std::string& error, int width, int height) {
   char number[32] = {};
   std::size_t length = 0;
   pollfd fd{ready[0], POLLIN, 0};
-  while (std::memchr(number, '\n', length) == nullptr && length + 1 < sizeof number && poll(&fd, 1, 20000) > 0) {
+  while (std::memchr(number, '\n', length) == nullptr && length + 1 < sizeof number &&
+         poll(&fd, 1, kDeadlineMilliseconds) > 0) {
     const ssize_t n = read(ready[0], number + length, sizeof number - 1 - length);
     if (n <= 0) break;
     length += static_cast<std::size_t>(n);

@@ -10,13 +10,12 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver/demo.h"
@@ -25,6 +24,7 @@
 #include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/error_report.h"
+#include "tests/support/eventually.h"
 #include "tests/support/process.h"
 #include "tests/support/stats_line.h"
 #include "tests/support/window_picture.h"
@@ -91,7 +91,7 @@ class WineEnvironment final : public ::testing::Environment {
   }
   void TearDown() override {
     if (WindowsExe().empty()) return;
-    RunProcess({Setting("CLOUDPLANE_WINESERVER", "wineserver"), "-k"}, std::nullopt, 30);
+    RunProcess({Setting("CLOUDPLANE_WINESERVER", "wineserver"), "-k"}, std::nullopt, testing::kDeadlineSeconds);
     xvfb_.Stop();
   }
 
@@ -291,17 +291,16 @@ TEST_F(WineTest, InterruptedRunLeavesNoFile) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(sigabbrev_np(c.signal));
     TempDir dir;
+    TempDir shots;
     ChildProcess child;
-    ASSERT_TRUE(child.Start(OnWine({"--headless", "--fps", "70", "--stats", "--record", dir / "run.gif"})));
-    // The recording's temporary shows that the run has begun.
-    const auto begun = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (dir.Names().empty() && child.Running() && std::chrono::steady_clock::now() < begun) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(child.Start(OnWine({"--headless", "--fps", "70", "--stats", "--record", dir / "run.gif", "--screenshot",
+                                    "-1497:" + shots / "third.png"})));
+    // The screenshot of the third frame shows that the run is well under
+    // way, its recording's temporary open.
+    ASSERT_TRUE(child.RunsUntil([&] { return testing::FileSize(shots / "third.png") >= 0; })) << child.Wait(1).err;
     ASSERT_EQ(dir.Names().size(), 1u);
     child.Signal(c.signal);
-    const ProcessResult result = child.Wait(30);
+    const ProcessResult result = child.Wait();
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_EQ(result.signalled, c.signalled);
     if (!c.signalled) {
@@ -309,24 +308,22 @@ TEST_F(WineTest, InterruptedRunLeavesNoFile) {
       EXPECT_LT(testing::StatsFrames(result.err), kFrameCount / 2) << result.err;
     }
     // The Wine server closes a killed process's handles soon after.
-    const auto closed = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!dir.Names().empty() && std::chrono::steady_clock::now() < closed) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(dir.Names().empty());
+    EXPECT_TRUE(testing::Eventually([&] { return dir.Names().empty(); }));
   }
 }
 
-// A key typed on the console ends a paced run after its frame.
+// A key typed on the console ends a paced run after its frame (typed once
+// the run is under way: its third frame's screenshot written).
 TEST_F(WineTest, KeyOnTheConsoleEndsTheRun) {
+  TempDir shots;
   ChildProcess child;
   const int terminal = child.OpenTerminal();
   ASSERT_GE(terminal, 0);
-  ASSERT_TRUE(child.Start(OnWine({"--headless", "--fps", "70", "--stats"})));
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  ASSERT_TRUE(child.Running());
+  ASSERT_TRUE(
+      child.Start(OnWine({"--headless", "--fps", "70", "--stats", "--screenshot", "-1497:" + shots / "third.png"})));
+  ASSERT_TRUE(child.RunsUntil([&] { return testing::FileSize(shots / "third.png") >= 0; })) << child.Wait(1).err;
   ASSERT_EQ(write(terminal, "x", 1), 1);
-  const ProcessResult result = child.Wait(30);
+  const ProcessResult result = child.Wait();
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_GT(testing::StatsFrames(result.err), 1) << result.err;
   EXPECT_LT(testing::StatsFrames(result.err), kFrameCount / 2) << result.err;
@@ -359,18 +356,14 @@ TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
   ChildProcess child;
   ASSERT_TRUE(child.Start(OnWine({"--stats", "--screenshot-dir", shots.path()})));
   std::optional<testing::XWindowInfo> window;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!window && child.Running() && std::chrono::steady_clock::now() < deadline) {
-    window = testing::FindWindow(display, "cloudplane");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(window) << child.Wait(1).err;
+  ASSERT_TRUE(child.RunsUntil([&] { return (window = testing::FindWindow(display, "cloudplane")).has_value(); }))
+      << child.Wait(1).err;
   EXPECT_EQ(window->width, 960);
   EXPECT_EQ(window->height, 720);
 
   const auto tool = [&display](std::vector<std::string> argv) {
     argv.insert(argv.begin(), {"/usr/bin/env", "DISPLAY=" + display});
-    return RunProcess(argv, std::nullopt, 30).exitCode;
+    return RunProcess(argv, std::nullopt, testing::kDeadlineSeconds).exitCode;
   };
   const std::vector<std::uint32_t> colours = testing::ProgramColours();
   const std::set<std::uint32_t> palette(colours.begin(), colours.end());
@@ -392,19 +385,15 @@ TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
       ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", std::to_string(window->id)}), 0);
       ASSERT_EQ(tool({"xdotool", "key", "F11"}), 0);
     }
-    // A screenshot once the plane is drawn where this view puts it.
+    // A screenshot once the plane is drawn where this view puts it (and,
+    // fullscreen, the bar above it is black).
     std::optional<testing::RgbImage> image;
     const std::string path = grabs / (std::string(view.name) + ".xwd");
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (tool({"xwd", "-root", "-silent", "-out", path}) != 0) continue;
-      image = testing::ReadXwd(path);
-      if (image && image->At(view.left + view.width / 2, view.top + view.height / 10) != 0 &&
-          (view.top == 0 || image->At(view.width / 2, view.top - 1) == 0)) {
-        break;
-      }
-    }
-    ASSERT_TRUE(image);
+    ASSERT_TRUE(child.RunsUntil([&] {
+      image = tool({"xwd", "-root", "-silent", "-out", path}) == 0 ? testing::ReadXwd(path) : std::nullopt;
+      return image && image->At(view.left + view.width / 2, view.top + view.height / 10) != 0 &&
+             (view.top == 0 || image->At(view.width / 2, view.top - 1) == 0);
+    })) << child.Wait(1).err;
     // The letterbox bars of the whole screen are black.
     if (view.width == testing::kXvfbWidth) {
       for (int y = 0; y < testing::kXvfbHeight; y += 5) {
@@ -432,11 +421,10 @@ TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
   // Alt+Enter toggles back to the window, and neither key reached the program.
   ASSERT_EQ(tool({"xdotool", "key", "alt+Return"}), 0);
   std::optional<testing::XWindowInfo> windowed;
-  for (int attempt = 0; attempt < 100 && !(windowed && windowed->width == 960); ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(child.RunsUntil([&] {
     windowed = testing::FindWindow(display, "cloudplane");
-  }
-  ASSERT_TRUE(windowed);
+    return windowed && windowed->width == 960;
+  })) << child.Wait(1).err;
   EXPECT_EQ(windowed->width, 960);
   EXPECT_EQ(windowed->height, 720);
   EXPECT_TRUE(child.Running());
@@ -444,14 +432,10 @@ TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
   // F12 writes the screen shown into --screenshot-dir.
   ASSERT_EQ(tool({"xdotool", "key", "F12"}), 0);
   // The file, once its temporary has been renamed onto it.
-  const auto written = [&shots] {
+  ASSERT_TRUE(child.RunsUntil([&shots] {
     const std::vector<std::string> names = shots.Names();
     return names.size() == 1 && names.front().starts_with("cloudplane-");
-  };
-  for (int attempt = 0; attempt < 100 && !written(); ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(written());
+  })) << child.Wait(1).err;
   // cloudplane-FRAME.png: the native build's screenshot of that frame.
   const std::string shot = shots.Names().front();
   ASSERT_TRUE(shot.starts_with("cloudplane-") && shot.ends_with(".png")) << shot;
@@ -463,7 +447,7 @@ TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
       << shot << " differs from the native build's screenshot of frame " << frame;
 
   ASSERT_EQ(tool({"xdotool", "key", "a"}), 0);
-  const ProcessResult result = child.Wait(30);
+  const ProcessResult result = child.Wait();
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_GT(testing::StatsFrames(result.err), 0) << result.err;

@@ -24,10 +24,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/capture/atomic_file.h"
 #include "host/capture/gif/gif_frames.h"
 #include "host/capture/recorder.h"
 #include "host/capture/recording_rate.h"
+#include "host/platform/atomic_file.h"
 #include "host/process/thread.h"
 #include "screen/frame_tracker.h"
 

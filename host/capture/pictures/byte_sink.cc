@@ -1,6 +1,6 @@
 #include "host/capture/pictures/byte_sink.h"
 
-#include "host/capture/atomic_file.h"
+#include "host/platform/atomic_file.h"
 
 namespace cloudplane {
 namespace {

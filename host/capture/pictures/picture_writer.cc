@@ -1,7 +1,7 @@
 #include "host/capture/pictures/picture_writer.h"
 
-#include "host/capture/atomic_file.h"
 #include "host/capture/webp/webp_writer.h"
+#include "host/platform/atomic_file.h"
 #if CLOUDPLANE_VIDEO
 #include "host/capture/video/video_writer.h"
 #endif

@@ -12,8 +12,8 @@
 #include <new>
 
 #include "host/capture/pictures/byte_sink.h"
-#include "host/process/module.h"
-#include "host/process/signals.h"
+#include "host/platform/module.h"
+#include "host/platform/signals.h"
 
 namespace cloudplane {
 namespace {

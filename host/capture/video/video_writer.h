@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
-#include "host/capture/atomic_file.h"
 #include "host/capture/pictures/picture_writer.h"
 #include "host/capture/video/video_module.h"
+#include "host/platform/atomic_file.h"
 #include "host/process/thread.h"
 
 namespace cloudplane {

@@ -7,7 +7,7 @@
 #include <exception>
 #include <new>
 
-#include "host/process/module.h"
+#include "host/platform/module.h"
 
 namespace cloudplane {
 namespace {

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/atomic_file.h"
 #include "host/capture/pictures/byte_sink.h"
 #include "host/capture/pictures/picture_writer.h"
 #include "host/capture/webp/webp_module.h"
+#include "host/platform/atomic_file.h"
 #include "host/process/thread.h"
 
 namespace cloudplane {

@@ -1,7 +1,0 @@
-#include "host/process/arguments.h"
-
-namespace cloudplane {
-
-std::vector<std::string> CommandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }
-
-}  // namespace cloudplane
