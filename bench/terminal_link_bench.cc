@@ -54,7 +54,11 @@ LinkRun RunOverLink(const std::vector<std::string>& args, double bytesPerSecond)
   size.ws_ypixel = 800;
   int terminal = -1;
   const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
-  if (pid < 0) return run;
+  if (pid < 0) {
+    close(errFd);
+    unlink(errPath);
+    return run;
+  }
   if (pid == 0) {
     termios modes{};
     tcgetattr(STDOUT_FILENO, &modes);
