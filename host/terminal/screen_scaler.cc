@@ -56,7 +56,7 @@ void ScreenScaler::ScaleNearest(const std::uint32_t* screen, std::uint32_t* out)
   const auto width = static_cast<std::size_t>(width_);
   std::fill(out, out + width * static_cast<std::size_t>(height_), 0u);
   for (std::size_t j = 0; j < nearestRows_.size(); ++j) {
-    const std::uint32_t* row = screen + std::size_t{nearestRows_[j]} * kScreenWidth;
+    const std::uint32_t* row = screen + static_cast<std::size_t>(nearestRows_[j]) * kScreenWidth;
     std::uint32_t* line =
         out + (static_cast<std::size_t>(picture_.y) + j) * width + static_cast<std::size_t>(picture_.x);
     for (std::size_t i = 0; i < nearestColumns_.size(); ++i) line[i] = row[nearestColumns_[i]];

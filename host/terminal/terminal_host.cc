@@ -198,8 +198,9 @@ int RunTerminal(const Options& options) {
   ClassicTerminalView classic(slot);
   std::optional<RemasterTerminalView> remaster;
   if (remastered) remaster.emplace(workers, options.widescreen, options.fps, options.outputFps.value_or(kTerminalFps));
-  TerminalView& view = remaster ? static_cast<TerminalView&>(*remaster) : classic;
-  TerminalWriter writer(output.fd, view, slot, *painter, wake, cellWidth, cellHeight);
+  TerminalView* view = &classic;
+  if (remaster) view = &*remaster;
+  TerminalWriter writer(output.fd, *view, slot, *painter, wake, cellWidth, cellHeight);
   if (!writer.Start(error)) {
     PrintError(error);
     return kExitFailure;
