@@ -1,7 +1,7 @@
 // The remastered view beside the exact one: pictures per second at the
-// sizes that matter (1920x1080 widescreen and 1280x960, the browser's, on one
-// thread; 3840x2160 widescreen on all the cores the process may use), each
-// kernel this processor supports at 1920x1080, the exact view's own cost per
+// sizes that matter (1920x1080 widescreen and filled, and 1280x960, on one
+// thread; 3840x2160 widescreen and filled on all the cores the process may
+// use), each kernel this processor supports at 1920x1080, the exact view's own cost per
 // picture (RenderPlane, PresentFrame and the screen through the DAC, before
 // the window scales it), building the scene, which a host does once, and a
 // headless screenshot at the default size (the picture and its PNG).
@@ -66,6 +66,12 @@ const RemasterScene& Scene() {
 RemasterView Fitted(int width, int height, bool widescreen) {
   const PictureRect fit = FitPicture(width, height);
   return RemasterView{width, height, widescreen, {fit.x, fit.y, fit.width, fit.height}};
+}
+
+RemasterView Filled(int width, int height) {
+  RemasterView view = Fitted(width, height, false);
+  view.fill = true;
+  return view;
 }
 
 double NextCounter(double counter) {
@@ -210,6 +216,14 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark(name.c_str(), BM_Remaster, wide1080, KernelNamed(kernel.name))
         ->Unit(benchmark::kMillisecond);
   }
+  for (const RemasterKernel& kernel : RemasterKernels()) {
+    const std::string name = "Remaster/1920x1080-fill/1-thread/" + std::string(kernel.name);
+    benchmark::RegisterBenchmark(name.c_str(), BM_Remaster, Filled(1920, 1080), KernelNamed(kernel.name))
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("Remaster/3840x2160-fill/all-cores", BM_RemasterAllCores, Filled(3840, 2160))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   benchmark::RegisterBenchmark("Remaster/1280x960/1-thread", BM_Remaster, Fitted(1280, 960, false),
                                &ChosenRemasterKernel())
       ->Unit(benchmark::kMillisecond);

@@ -22,6 +22,6 @@ set(CLOUDPLANE_SCREEN_SOURCES screen/dac_colours.cc screen/picture_layout.cc scr
 set(CLOUDPLANE_SCREEN_REMASTER_SOURCES screen/remaster_view.cc)
 # The remastered view: the continuous plane at any size; no OS.
 set(CLOUDPLANE_REMASTER_SOURCES
-  remaster/kernel_avx2.cc remaster/kernel_choice.cc remaster/kernel_portable.cc remaster/kernel_sse41.cc
+  remaster/kernel_avx2.cc remaster/kernel_avx512.cc remaster/kernel_choice.cc remaster/kernel_portable.cc remaster/kernel_sse41.cc
   remaster/kernel_wasm.cc remaster/line_terms.cc remaster/remaster_scene.cc remaster/remaster_workers.cc
   remaster/render_remaster.cc remaster/srgb.cc)

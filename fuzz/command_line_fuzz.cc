@@ -6,7 +6,9 @@
 // to 2^31 - 2, screenshots of frames of the run into .png files, recordings
 // into .gif, .rgb or -, a map export into .png, no two outputs onto one
 // path, no window option in a headless run and no headless one in the
-// window; a widescreen band, a picture size in 320x240 ... 7680x5760 or a
+// window; a widescreen band or a filled picture (not both) and the endless
+// clock only in the remastered view, no endless recording; a picture size in
+// 320x240 ... 7680x5760 or a
 // frame counter with decimals only in the remastered view, a screenshot
 // there written at the frame ceil(T), and no recording of it; the terminal
 // and a screensaver's window neither headless nor with the window's own
@@ -58,6 +60,9 @@ void CheckOptions(const Options& options) {
   }
   const bool remaster = options.view == ViewKind::kRemaster;
   FUZZ_CHECK(remaster || !options.widescreen, "widescreen in the exact view");
+  FUZZ_CHECK(remaster || (!options.fill && !options.endless), "fill or endless in the exact view");
+  FUZZ_CHECK(!(options.fill && options.widescreen), "two framings");
+  FUZZ_CHECK(!options.endless || options.recordFormat == RecordFormat::kNone, "an endless run recorded");
   FUZZ_CHECK(options.pictureWidth >= kMinPresentedWidth && options.pictureWidth <= kMaxPresentedWidth &&
                  options.pictureHeight >= kMinPresentedHeight && options.pictureHeight <= kMaxPresentedHeight,
              "picture size %dx%d", options.pictureWidth, options.pictureHeight);
@@ -66,10 +71,11 @@ void CheckOptions(const Options& options) {
   FUZZ_CHECK(!remaster || (options.recordFormat != RecordFormat::kGif && options.recordFormat != RecordFormat::kRaw),
              "a GIF or raw recording of the remastered view");
   for (const ScreenshotRequest& shot : options.screenshots) {
-    FUZZ_CHECK(shot.frameCounter >= kFirstFrame && shot.frameCounter <= kLastFrame, "screenshot of frame %d",
-               shot.frameCounter);
+    FUZZ_CHECK(shot.frameCounter >= kFirstFrame && (shot.frameCounter <= kLastFrame || options.endless),
+               "screenshot of frame %d", shot.frameCounter);
     if (remaster) {
-      FUZZ_CHECK(shot.moment >= kFirstFrame && shot.moment <= kLastFrame && shot.frameCounter - 1 < shot.moment &&
+      FUZZ_CHECK(shot.moment >= kFirstFrame && (shot.moment <= kLastFrame || options.endless) &&
+                     shot.frameCounter - 1 < shot.moment &&
                      shot.moment <= shot.frameCounter,
                  "screenshot at %g written at frame %d", shot.moment, shot.frameCounter);
     }
@@ -102,7 +108,8 @@ bool SameOptions(const Options& a, const Options& b) {
   return a.headless == b.headless && a.fps == b.fps && a.fpsGiven == b.fpsGiven && a.freeMemory == b.freeMemory &&
          a.stats == b.stats && a.scale == b.scale && a.scaleGiven == b.scaleGiven && a.fullscreen == b.fullscreen &&
          a.screenshotDir == b.screenshotDir && a.seed == b.seed && a.keyboard == b.keyboard && a.record == b.record &&
-         a.exportMap == b.exportMap && a.view == b.view && a.widescreen == b.widescreen &&
+         a.exportMap == b.exportMap && a.view == b.view && a.widescreen == b.widescreen && a.fill == b.fill &&
+         a.endless == b.endless &&
          a.pictureWidth == b.pictureWidth && a.pictureHeight == b.pictureHeight && a.terminal == b.terminal &&
          a.terminalGraphics == b.terminalGraphics && a.loop == b.loop && a.windowId == b.windowId && a.root == b.root;
 }

@@ -154,7 +154,12 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
   for (const auto& capture : captures.all) pc.AddObserver(capture.get());
 
   int exitCode = RunDemo(pc, options.seed);
-  const bool looping = options.loop || options.Screensaver();
+  // Endless, the program loops under the remastered view; but a headless
+  // endless run's screenshots are all written at its first frame (the
+  // endless view depends on the moment alone), and then it has nothing more
+  // to wait for.
+  const bool headlessShots = options.headless && !options.screenshots.empty();
+  const bool looping = options.loop || options.Screensaver() || (options.endless && !headlessShots);
   while (looping && exitCode == kExitOk && pc.KeysQueued() == 0 && StopSignal() == 0) {
     pc.ReleaseBlocks();
     console.MuteConsole();

@@ -90,7 +90,9 @@ typename Isa::U EncodeSrgb(typename Isa::F v, typename Isa::F dither) {
   curve = Isa::MulAdd(curve, y, F{} + -0.0730004343f * 255.0f);
   F level = curve;
   if constexpr (kDark) level = v > F{} + 0.0031308f ? curve : v * (12.92f * 255.0f);
-  level = Isa::Min(level + dither, F{} + 255.5f);
+  // Kept inside the byte both ways (a line of a sliver of a pixel may come
+  // out a rounding below zero).
+  level = Isa::Max(Isa::Min(level + dither, F{} + 255.5f), F{});
   return __builtin_convertvector(__builtin_convertvector(level, I), U);
 }
 
@@ -151,10 +153,14 @@ class PieceGroups {
 // Rows are cut into few pieces; more than this are taken in turns.
 inline constexpr int kPiecesAtOnce = 32;
 
-template <typename Isa, bool kDark>
+// 0x00RRGGBB, or with kRgba the bytes R, G, B, 255.
+template <typename Isa, bool kDark, bool kRgba>
 typename Isa::U EncodePixels(const typename Isa::F (&linear)[3], typename Isa::F dither) {
-  return EncodeSrgb<Isa, kDark>(linear[0], dither) << 16 | EncodeSrgb<Isa, kDark>(linear[1], dither) << 8 |
-         EncodeSrgb<Isa, kDark>(linear[2], dither);
+  const typename Isa::U red = EncodeSrgb<Isa, kDark>(linear[0], dither);
+  const typename Isa::U green = EncodeSrgb<Isa, kDark>(linear[1], dither);
+  const typename Isa::U blue = EncodeSrgb<Isa, kDark>(linear[2], dither);
+  if constexpr (kRgba) return (blue << 16 | green << 8 | red) | 0xFF000000u;
+  return red << 16 | green << 8 | blue;
 }
 
 // The first `left` pixels of a group (all of them when left >= kLanes).
@@ -173,7 +179,7 @@ void StorePixels(std::uint32_t* out, int left, typename Isa::U pixels) {
   }
 }
 
-template <typename Isa, bool kDark>
+template <typename Isa, bool kDark, bool kRgba>
 void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out) {
   using F = typename Isa::F;
   // The pieces' constants, set up once for the row.
@@ -189,7 +195,7 @@ void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dit
       other.Set(pieces[p], i);
       other.Add(sums);
     }
-    StorePixels<Isa>(out + i, count - i, EncodePixels<Isa, kDark>(sums, LoadVector<F>(dither + i % 8)));
+    StorePixels<Isa>(out + i, count - i, EncodePixels<Isa, kDark, kRgba>(sums, LoadVector<F>(dither + i % 8)));
   }
 }
 
@@ -197,13 +203,16 @@ void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dit
 // weights summing to one, so no pixel is darker than the pieces' lowest
 // values added: most rows can skip the dark end of the encoding.
 template <typename Isa>
-void ShadeWith(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out) {
+void ShadeWith(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba, std::uint32_t* out) {
   float lowest = 0.0f;
   for (const ShadePiece& piece : pieces) lowest += piece.line->lowest;
-  if (lowest > 0.0031308f) {
-    ShadePieces<Isa, false>(pieces, count, dither, out);
+  const bool dark = lowest <= 0.0031308f;
+  if (rgba) {
+    dark ? ShadePieces<Isa, true, true>(pieces, count, dither, out)
+         : ShadePieces<Isa, false, true>(pieces, count, dither, out);
   } else {
-    ShadePieces<Isa, true>(pieces, count, dither, out);
+    dark ? ShadePieces<Isa, true, false>(pieces, count, dither, out)
+         : ShadePieces<Isa, false, false>(pieces, count, dither, out);
   }
 }
 

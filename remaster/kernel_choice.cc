@@ -9,7 +9,8 @@ namespace {
 // Fastest first; the portable kernel closes the list so every target has one.
 constexpr auto kKernels = std::to_array<RemasterKernel>({
 #if defined(__x86_64__) || defined(__i386__)
-  {"avx2", BuildLineAvx2, ShadeAvx2, RemasterCpuNeed::kAvx2Fma},
+  {"avx512", BuildLineAvx512, ShadeAvx512, RemasterCpuNeed::kAvx512},
+      {"avx2", BuildLineAvx2, ShadeAvx2, RemasterCpuNeed::kAvx2Fma},
       {"sse41", BuildLineSse41, ShadeSse41, RemasterCpuNeed::kSse41},
 #endif
 #if defined(__wasm_simd128__)
@@ -28,6 +29,11 @@ bool RemasterCpuHas(RemasterCpuNeed need) {
   __builtin_cpu_init();
   if (need == RemasterCpuNeed::kSse41) return __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3");
   if (need == RemasterCpuNeed::kAvx2Fma) return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (need == RemasterCpuNeed::kAvx512) {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("fma");
+  }
 #endif
   return false;
 }

@@ -40,8 +40,9 @@ void BuildLinePortable(std::span<const LineTerm> terms, RemasterLine& line) {
   remaster_kernel::BuildLineWith<Portable>(terms, line);
 }
 
-void ShadePortable(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out) {
-  remaster_kernel::ShadeWith<Portable>(pieces, count, dither, out);
+void ShadePortable(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba,
+                std::uint32_t* out) {
+  remaster_kernel::ShadeWith<Portable>(pieces, count, dither, rgba, out);
 }
 
 }  // namespace cloudplane

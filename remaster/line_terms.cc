@@ -8,8 +8,9 @@ namespace {
 
 // Spans of up to this many whole cells are summed cell by cell.
 constexpr std::int64_t kDirectSpan = 2;
-// A piece is at most this share of its distance to the horizon tall, so the
-// screen's weight along it (proportional to c^2) varies by at most 2.5 %.
+// A piece is at most this share of its far end's distance to the horizon
+// tall, so the screen's weight along it (proportional to c^2) varies by at
+// most 2.5 %.
 constexpr double kPieceShare = 0.0125;
 
 int KnotRow(std::int64_t segment) { return RemasterScene::kKnotRows + static_cast<int>(segment & 255); }
@@ -50,21 +51,29 @@ void LineTerms::AddSpan(std::int64_t from, std::int64_t to, double weight) {
 }
 
 std::span<const LineTerm> LineTerms::Plan(const RemasterScene& scene, const RemasterEye& eye, double top, double bottom,
-                                          double coverage) {
-  const double height = bottom - top;
-  const double nearest = kHorizonRow - bottom;
-  const int pieces = std::clamp(static_cast<int>(std::ceil(height / (kPieceShare * nearest))), 1, kMaxRowPieces);
+                                          double coverage, double meanWeight) {
+  // The pieces' distances to the horizon shrink in a constant ratio, each
+  // piece at most kPieceShare of its far end's distance tall (as evenly cut,
+  // a row reaching close to the horizon would need ever more pieces).
+  const double farEnd = kHorizonRow - bottom;
+  const double ratio = (kHorizonRow - top) / farEnd;
+  const int pieces =
+      std::clamp(static_cast<int>(std::ceil(std::log(ratio) / std::log1p(kPieceShare))), 1, kMaxRowPieces);
   // The line's coordinate along Y: s = Y - 0.5, so knot n is at s = n.
   auto along = [&eye](double yc) { return PlanePointAt(eye, kCentreColumn, yc).y - 0.5; };
+  if (meanWeight != 0.0) Add(RemasterScene::kMeanRow, meanWeight);
+  double from = top;
   double start = along(top);
   for (int piece = 0; piece < pieces; ++piece) {
-    const double end = along(top + height * (piece + 1) / pieces);
-    const double weight = coverage / pieces / (end - start);
+    const double to = piece + 1 == pieces ? bottom : kHorizonRow - farEnd * std::pow(ratio, 1.0 - (piece + 1.0) / pieces);
+    const double end = along(to);
+    const double weight = coverage * (to - from) / (bottom - top) / (end - start);
     const double first = std::floor(start);
     const double last = std::floor(end);
     AddSpan(static_cast<std::int64_t>(first), static_cast<std::int64_t>(last), weight);
     AddEdge(end, weight);
     AddEdge(start, -weight);
+    from = to;
     start = end;
   }
   int count = 0;

@@ -5,8 +5,8 @@
 // the plane between Y(top) and Y(bottom) (plane_geometry.h). The row's colour
 // line is, for every map column, the column's colour averaged over that
 // stretch with the weight the screen gives it: the stretch is cut into pieces
-// short enough that the screen's weight is even across each (to 1.25 % of
-// its own distance to the horizon), and each piece is an exact box average
+// short enough that the screen's weight is even across each (each piece's
+// distance to the horizon within 1.25 % of its far end's), and each piece is an exact box average
 // of the column's piecewise linear colour,
 //   (G(b) - G(a)) / (b - a),  G(s) = P(floor s) + v_q (t - t^2 / 2) + v_{q+1} t^2 / 2,
 // with G the column's integral (prefix rows for the whole cells, knot rows
@@ -19,7 +19,9 @@
 //   kernel.buildLine(list, line);
 //
 // `coverage` scales the whole line (the share of the picture row inside the
-// band). Plan's result stays valid until the next Plan.
+// band); `meanWeight` adds the plane's mean colour with that weight (for
+// what lies beyond `bottom`, too far off to resolve). Plan's result stays
+// valid until the next Plan.
 #pragma once
 
 #include <array>
@@ -34,12 +36,12 @@ namespace cloudplane {
 
 // The most pieces one picture row is cut into (reached only by rows many
 // classic rows tall, in small pictures).
-inline constexpr int kMaxRowPieces = 64;
+inline constexpr int kMaxRowPieces = 512;
 
 class LineTerms {
  public:
   std::span<const LineTerm> Plan(const RemasterScene& scene, const RemasterEye& eye, double top, double bottom,
-                                 double coverage);
+                                 double coverage, double meanWeight = 0.0);
 
  private:
   void Add(int tableRow, double weight);

@@ -36,6 +36,12 @@ RemasterScene RemasterScene::Build(const Block& map, const DacTable& dac) {
       at(kTotalsRow, channel, x) = static_cast<float>(sum);
     }
   }
+  for (int channel = 0; channel < 3; ++channel) {
+    double sum = 0.0;
+    for (int x = 0; x < kMapCells; ++x) sum += at(kTotalsRow, channel, x);
+    const auto mean = static_cast<float>(sum / (kMapCells * kMapCells));
+    for (int x = 0; x < kMapCells; ++x) at(kMeanRow, channel, x) = mean;
+  }
   return scene;
 }
 

@@ -20,7 +20,9 @@
 //   - prefix row n (TableRow(kPrefixRows + n)): the column's integral from
 //     centre 0 to centre n, the sum of (v_j + v_{j+1}) / 2 for j < n,
 //   - the totals row (TableRow(kTotalsRow)): the integral over one whole
-//     period, the sum of all v_n.
+//     period, the sum of all v_n,
+//   - the mean row (TableRow(kMeanRow)): the whole plane's mean colour in
+//     every column, for what lies too far off to resolve.
 // Each row is kTableRowFloats floats: red for columns 0-255, then green, then
 // blue.
 #pragma once
@@ -45,7 +47,8 @@ class RemasterScene {
   static constexpr int kKnotRows = 0;
   static constexpr int kPrefixRows = kMapCells;
   static constexpr int kTotalsRow = 2 * kMapCells;
-  static constexpr int kTableRows = 2 * kMapCells + 1;
+  static constexpr int kMeanRow = 2 * kMapCells + 1;
+  static constexpr int kTableRows = 2 * kMapCells + 2;
 
   static RemasterScene Build(const Block& map, const DacTable& dac);
 

@@ -9,6 +9,19 @@ namespace {
 // Rows per chunk: small enough that the band's rows (far dearer than the
 // black ones) spread evenly, large enough that taking a chunk costs nothing.
 constexpr int kChunkRows = 8;
+// A filled picture's last rows look ever farther off and cost the most (the
+// last one dozens of the others): they are taken first, one row a chunk, so
+// that no thread is left with several of them at the end.
+constexpr int kFarRows = 32;
+
+// The rows of chunk `chunk` of a picture `height` rows tall, `far` of them
+// single: first those, from the bottom up, then the others kChunkRows at a
+// time from the top.
+std::pair<int, int> ChunkRows(int chunk, int height, int far) {
+  if (chunk < far) return {height - 1 - chunk, 1};
+  const int first = (chunk - far) * kChunkRows;
+  return {first, std::min(kChunkRows, height - far - first)};
+}
 
 }  // namespace
 
@@ -44,10 +57,11 @@ void RemasterWorkers::Stop() {
 
 void RemasterWorkers::Render(const RemasterScene& scene, double frameCounter, const RemasterView& view,
                              std::uint32_t* xrgb, std::size_t strideWords, const RemasterKernel& kernel) {
-  const int chunks = (view.height + kChunkRows - 1) / kChunkRows;
+  const int far = view.fill ? std::min(kFarRows, view.height) : 0;
+  const int chunks = far + (view.height - far + kChunkRows - 1) / kChunkRows;
   {
     const std::lock_guard lock(mutex_);
-    job_ = Job{&kernel, &scene, frameCounter, view, xrgb, strideWords, chunks};
+    job_ = Job{&kernel, &scene, frameCounter, view, xrgb, strideWords, chunks, far};
     nextChunk_.store(0, std::memory_order_relaxed);
     busy_ = workers_;
     failure_ = nullptr;
@@ -68,8 +82,7 @@ void RemasterWorkers::RunChunks() {
     for (;;) {
       const int chunk = nextChunk_.fetch_add(1, std::memory_order_relaxed);
       if (chunk >= job.chunks) return;
-      const int first = chunk * kChunkRows;
-      const int count = std::min(kChunkRows, job.view.height - first);
+      const auto [first, count] = ChunkRows(chunk, job.view.height, job.far);
       RenderRemasterWith(*job.kernel, *job.scene, job.frameCounter, job.view, job.xrgb, job.strideWords, first, count);
     }
   } catch (...) {

@@ -54,6 +54,7 @@ class RemasterWorkers {
     std::uint32_t* xrgb;
     std::size_t strideWords;
     int chunks;
+    int far;  // the single rows at the bottom, taken first
   };
 
   void Work();

@@ -19,43 +19,77 @@ namespace {
 using Colour = std::array<double, 3>;
 
 constexpr double kFixedCells = 16777216.0;  // 8.24 fixed point: one cell
-// The most a piece of a row's footprint drifts sideways, in cells.
+// The most a piece of a row's footprint drifts sideways, in cells, where its
+// pixels are narrower than a cell; wider pixels may drift by their width.
 constexpr double kShearCells = 1.0;
-constexpr int kMaxShearPieces = 256;
+constexpr int kMaxShearPieces = 32;
+// The share of a picture row's height, next to the horizon, whose footprint
+// reaches too far off to resolve: it is the plane's mean colour.
+constexpr double kHorizonShare = 0.02;
+// A picture of at most this many pixels is small (see PictureFrame).
+constexpr int kSmallPicturePixels = 640 * 480;
+// A line at most 2^kCoarsestLevel cells a column (one column: the mean).
+constexpr int kCoarsestLevel = 8;
 
 // The picture's layout, the same for every row.
 struct PictureFrame {
-  RemasterEye eye;
-  RemasterRect rect;
+  RemasterEye eye;         // with EyeX and EyeY in [0, 256)
+  double originX;          // classic column of the picture's left edge
+  double originY;          // classic row of pixel row originRow's top edge
+  int originRow;
   double columnsPerPixel;  // classic columns per picture pixel
   double rowsPerPixel;     // classic rows per picture pixel
-  int bandBegin;           // pixels [bandBegin, bandEnd) lie wholly in the band
+  double planeTop;         // the classic rows the plane is drawn in
+  double planeBottom;
+  int bandBegin;  // pixels [bandBegin, bandEnd) lie wholly in the band
   int bandEnd;
   int leftEdge;  // pixels partly in the band (-1: none)
   int rightEdge;
   double widestSlope;  // the largest |xc - kCentreColumn| / 128 of the band
+  // Few pixels: those wider than a cell are averaged exactly in double (in
+  // a larger picture they read a coarser line, at the kernels' speed).
+  bool smallPicture;
+  bool rgba;            // the output's pixels as a canvas's bytes
+  std::uint32_t black;  // and its black
 };
 
 PictureFrame FramePicture(double frameCounter, const RemasterView& view) {
   PictureFrame frame{};
-  frame.eye = RemasterEyeAt(frameCounter);
-  frame.rect = view.picture;
-  frame.columnsPerPixel = kClassicWidth / frame.rect.width;
-  frame.rowsPerPixel = kClassicHeight / frame.rect.height;
+  frame.eye = WrappedEye(EyeAt(frameCounter, view.endless));
   frame.leftEdge = -1;
   frame.rightEdge = -1;
-  if (view.widescreen) {
+  frame.planeTop = 0.0;
+  frame.planeBottom = kBandBottom;
+  frame.smallPicture = view.width * view.height <= kSmallPicturePixels;
+  frame.rgba = view.rgba;
+  frame.black = view.rgba ? 0xFF000000u : 0u;
+  if (view.fill) {
+    frame.columnsPerPixel = (kClassicWidth * 3.0 / 4.0) / view.height;
+    frame.rowsPerPixel = kClassicHeight / view.height;
+    frame.originX = kMiddleColumn - 0.5 * view.width * frame.columnsPerPixel;
+    frame.originY = kFillTopRow;
+    frame.planeTop = kFillTopRow;
+    frame.planeBottom = kHorizonRow;
+  } else {
+    frame.columnsPerPixel = kClassicWidth / view.picture.width;
+    frame.rowsPerPixel = kClassicHeight / view.picture.height;
+    frame.originX = -view.picture.x * frame.columnsPerPixel;
+    frame.originY = 0.0;
+    frame.originRow = view.picture.y;
+  }
+  if (view.widescreen || view.fill) {
     frame.bandBegin = 0;
     frame.bandEnd = view.width;
-    const double leftmost = -frame.rect.x * frame.columnsPerPixel;
-    const double rightmost = (view.width - frame.rect.x) * frame.columnsPerPixel;
+    const double leftmost = frame.originX;
+    const double rightmost = frame.originX + view.width * frame.columnsPerPixel;
     frame.widestSlope = std::max(kCentreColumn - leftmost, rightmost - kCentreColumn) / 128.0;
     return frame;
   }
+  const RemasterRect& rect = view.picture;
   frame.widestSlope = std::max(kCentreColumn - kBandLeft, kBandRight - kCentreColumn) / 128.0;
   // The band's edges in picture pixels, times 320: exact in integers.
-  const int left = frame.rect.x * 320 + 32 * frame.rect.width;
-  const int right = frame.rect.x * 320 + 288 * frame.rect.width;
+  const int left = rect.x * 320 + 32 * rect.width;
+  const int right = rect.x * 320 + 288 * rect.width;
   frame.bandBegin = (left + 319) / 320;
   frame.bandEnd = right / 320;
   if (left % 320 != 0) frame.leftEdge = frame.bandBegin - 1;
@@ -101,9 +135,11 @@ Colour BoxAverage(const RemasterLine& line, const std::array<std::array<double, 
   return colour;
 }
 
-std::uint32_t Encode(const Colour& linear, double dither) {
-  return static_cast<std::uint32_t>(EncodeSrgb8(linear[0], dither)) << 16 |
-         static_cast<std::uint32_t>(EncodeSrgb8(linear[1], dither)) << 8 | EncodeSrgb8(linear[2], dither);
+std::uint32_t Encode(const Colour& linear, double dither, bool rgba) {
+  const std::uint32_t red = EncodeSrgb8(linear[0], dither);
+  const std::uint32_t green = EncodeSrgb8(linear[1], dither);
+  const std::uint32_t blue = EncodeSrgb8(linear[2], dither);
+  return rgba ? 0xFF000000u | blue << 16 | green << 8 | red : red << 16 | green << 8 | blue;
 }
 
 // Where a piece's pixels fall on its line.
@@ -114,15 +150,16 @@ struct PieceScale {
   double At(double pixel) const { return origin + pixel * width; }
 };
 
-// Black pixels, with stores that bypass the cache where the processor has
-// them: nothing reads these rows back soon, and the picture is larger than
-// the caches.
-void Black(std::uint32_t* from, std::uint32_t* to) {
+// Black pixels (`black`: 0, or opaque black as RGBA), with stores that
+// bypass the cache where the processor has them: nothing reads these rows
+// back soon, and the picture is larger than the caches.
+void Black(std::uint32_t* from, std::uint32_t* to, std::uint32_t black) {
 #if defined(__SSE2__)
-  while (from < to && (reinterpret_cast<std::uintptr_t>(from) & 15) != 0) *from++ = 0;
-  for (; from + 4 <= to; from += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(from), _mm_setzero_si128());
+  while (from < to && (reinterpret_cast<std::uintptr_t>(from) & 15) != 0) *from++ = black;
+  const __m128i blacks = _mm_set1_epi32(static_cast<int>(black));
+  for (; from + 4 <= to; from += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(from), blacks);
 #endif
-  std::fill(from, to, 0u);
+  std::fill(from, to, black);
 }
 
 // What a row needs besides the picture: kept for all the rows of a call.
@@ -131,6 +168,7 @@ struct RowScratch {
   std::vector<RemasterLine> lines;
   std::vector<ShadePiece> pieces;
   std::vector<PieceScale> scales;
+  std::vector<double> cuts;                         // the pieces' classic rows
   std::vector<Colour> sums;                         // wide pixels' linear sums
   std::array<std::array<double, 257>, 3> prefix{};  // a line's integral, for wide pixels
 };
@@ -140,8 +178,7 @@ struct RowScratch {
 PieceScale ScalePiece(const PictureFrame& frame, double top, double bottom) {
   const double distance = 2.0 * frame.eye.height * std::log1p((bottom - top) / (kHorizonRow - bottom)) / (bottom - top);
   const double columnsPerCell = distance / 128.0;
-  const double originColumn = -frame.rect.x * frame.columnsPerPixel;
-  return PieceScale{frame.eye.x + (originColumn - kCentreColumn) * columnsPerCell - 0.5,
+  return PieceScale{frame.eye.x + (frame.originX - kCentreColumn) * columnsPerCell - 0.5,
                     frame.columnsPerPixel * columnsPerCell};
 }
 
@@ -154,25 +191,90 @@ void FillPrefix(const RemasterLine& line, std::array<std::array<double, 257>, 3>
   }
 }
 
+// The line at 2^level cells a column, for pixels wider than a cell: column
+// m' holds the mean of columns 2^level m' ... 2^level (m' + 1) - 1, and the
+// 256 / 2^level columns repeat across all 256 (so positions still wrap at
+// 256, now in coarse columns), slopes and bends following them.
+void CoarsenLine(RemasterLine& line, int level) {
+  const int size = 1 << level;
+  const int columns = kLineCells / size;
+  const float share = 1.0f / static_cast<float>(size);
+  for (int c = 0; c < 3; ++c) {
+    // One period of the coarse line, its slopes and bends (the values two
+    // further on for them), then copied period after period.
+    std::array<float, kLineCells + 2> value{};
+    for (int m = 0; m < columns; ++m) {
+      float sum = 0.0f;
+      for (int i = 0; i < size; ++i) sum += line.value[c][m * size + i];
+      value[m] = sum * share;
+    }
+    value[columns] = value[0];
+    value[columns + 1] = value[1 % columns];
+    std::array<float, kLineCells> slope{};
+    std::array<float, kLineCells> bend{};
+    for (int m = 0; m < columns; ++m) {
+      slope[m] = value[m + 1] - value[m];
+      bend[m] = value[m + 2] - value[m + 1] - slope[m];
+    }
+    for (int m = 0; m < kLineLength; m += columns) {
+      const auto count = static_cast<std::size_t>(std::min(columns, kLineLength - m));
+      std::copy_n(value.begin(), count, &line.value[c][m]);
+      std::copy_n(slope.begin(), count, &line.slope[c][m]);
+      std::copy_n(bend.begin(), count, &line.bend[c][m]);
+    }
+  }
+}
+
+// Where a row's footprint is cut into pieces, in classic rows from top to
+// bottom: each piece drifts sideways by at most kShearCells, or (but in a
+// small picture) by its pixels' width where they are wider, and there are at
+// most kMaxShearPieces
+// (the allowance grows evenly to keep to that).
+void CutRow(const PictureFrame& frame, double top, double bottom, std::vector<double>& cuts) {
+  // A pixel's width per cell of D (a small picture's are kept to a cell).
+  const double cellsPerDistance = frame.smallPicture ? 0.0 : frame.columnsPerPixel / 128.0;
+  for (double allowance = 1.0;; allowance *= 2.0) {
+    cuts.assign(1, top);
+    double yc = top;
+    while (yc < bottom && static_cast<int>(cuts.size()) <= kMaxShearPieces) {
+      const double distance = RowDistance(frame.eye, yc);
+      const double drift = allowance * std::max(kShearCells, cellsPerDistance * distance);
+      const double farther = distance + drift / frame.widestSlope;
+      yc = std::min(kHorizonRow - 2.0 * frame.eye.height / farther, bottom);
+      cuts.push_back(yc);
+    }
+    if (yc >= bottom) {
+      cuts.back() = bottom;
+      return;
+    }
+  }
+}
+
 // One picture row. Its footprint on the plane follows the rays from the eye,
 // so it drifts sideways along its stretch of Y; a row whose footprint would
-// drift by more than kShearCells is cut into pieces that each drift less,
+// drift by more than its allowance is cut into pieces that each drift less,
 // every piece with its own line, weight and X scale.
 void DrawRow(const RemasterKernel& kernel, const RemasterScene& scene, const PictureFrame& frame, RowScratch& scratch,
              int row, int width, std::uint32_t* out) {
-  const double rowTop = (row - frame.rect.y) * frame.rowsPerPixel;
-  const double top = std::max(rowTop, 0.0);
-  const double bottom = std::min(rowTop + frame.rowsPerPixel, kBandBottom);
+  // (Counted from the 4:3 picture's top, so its rows' edges are exact.)
+  const double rowTop = frame.originY + (row - frame.originRow) * frame.rowsPerPixel;
+  const double top = std::max(rowTop, frame.planeTop);
+  double bottom = std::min(rowTop + frame.rowsPerPixel, frame.planeBottom);
   if (bottom <= top) {
-    Black(out, out + width);
+    Black(out, out + width, frame.black);
     return;
   }
-  std::fill(out, out + frame.bandBegin, 0u);
-  std::fill(out + frame.bandEnd, out + width, 0u);
-  const double coverage = (bottom - top) / frame.rowsPerPixel;
-  const double stretch = PlanePointAt(frame.eye, 0, bottom).y - PlanePointAt(frame.eye, 0, top).y;
-  const int pieces =
-      std::clamp(static_cast<int>(std::ceil(frame.widestSlope * stretch / 2 / kShearCells)), 1, kMaxShearPieces);
+  std::fill(out, out + frame.bandBegin, frame.black);
+  std::fill(out + frame.bandEnd, out + width, frame.black);
+  // The sliver next to the horizon is the plane's mean colour.
+  const double farthest = kHorizonRow - kHorizonShare * frame.rowsPerPixel;
+  double horizonWeight = 0.0;
+  if (bottom > farthest) {
+    horizonWeight = (bottom - std::max(top, farthest)) / frame.rowsPerPixel;
+    bottom = std::max(top, farthest);
+  }
+  CutRow(frame, top, bottom, scratch.cuts);
+  const int pieces = static_cast<int>(scratch.cuts.size()) - 1;
   if (static_cast<int>(scratch.lines.size()) < pieces) scratch.lines.resize(static_cast<std::size_t>(pieces));
   scratch.pieces.clear();
   scratch.scales.clear();
@@ -180,19 +282,19 @@ void DrawRow(const RemasterKernel& kernel, const RemasterScene& scene, const Pic
   // Each piece's line; the pixels partly in the band are summed here.
   std::array<Colour, 2> edgeSums{};
   const std::array<int, 2> edges = {frame.leftEdge, frame.rightEdge};
-  const double bandLeft = frame.rect.x + kBandLeft / frame.columnsPerPixel;
-  const double bandRight = frame.rect.x + kBandRight / frame.columnsPerPixel;
+  const double bandLeft = (kBandLeft - frame.originX) / frame.columnsPerPixel;
+  const double bandRight = (kBandRight - frame.originX) / frame.columnsPerPixel;
   bool wide = false;
   for (int piece = 0; piece < pieces; ++piece) {
-    const double from = top + (bottom - top) * piece / pieces;
-    const double to = top + (bottom - top) * (piece + 1) / pieces;
+    const double from = scratch.cuts[static_cast<std::size_t>(piece)];
+    const double to = scratch.cuts[static_cast<std::size_t>(piece) + 1];
     RemasterLine& line = scratch.lines[static_cast<std::size_t>(piece)];
-    kernel.buildLine(scratch.terms.Plan(scene, frame.eye, from, to, coverage / pieces), line);
-    const PieceScale scale = ScalePiece(frame, from, to);
-    scratch.scales.push_back(scale);
+    const double weight = (to - from) / frame.rowsPerPixel;
+    kernel.buildLine(scratch.terms.Plan(scene, frame.eye, from, to, weight, piece == 0 ? horizonWeight : 0.0), line);
+    PieceScale scale = ScalePiece(frame, from, to);
     const bool widePiece = scale.width > 1.0;
-    wide = wide || widePiece;
-    if (widePiece) FillPrefix(line, scratch.prefix);
+    const bool hasEdges = edges[0] >= 0 || edges[1] >= 0;
+    if (widePiece && hasEdges) FillPrefix(line, scratch.prefix);
     for (int e = 0; e < 2; ++e) {
       if (edges[e] < 0) continue;
       const double begin = std::max(scale.At(edges[e]), scale.At(bandLeft));
@@ -201,23 +303,41 @@ void DrawRow(const RemasterKernel& kernel, const RemasterScene& scene, const Pic
       const Colour part = BoxAverage(line, widePiece ? &scratch.prefix : nullptr, begin, end - begin);
       for (int c = 0; c < 3; ++c) edgeSums[e][c] += part[c] * (end - begin) / scale.width;
     }
+    scratch.scales.push_back(scale);
+    wide = wide || widePiece;
+    if (widePiece && !frame.smallPicture) {
+      // Pixels wider than a cell read a line of coarser columns instead.
+      int level = 1;
+      while (level < kCoarsestLevel && static_cast<double>(1 << level) < scale.width) ++level;
+      CoarsenLine(line, level);
+      const double size = 1 << level;
+      scale = PieceScale{(scale.origin - 0.5 * (size - 1.0)) / size, std::min(scale.width / size, 1.0)};
+    }
     const double start = scale.At(frame.bandBegin);
     const double wrapped = start - 256.0 * std::floor(start / 256.0);
     scratch.pieces.push_back(
         ShadePiece{&line, static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::llround(wrapped * kFixedCells))),
                    static_cast<std::uint32_t>(std::max(1LL, std::llround(scale.width * kFixedCells)))});
   }
-  for (int e = 0; e < 2; ++e) {
-    if (edges[e] >= 0) out[edges[e]] = Encode(edgeSums[e], DitherOffset(edges[e], row));
-  }
-  const int count = frame.bandEnd - frame.bandBegin;
-  if (!wide) {
-    std::array<float, 2 * kDitherSize> dither{};
-    for (int i = 0; i < 2 * kDitherSize; ++i) dither[i] = DitherOffset(frame.bandBegin + i, row);
-    kernel.shade(scratch.pieces, count, dither.data(), out + frame.bandBegin);
+  if (pieces == 0) {
+    // Only the sliver next to the horizon: the mean colour throughout.
+    Colour mean{};
+    const float* means = scene.TableRow(RemasterScene::kMeanRow);
+    for (int c = 0; c < 3; ++c) mean[c] = means[c * kMapCells] * horizonWeight;
+    for (int pixel = frame.bandBegin; pixel < frame.bandEnd; ++pixel) out[pixel] = Encode(mean, DitherOffset(pixel, row), frame.rgba);
     return;
   }
-  // Pixels wider than a cell (small pictures only): exact box averages in
+  for (int e = 0; e < 2; ++e) {
+    if (edges[e] >= 0) out[edges[e]] = Encode(edgeSums[e], DitherOffset(edges[e], row), frame.rgba);
+  }
+  const int count = frame.bandEnd - frame.bandBegin;
+  if (!wide || !frame.smallPicture) {
+    std::array<float, 2 * kDitherSize> dither{};
+    for (int i = 0; i < 2 * kDitherSize; ++i) dither[i] = DitherOffset(frame.bandBegin + i, row);
+    kernel.shade(scratch.pieces, count, dither.data(), frame.rgba, out + frame.bandBegin);
+    return;
+  }
+  // Pixels wider than a cell in a small picture: exact box averages in
   // double, one piece after another.
   scratch.sums.assign(static_cast<std::size_t>(count), Colour{});
   for (int piece = 0; piece < pieces; ++piece) {
@@ -231,7 +351,7 @@ void DrawRow(const RemasterKernel& kernel, const RemasterScene& scene, const Pic
   }
   for (int i = 0; i < count; ++i) {
     const int pixel = frame.bandBegin + i;
-    out[pixel] = Encode(scratch.sums[static_cast<std::size_t>(i)], DitherOffset(pixel, row));
+    out[pixel] = Encode(scratch.sums[static_cast<std::size_t>(i)], DitherOffset(pixel, row), frame.rgba);
   }
 }
 

@@ -14,7 +14,9 @@
 // and runs on past it (RemasterRunEnded) over that frame's period, at whose
 // end the program's final refresh ends the run: both views end together.
 // A frame whose counter is below the newest one's is the first of the next
-// pass of a looping run: T starts again from it.
+// pass of a looping run: T starts again from it, or on the endless clock
+// (endless = true) runs on, the next pass's first frame one frame after the
+// last one's, so T never restarts (the end of a pass is no end there).
 //
 //   RemasterClock clock(kVgaRefreshHz);
 //   clock.FrameShown(-1499, due);           // from the emulation side
@@ -32,16 +34,27 @@ class RemasterClock {
  public:
   static constexpr double kLead = 2.0;
 
-  explicit RemasterClock(double fps) : fps_(fps) {}
+  explicit RemasterClock(double fps, bool endless = false) : fps_(fps), endless_(endless) {}
 
   void FrameShown(std::int32_t counter, double dueSeconds) {
-    if (counter < counter_) last_ = counter;
-    counter_ = counter;
+    if (counter + passes_ < counter_) {
+      if (endless_) {
+        passes_ = counter_ + 1 - counter;
+      } else {
+        passes_ = 0;
+        last_ = counter;
+      }
+    }
+    counter_ = counter + passes_;
     due_ = dueSeconds;
     started_ = true;
   }
 
   bool Started() const { return started_; }
+  bool Endless() const { return endless_; }
+  // Switched while the run goes on (the page's button): T keeps its place,
+  // and the next pass either runs on from it or starts again.
+  void SetEndless(bool endless) { endless_ = endless; }
 
   double CounterAt(double seconds) {
     double counter = counter_;
@@ -52,6 +65,8 @@ class RemasterClock {
 
  private:
   double fps_;
+  bool endless_;
+  double passes_ = 0;  // the frames of the passes before this one, endless
   double counter_ = kRemasterFirstCounter;
   double due_ = 0;
   double last_ = kRemasterFirstCounter;

@@ -14,6 +14,13 @@ RemasterView RemasterViewFor(int width, int height, bool widescreen) {
   return RemasterView{width, height, widescreen, RemasterRect{fit.x, fit.y, fit.width, fit.height}};
 }
 
+RemasterView RemasterViewFor(int width, int height, const RemasterStyle& style) {
+  RemasterView view = RemasterViewFor(width, height, style.widescreen);
+  view.fill = style.fill;
+  view.endless = style.endless;
+  return view;
+}
+
 RemasterScene BuildRemasterScene(std::uint32_t seed, const DacTable& dac) {
   const std::uint32_t programSeed = NoiseSeed;
   const auto map = std::make_unique<Block>();

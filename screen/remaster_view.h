@@ -7,7 +7,9 @@
 //
 // RemasterViewFor puts the 4:3 picture where the exact view puts the screen
 // (FitPicture: centred, as large as fits); with `widescreen` the band runs
-// over the whole width at that picture's scale. BuildRemasterScene builds the
+// over the whole width at that picture's scale; with a RemasterStyle's
+// `fill` the plane fills the whole output and with its `endless` the eye is
+// the endless clock's (render_remaster.h). BuildRemasterScene builds the
 // map again from the seed, as the program built it before it went into
 // graphics, and the scene from the DAC the program loaded. It leaves
 // NoiseSeed as it found it, so a host may call it between any two of the
@@ -23,7 +25,16 @@
 
 namespace cloudplane {
 
+// How the remastered view is framed and clocked: --widescreen, --fill,
+// --endless.
+struct RemasterStyle {
+  bool widescreen = false;
+  bool fill = false;
+  bool endless = false;
+};
+
 RemasterView RemasterViewFor(int width, int height, bool widescreen);
+RemasterView RemasterViewFor(int width, int height, const RemasterStyle& style);
 
 RemasterScene BuildRemasterScene(std::uint32_t seed, const DacTable& dac);
 

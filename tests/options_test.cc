@@ -50,7 +50,7 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
   const std::string fps = "a rate from 1 to 1000 (Hz) or max";
   const std::string bytes = "a number of bytes from 0 to 4294967295";
   const std::string seed = "a whole number from 0 to 2147483646";
-  const std::string shot = "N:FILE.png with N a frame from -1499 to 1551";
+  const std::string shot = "N:FILE.png with N a frame from -1499 to 1551 (--endless: to 2000000000)";
   const std::string window = "a window id, decimal or 0x hex";
   const std::string size = "a size from 320x240 to 7680x5760, or 320x200 for the bare screen";
   struct Case {
@@ -98,7 +98,7 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       {{"--headless", "--keyboard", "tty"}, "--keyboard takes stdin or none, not 'tty'"},
       {{"--screenshot", "0"}, "--screenshot takes " + shot + ", not '0'"},
       {{"--screenshot", ":a.png"}, "--screenshot takes " + shot + ", not ':a.png'"},
-      {{"--screenshot", "1552:a.png"}, "--screenshot takes " + shot + ", not '1552:a.png'"},
+      {{"--screenshot", "1552:a.png"}, "--screenshot 1552:a.png: the flight ends at frame 1551; a later moment needs --endless"},
       {{"--screenshot", "-1500:a.png"}, "--screenshot takes " + shot + ", not '-1500:a.png'"},
       {{"--screenshot", "0:a.jpg"}, "--screenshot takes " + shot + ", not '0:a.jpg'"},
       {{"--screenshot", "0:.png"}, "--screenshot takes " + shot + ", not '0:.png'"},
@@ -113,7 +113,8 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       {{"--view", "remaster", "--size", "1920"}, "--size takes " + size + ", not '1920'"},
       {{"--view", "remaster", "--size", "1920x1080x2"}, "--size takes " + size + ", not '1920x1080x2'"},
       {{"--view", "remaster", "--size", "1920X1080"}, "--size takes " + size + ", not '1920X1080'"},
-      {{"--view", "remaster", "--screenshot", "1551.01:a.png"}, "--screenshot takes " + shot + ", not '1551.01:a.png'"},
+      {{"--view", "remaster", "--screenshot", "1551.01:a.png"},
+       "--screenshot 1551.01:a.png: the flight ends at frame 1551; a later moment needs --endless"},
       {{"--view", "remaster", "--screenshot", "-1499.5:a.png"}, "--screenshot takes " + shot + ", not '-1499.5:a.png'"},
       {{"--view", "remaster", "--screenshot", "2e2:a.png"}, "--screenshot takes " + shot + ", not '2e2:a.png'"},
       {{"--view", "remaster", "--screenshot=--250:a.png"}, "--screenshot takes " + shot + ", not '--250:a.png'"},
@@ -144,6 +145,16 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       // The remastered view's options without it, and what it can't do.
       {{"--widescreen"}, "--widescreen is for --view remaster"},
       {{"--view", "classic", "--widescreen"}, "--widescreen is for --view remaster"},
+      {{"--fill"}, "--fill is for --view remaster"},
+      {{"--endless", "--loop"}, "--endless is for --view remaster"},
+      {{"--root", "--view", "classic", "--fill"}, "--fill is for --view remaster"},
+      {{"--view", "remaster", "--fill", "--widescreen"}, "--widescreen and --fill are two framings; choose one"},
+      {{"--view", "remaster", "--endless", "--record", "a.mp4"},
+       "an endless run never ends, so it can't be recorded; leave out --record"},
+      {{"--view", "remaster", "--screenshot", "1551.5:a.png"},
+       "--screenshot 1551.5:a.png: the flight ends at frame 1551; a later moment needs --endless"},
+      {{"--view", "remaster", "--endless", "--screenshot", "2000000000.5:a.png"},
+       "--screenshot takes " + shot + ", not '2000000000.5:a.png'"},
       {{"--size", "1920x1080"}, "--size needs --record"},
       {{"--view", "remaster", "--size", "320x200"},
        "--size 320x200 is the exact view's bare screen; the remastered view takes 320x240 to 7680x5760"},
@@ -237,6 +248,19 @@ TEST(ParseCommandLineTest, AcceptsAndFillsInTheDefaults) {
        [](const Options& o) {
          return o.widescreen && o.pictureWidth == 320 && o.pictureHeight == 240 && o.screenshots[0].frameCounter == 0;
        }},
+      // Endless: any moment from the first frame on, up to two billion.
+      {{"--view", "remaster", "--fill", "--endless", "--screenshot", "1000000000.25:a.png"},
+       [](const Options& o) {
+         return o.fill && o.endless && o.screenshots[0].moment == 1000000000.25 &&
+                o.screenshots[0].frameCounter == 1000000001;
+       }},
+      // A screensaver: remastered, filled and endless unless a view or a
+      // framing is given.
+      {{"--root"}, [](const Options& o) { return o.view == ViewKind::kRemaster && o.fill && o.endless; }},
+      {{"--window-id", "7", "--widescreen"},
+       [](const Options& o) { return o.view == ViewKind::kRemaster && o.widescreen && !o.fill && !o.endless; }},
+      {{"--root", "--view", "remaster"}, [](const Options& o) { return !o.fill && !o.endless && !o.widescreen; }},
+      {{"--root", "--view", "classic"}, [](const Options& o) { return o.view == ViewKind::kClassic && !o.fill; }},
       {{"--view", "remaster", "--size", "7680x5760", "--screenshot", "-1499:a.png"},
        [](const Options& o) { return o.pictureWidth == 7680 && o.screenshots[0].frameCounter == -1499; }},
       // Its recordings are pictures at --size, a video's size by default.

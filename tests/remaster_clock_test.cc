@@ -41,6 +41,24 @@ TEST(RemasterClockTest, FollowsTheFramesAndEndsWithTheRun) {
   EXPECT_NEAR(clock.CounterAt(again + 0.5 / kFps), kFirstFrame + 0.5, 1e-6);
 }
 
+// On the endless clock the passes of the looping program follow one another:
+// each pass's first frame comes a frame after the last one's, so T runs on
+// through three passes to 3 * 3051 frames past the start.
+TEST(RemasterClockTest, EndlessRunsOnThroughThePasses) {
+  RemasterClock clock(kFps, true);
+  double due = 100.0;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (std::int32_t counter = kFirstFrame; counter <= kLastFrame; ++counter) {
+      clock.FrameShown(counter, due);
+      ASSERT_NEAR(clock.CounterAt(due + 0.5 / kFps), counter + pass * kFrameCount + 0.5, 1e-6) << pass;
+      due += 1 / kFps;
+    }
+    // The restart between passes takes a few refreshes: T waits for it.
+    due += 5 / kFps;
+  }
+  EXPECT_NEAR(clock.CounterAt(due), kFirstFrame + 3.0 * kFrameCount - 1 + RemasterClock::kLead, 1e-6);
+}
+
 TEST(RemasterClockTest, NeverRunsAheadOrBack) {
   struct Case {
     const char* name;

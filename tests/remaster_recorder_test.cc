@@ -65,19 +65,28 @@ TEST(RemasterRecorderTest, EachPictureIsTheViewAtItsMoment) {
   }
 }
 
-// Through the program: --view remaster with --record and --widescreen makes
-// this recorder; a key typed ahead leaves one frame, so one picture.
+// Through the program: --view remaster with --record and a framing makes
+// this recorder, framed so; a key typed ahead leaves one frame, so one
+// picture.
 TEST(RemasterRecorderTest, HeadlessRecordingOfTheRemasteredView) {
-  testing::TempDir dir;
-  const auto result = testing::RunProcess({testing::CloudplaneBinary(), "--headless", "--view", "remaster",
-                                           "--widescreen", "--size", "480x270", "--record", dir / "run.webp"},
-                                          "x");
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  const testing::DecodedVideo video = testing::DecodeWebp(dir / "run.webp");
-  ASSERT_EQ(video.pictures.size(), 1u);
+  struct Case {
+    const char* framing = nullptr;
+    RemasterStyle style;
+  };
+  const Case kCases[] = {{"--widescreen", {.widescreen = true}}, {"--fill", {.fill = true}}};
   const RemasterScene scene = BuildRemasterScene(kMapSeed, testing::ProgramDac());
-  EXPECT_TRUE(video.pictures[0] ==
-              testing::RenderRemasterPicture(ChosenRemasterKernel(), scene, -1499, RemasterViewFor(480, 270, true)));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.framing);
+    testing::TempDir dir;
+    const auto result = testing::RunProcess({testing::CloudplaneBinary(), "--headless", "--view", "remaster",
+                                             c.framing, "--size", "480x270", "--record", dir / "run.webp"},
+                                            "x");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const testing::DecodedVideo video = testing::DecodeWebp(dir / "run.webp");
+    ASSERT_EQ(video.pictures.size(), 1u);
+    EXPECT_TRUE(video.pictures[0] == testing::RenderRemasterPicture(ChosenRemasterKernel(), scene, -1499,
+                                                                    RemasterViewFor(480, 270, c.style)));
+  }
 }
 
 }  // namespace

@@ -99,6 +99,69 @@ TEST(RemasterRenderTest, MatchesTheSupersampledReference) {
   }
 }
 
+// The rows of a picture, as a copy with only them drawn.
+std::vector<std::uint32_t> OnlyRows(const std::vector<std::uint32_t>& picture, int width, int first, int last) {
+  std::vector<std::uint32_t> rows(picture.size(), 0);
+  const auto from = static_cast<std::ptrdiff_t>(first) * width;
+  const auto to = static_cast<std::ptrdiff_t>(last) * width;
+  std::copy(picture.begin() + from, picture.begin() + to, rows.begin() + from);
+  return rows;
+}
+
+// The first row of a filled picture whose footprint reaches past classic
+// row 96 (c = 4.5), the band's last: from there down the rows look farther
+// than any row of the band does, and the renderer's pieces drift by more.
+int FirstFarRow(const RemasterView& view) { return static_cast<int>((kBandBottom - kFillTopRow) * view.height / 200); }
+
+// The filled picture, on either clock, against the reference: whole small
+// pictures (every row, at several moments, far out on the endless clock
+// too), and the rows of a 1920x1080 one that matter most: its top, the rows
+// at the band's last and those next to the horizon. Down to the band's last
+// row the tolerance is the band's own; below it, where footprints reach ever
+// farther (to infinity in the last row), the pixels keep to the reference's
+// mean but single ones may be several levels off.
+TEST(RemasterRenderTest, FilledPictureMatchesTheReference) {
+  struct Case {
+    RemasterView view;
+    double counter = 0;
+  };
+  const Case wholes[] = {
+      {testing::FilledView(160, 90), -1499.0},         {testing::FilledView(160, 90), 1551.0},
+      {testing::FilledView(120, 90), 250.25},          {testing::FilledView(90, 160), 0.0},
+      {testing::FilledView(160, 90, true), 3000.5},    {testing::FilledView(160, 90, true), 123456.75},
+      {testing::FilledView(160, 90, true), 1e9 + 0.5}, {testing::FilledView(1920, 1080), -1499.0},
+      {testing::FilledView(1920, 1080), 1551.0},
+  };
+  for (const Case& c : wholes) {
+    const RemasterView& view = c.view;
+    const int farRow = FirstFarRow(view);
+    // A large picture: the rows either side of the band's last, and the
+    // last ones.
+    std::vector<std::uint32_t> reference;
+    std::vector<std::uint32_t> picture = RenderRemasterPicture(ChosenRemasterKernel(), Scene(), c.counter, view);
+    if (view.width > 1000) {
+      reference = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view, farRow - 2, farRow + 2);
+      const auto last = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view, view.height - 4);
+      const std::size_t from = static_cast<std::size_t>(view.height - 4) * view.width;
+      std::copy(last.begin() + static_cast<std::ptrdiff_t>(from), last.end(),
+                reference.begin() + static_cast<std::ptrdiff_t>(from));
+      for (std::size_t i = 0; i < picture.size(); ++i) {
+        if (reference[i] == 0) picture[i] = 0;
+      }
+    } else {
+      reference = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view);
+    }
+    SCOPED_TRACE(Name(view) + " filled at T = " + std::to_string(c.counter) + (view.endless ? " endless" : ""));
+    const Difference near = Compare(OnlyRows(picture, view.width, 0, farRow), OnlyRows(reference, view.width, 0, farRow));
+    EXPECT_LE(near.largest, 2);
+    EXPECT_LE(near.mean, 0.15);
+    const Difference far =
+        Compare(OnlyRows(picture, view.width, farRow, view.height), OnlyRows(reference, view.width, farRow, view.height));
+    EXPECT_LE(far.largest, 20);
+    EXPECT_LE(far.mean, 1.5);
+  }
+}
+
 // At the sizes the hosts use, every kernel draws what the portable one does,
 // but for the last level (their fourth roots differ in precision).
 TEST(RemasterRenderTest, KernelsAgreeAtFullSize) {
@@ -172,6 +235,27 @@ TEST(RemasterRenderTest, ManyColoursInTheBand) {
   const auto picture = RenderRemasterPicture(ChosenRemasterKernel(), Scene(), 250.25, view);
   const std::set<std::uint32_t> colours(picture.begin(), picture.end());
   EXPECT_GT(colours.size(), 512u);
+}
+
+// For a canvas the same picture comes as its bytes R, G, B, 255, from every
+// kernel, black and band edges included.
+TEST(RemasterRenderTest, WritesRgbaAsACanvasTakesIt) {
+  for (RemasterView view : {FittedView(333, 251, false), testing::FilledView(480, 270, true)}) {
+    for (const RemasterKernel& kernel : RemasterKernels()) {
+      if (!RemasterCpuHas(kernel.need)) continue;
+      SCOPED_TRACE(Name(view) + ", kernel " + std::string(kernel.name));
+      view.rgba = false;
+      const auto xrgb = RenderRemasterPicture(kernel, Scene(), 777.5, view);
+      view.rgba = true;
+      const auto rgba = RenderRemasterPicture(kernel, Scene(), 777.5, view);
+      int wrong = 0;
+      for (std::size_t i = 0; i < xrgb.size(); ++i) {
+        const std::uint32_t v = xrgb[i];
+        if (rgba[i] != (0xFF000000u | (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF))) ++wrong;
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
 }
 
 // Rows are written whole and alone, so any split of them over threads draws

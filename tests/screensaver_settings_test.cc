@@ -38,7 +38,8 @@ std::string Element(const std::string& text, const std::string& start) {
   return text.substr(at, text.find('>', at) + 1 - at);
 }
 
-// The command with each choice of the view and each of the seed's low,
+// The command with each choice of the view (the first, the default, has no
+// arguments of its own) and each of the seed's low,
 // default and high values.
 TEST(ScreensaverSettingsTest, EveryChoiceIsACommandLineTheProgramTakes) {
   const std::string xml = testing::ReadFile(CLOUDPLANE_SOURCE_DIR "/data/xscreensaver/cloudplane.xml");
@@ -73,7 +74,13 @@ TEST(ScreensaverSettingsTest, EveryChoiceIsACommandLineTheProgramTakes) {
       EXPECT_TRUE(std::holds_alternative<Options>(parsed.result)) << view << " " << seedSetting << ": " << parsed.err;
     }
   }
-  EXPECT_EQ(views.size(), 3u) << "exact, remastered, remastered widescreen";
+  EXPECT_EQ(views.size(), 5u) << "filled and endless (the default), filled, widescreen endless, 4:3, exact";
+  // The choice without an arg-set is the program's own screensaver default.
+  const char* const bare[] = {"cloudplane", "--root"};
+  const CommandLine parsed = ParseCommandLine(2, bare);
+  ASSERT_TRUE(std::holds_alternative<Options>(parsed.result));
+  const auto& options = std::get<Options>(parsed.result);
+  EXPECT_TRUE(options.view == ViewKind::kRemaster && options.fill && options.endless);
 }
 
 }  // namespace

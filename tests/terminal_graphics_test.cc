@@ -355,19 +355,27 @@ TEST(TerminalGraphicsTest, ProtocolChosenByAskingTheTerminal) {
   }
 }
 
-// The remastered view in pixels, widescreen, in kitty's full colours and in
-// sixel's palette: the band across the whole width from the picture's top,
-// black below it.
+// The remastered view in pixels, in kitty's full colours and in sixel's
+// palette: widescreen, the band across the whole width from the picture's
+// top, black below it; filled, the plane down to the picture's last row.
 TEST(TerminalGraphicsTest, RemasteredViewInPixels) {
   struct Case {
     const char* name = nullptr;
     TerminalAnswersModel answers;
+    const char* framing = nullptr;
     int height = 0;  // of the picture
   };
-  const Case kCases[] = {{"kitty", {false, true, true}, 384}, {"sixel", {false, false, true}, 368}};
+  const Case kCases[] = {
+      {"kitty, widescreen", {false, true, true}, "--widescreen", 384},
+      {"sixel, widescreen", {false, false, true}, "--widescreen", 368},
+      {"kitty, filled and endless", {false, true, true}, "--fill", 384},
+  };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const TerminalRun run = RunOnModel(c.answers, {"--view", "remaster", "--widescreen", "--output-fps", "10"});
+    const bool fill = std::string(c.framing) == "--fill";
+    std::vector<std::string> args = {"--view", "remaster", c.framing, "--output-fps", "10"};
+    if (fill) args.emplace_back("--endless");
+    const TerminalRun run = RunOnModel(c.answers, args);
     ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
     EXPECT_NE(run.result.err.find("remastered pictures shown"), std::string::npos) << run.result.err;
     const auto on = run.seen.find("\x1b[?1049h");
@@ -378,14 +386,16 @@ TEST(TerminalGraphicsTest, RemasteredViewInPixels) {
     const Picture& pixels = screen.Pixels();
     const PictureRect fit = FitPicture(640, c.height);
     // The band's rows: the classic 96 of 200, at the picture's scale.
-    const int bandEnd = fit.y + fit.height * 96 / 200;
+    const int bandEnd = fill ? c.height : fit.y + fit.height * 96 / 200;
     for (const int y : {fit.y, fit.y + 40, bandEnd - 2}) {
       for (const int x : {0, 320, 639}) {
         const std::uint32_t pixel = pixels.At(x, y);
         EXPECT_GT(pixel & 0xFF, (pixel >> 16) & 0xFF) << "not the plane's blue at " << x << "," << y;
       }
     }
-    for (const int y : {bandEnd + 2, c.height - 1}) EXPECT_EQ(pixels.At(320, y), 0u) << y;
+    if (!fill) {
+      for (const int y : {bandEnd + 2, c.height - 1}) EXPECT_EQ(pixels.At(320, y), 0u) << y;
+    }
   }
 }
 

@@ -312,6 +312,20 @@ int OutsidePalette(const std::vector<std::uint32_t>& screen, const std::set<std:
   return outside;
 }
 
+// A filled remastered picture: no black anywhere in the window's area, and
+// many colours.
+std::size_t FilledColours(const RgbImage& image, int left, int top, int width, int height) {
+  std::set<std::uint32_t> colours;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) {
+      EXPECT_NE(image.At(x, y), 0u) << "the plane at " << x << "," << y;
+      if (image.At(x, y) == 0) return colours.size();
+      colours.insert(image.At(x, y));
+    }
+  }
+  return colours.size();
+}
+
 // The remastered view as the user sees it in a wide window: a band of many
 // colours across the 4:3 picture (the plane's colours lie along the
 // palette's one ramp, so the band has some 600, against the exact view's
@@ -758,7 +772,8 @@ void ExpectPictureIn(const RgbImage& image, int left, int top, int width, int he
 
 // A screensaver run draws into the window its caller made and owns, named in
 // each of the ways X screensavers are started: the plane fills that window at
-// 4:3, in either view, follows a resize, and SIGTERM ends the run with 0 and
+// 4:3, in either view, or (by default) the remastered plane fills it whole;
+// it follows a resize, and SIGTERM ends the run with 0 and
 // nothing on stderr (no X error), also when the caller has destroyed the
 // window first; a window destroyed and no signal ends the run the same way
 // once the run has seen it go.
@@ -770,13 +785,15 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
     bool variable;                  // the id in XSCREENSAVER_WINDOW
     Then then;
     bool remaster = false;
+    bool filled = false;
   };
   const Case kCases[] = {
-      {"--window-id, resized", {"--window-id", "WINDOW"}, false, Then::kResize},
-      {"-window-id, destroyed", {"-window-id", "WINDOW"}, false, Then::kDestroyAndSignal},
-      {"-root", {"-root", "--fps", "500"}, true, Then::kResize},
-      {"--root, destroyed, no signal", {"--root"}, true, Then::kDestroy},
+      {"--window-id, resized", {"--window-id", "WINDOW", "--view", "classic"}, false, Then::kResize},
+      {"-window-id, destroyed", {"-window-id", "WINDOW", "--view", "classic"}, false, Then::kDestroyAndSignal},
+      {"-root", {"-root", "--fps", "500", "--view", "classic"}, true, Then::kResize},
+      {"--root, destroyed, no signal", {"--root", "--view", "classic"}, true, Then::kDestroy},
       {"--root, remastered, resized", {"--root", "--view", "remaster"}, true, Then::kResize, true},
+      {"--root, by default filled and endless", {"--root"}, true, Then::kDestroyAndSignal, true, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -799,12 +816,16 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
     const auto shown = [&](const std::string& name, int width) {
       const int left = 100 + (width - 640) / 2;
       return ScreenshotWhen(child, name, [&](const RgbImage& image) {
+        // Filled: the plane down to the window's bottom right corner.
+        if (c.filled) return image.At(100 + width - 3, 50 + 480 - 3) != 0;
         if (c.remaster) return IsRemastered(RemasteredBandIn(image, 100, 50, width, 480));
         return image.At(left + 320, 60) != 0 && (width == 640 || image.At(left + 640 / 10 - 1, 60) == 0);
       });
     };
     const auto expectPicture = [&c](const RgbImage& image, int width) {
-      if (c.remaster) {
+      if (c.filled) {
+        EXPECT_GT(FilledColours(image, 100, 50, width, 480), 400u);
+      } else if (c.remaster) {
         const RemasteredBand band = RemasteredBandIn(image, 100, 50, width, 480);
         EXPECT_TRUE(IsRemastered(band)) << Unlike(band);
       } else {
@@ -834,12 +855,66 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
   }
 }
 
+// On this bare X server (no window manager answers a fullscreen request)
+// --fullscreen covers the whole screen all the same, in either view: the
+// window is moved and sized over it and the picture drawn for it (the
+// remastered one filled, without a black pixel); F11 gives the window its
+// own size and place back, and again the whole screen.
+TEST_F(WindowTest, FullscreenCoversTheScreenWithoutAWindowManager) {
+  for (const bool remaster : {false, true}) {
+    SCOPED_TRACE(remaster ? "remastered, filled" : "exact");
+    ChildProcess child;
+    Start(child, remaster ? std::vector<std::string>{"--fullscreen", "--view", "remaster", "--fill"}
+                          : std::vector<std::string>{"--fullscreen"});
+    const auto WaitForSize = [this](int width, int height) {
+      std::optional<XWindowInfo> window;
+      testing::Eventually([&] {
+        window = testing::FindWindow(xvfb_.Display(), "cloudplane");
+        return window && window->width == width && window->height == height;
+      });
+      return window;
+    };
+    auto window = WaitForSize(testing::kXvfbWidth, testing::kXvfbHeight);
+    ASSERT_TRUE(window) << child.Wait(1).err;
+    ASSERT_EQ(window->width, testing::kXvfbWidth);
+    EXPECT_EQ(window->x, 0);
+    EXPECT_EQ(window->y, 0);
+    // The plane at the screen's bottom right corner, which only a picture
+    // drawn for the whole screen reaches (filled), or at the top of the
+    // letterboxed 4:3 picture's middle with its bar above black (exact).
+    const PictureRect fit = FitPicture(testing::kXvfbWidth, testing::kXvfbHeight);
+    const auto image =
+        remaster ? ScreenshotWithPlane(child, "bare-filled", testing::kXvfbWidth - 3, testing::kXvfbHeight - 3)
+                 : ScreenshotWithPlane(child, "bare-exact", testing::kXvfbWidth / 2, fit.y + 20,
+                                       std::pair{testing::kXvfbWidth / 8, fit.y / 2});
+    ASSERT_TRUE(image) << child.Wait(1).err;
+    if (remaster) {
+      EXPECT_GT(FilledColours(*image, 0, 0, testing::kXvfbWidth, testing::kXvfbHeight), 400u);
+    } else {
+      ExpectPictureIn(*image, 0, 0, testing::kXvfbWidth, testing::kXvfbHeight);
+    }
+    const std::string id = std::to_string(window->id);
+    ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", id}).exitCode, 0);
+    ASSERT_EQ(Tool({"xdotool", "key", "F11"}).exitCode, 0);
+    window = WaitForSize(960, 720);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->width, 960) << "the window's own size back";
+    ASSERT_EQ(Tool({"xdotool", "key", "F11"}).exitCode, 0);
+    window = WaitForSize(testing::kXvfbWidth, testing::kXvfbHeight);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->height, testing::kXvfbHeight) << "and the whole screen again";
+    ASSERT_TRUE(testing::RequestClose(xvfb_.Display(), window->id));
+    EXPECT_EQ(child.Wait().exitCode, 0);
+  }
+}
+
 // --root with no XSCREENSAVER_WINDOW draws on the root window itself; a
 // window that isn't there or a variable that names none is one line and 1,
 // a bad --window-id is a bad option.
 TEST_F(WindowTest, ScreensaverTargets) {
   ChildProcess root;
-  ASSERT_TRUE(root.Start({CloudplaneBinary(), "--root"}, {"DISPLAY=" + xvfb_.Display(), "XSCREENSAVER_WINDOW"}));
+  ASSERT_TRUE(root.Start({CloudplaneBinary(), "--root", "--view", "classic"},
+                         {"DISPLAY=" + xvfb_.Display(), "XSCREENSAVER_WINDOW"}));
   const auto image = ScreenshotWithPlane(root, "root", testing::kXvfbWidth / 2, 80);
   ASSERT_TRUE(image) << root.Wait(1).err;
   ExpectPictureIn(*image, 0, 0, testing::kXvfbWidth, testing::kXvfbHeight);

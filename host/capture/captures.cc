@@ -11,7 +11,7 @@ bool OpenCaptures(const Options& options, int threads, Captures& captures, std::
   captures = Captures{};
   if (!options.screenshots.empty() && options.view == ViewKind::kRemaster) {
     auto screenshots = std::make_unique<RemasterScreenshots>();
-    const RemasterView view = RemasterViewFor(options.pictureWidth, options.pictureHeight, options.widescreen);
+    const RemasterView view = RemasterViewFor(options.pictureWidth, options.pictureHeight, options.Style());
     if (!screenshots->Open(options.screenshots, view, options.seed, threads, error)) return false;
     captures.all.push_back(std::move(screenshots));
   } else if (!options.screenshots.empty()) {

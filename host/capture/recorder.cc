@@ -30,7 +30,7 @@ std::unique_ptr<Recorder> OpenRecorder(const Options& options, int threads, std:
       if (options.outputFps) output = RateOf(*options.outputFps);
       const EncoderSettings settings{options.quality, threads};
       if (options.view == ViewKind::kRemaster) {
-        const RemasterView view = RemasterViewFor(options.recordWidth, options.recordHeight, options.widescreen);
+        const RemasterView view = RemasterViewFor(options.recordWidth, options.recordHeight, options.Style());
         auto remastered =
             std::make_unique<RemasterRecorder>(view, options.seed, threads, RefreshRateOf(options), output);
         if (!remastered->Open(options.recordFormat, path, settings, error)) return nullptr;

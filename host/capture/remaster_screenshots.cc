@@ -40,7 +40,8 @@ void RemasterScreenshots::OnRefresh(const VirtualPc& pc, bool videoWritten) {
   if (!tracker_.Refresh(pc, videoWritten)) return;
   if (!scene_) scene_ = BuildRemasterScene(seed_, pc.Dac());
   for (Pending& pending : pending_) {
-    if (pending.request.frameCounter == tracker_.FrameCounter() && pending.file.is_open()) Write(pending);
+    const bool due = view_.endless || pending.request.frameCounter == tracker_.FrameCounter();
+    if (due && pending.file.is_open()) Write(pending);
   }
 }
 

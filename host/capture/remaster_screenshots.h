@@ -6,8 +6,10 @@
 // leaves nothing when the system refuses a thread. At the first frame shown it builds the scene from the map's seed and
 // the DAC (the program has built its map and loaded the DAC by then); at the refresh that shows frame
 // ceil(T) it renders the picture at the frame counter T, in the view given
-// (its size and whether it is widescreen), on `threads` threads, and writes
-// it. Finish() drops the files whose moment the run never reached; after a
+// (its size and framing), on `threads` threads, and writes it; on the
+// endless clock every picture is written at the first frame, since the
+// endless view depends on the moment alone (a moment far out, T = 1e9, needs
+// no run that long). Finish() drops the files whose moment the run never reached; after a
 // completed run (a key ended it first) that is an error that names them.
 // PictureTimes() holds the render time of each picture written.
 #pragma once

@@ -29,6 +29,7 @@ constexpr char kFooter[] =
     "  any key                   ends the flight after the current frame (not a lone Shift, Ctrl or Alt)\n"
     "  Alt+Enter, F11            fullscreen on and off\n"
     "  F2                        the exact screen or the remastered view (--view)\n"
+    "  F3                        the remastered view 4:3, widescreen or filled (--widescreen, --fill)\n"
     "  F12                       writes the screen shown to cloudplane-FRAME.png (see --screenshot-dir)\n"
     "  Pause                     holds the flight until the next key\n"
     "  closing the window ends the run like a key\n"
@@ -49,7 +50,8 @@ constexpr char kFooter[] =
     "  cloudplane --headless --record flight.mp4 --size 1920x1440 --output-fps 60\n"
     "  cloudplane --terminal --loop\n"
     "  cloudplane --view remaster --widescreen --fullscreen\n"
-    "  cloudplane --headless --view remaster --size 3840x2160 --screenshot 250.25:wide.png";
+    "  cloudplane --headless --view remaster --size 3840x2160 --screenshot 250.25:wide.png\n"
+    "  cloudplane --view remaster --fill --endless --fullscreen";
 
 // Options that only the window uses, refused with --headless; and those
 // that only a headless run uses, refused in the window.
@@ -137,6 +139,9 @@ void Declare(OptionTable& table, Options& options) {
               "the exact screen (default) or the remastered view at any size; F2 switches", "classic or remaster",
               [&options](const std::string& text) { return ReadView(text, options.view); });
   table.Flag("--widescreen", "with --view remaster: the band across the whole width", options.widescreen);
+  table.Flag("--fill", "with --view remaster: the plane fills the whole picture, down to the horizon", options.fill);
+  table.Flag("--endless", "with --view remaster: fly on for ever, the eye's height swinging every 87 s",
+             options.endless);
 
   table.Group("window");
   table.Value("--scale", "N", "window size in multiples of 320x240, 1 to 16 (default 3, or less to fit)",
@@ -186,8 +191,9 @@ void Declare(OptionTable& table, Options& options) {
   table.Value(
       "--screenshot", "N:FILE.png",
       "write the screen after frame N (" + std::to_string(kFirstFrame) + " to " + std::to_string(kLastFrame) +
-          ") as a PNG; repeatable (remastered view: N as 250.25, RGB at --size)",
-      "N:FILE.png with N a frame from " + std::to_string(kFirstFrame) + " to " + std::to_string(kLastFrame),
+          ") as a PNG; repeatable (remastered view: N as 250.25, RGB at --size; --endless: N up to 2000000000)",
+      "N:FILE.png with N a frame from " + std::to_string(kFirstFrame) + " to " + std::to_string(kLastFrame) +
+          " (--endless: to 2000000000)",
       [&options](const std::string& text) {
         ScreenshotRequest request;
         if (!ReadScreenshot(text, request)) return false;
@@ -294,8 +300,26 @@ std::string CheckRecording(const OptionTable& table, Options& options) {
   return {};
 }
 
+// A screensaver is kept running and looked at by the hour: it shows the
+// remastered view filling the window and flying on for ever, unless the
+// user chose a view or a framing.
+void ScreensaverDefaults(const OptionTable& table, Options& options) {
+  if (!options.Screensaver() || table.Given("--view")) return;
+  options.view = ViewKind::kRemaster;
+  if (table.Given("--widescreen") || table.Given("--fill")) return;
+  options.fill = true;
+  options.endless = true;
+}
+
 // What the options ask for together: one line when they don't go together.
 std::string CheckCombinations(const OptionTable& table, Options& options) {
+  ScreensaverDefaults(table, options);
+  if ((options.loop || options.Screensaver()) && options.recordFormat != RecordFormat::kNone) {
+    return "a looping run never ends, so it can't be recorded; leave out --record";
+  }
+  if (options.endless && options.recordFormat != RecordFormat::kNone) {
+    return "an endless run never ends, so it can't be recorded; leave out --record";
+  }
   if (std::string problem = CheckRecording(table, options); !problem.empty()) return problem;
   for (const char* option : kWindowOnly) {
     if (options.headless && table.Given(option)) return std::string(option) + " is for the window, not --headless";
@@ -318,11 +342,17 @@ std::string CheckCombinations(const OptionTable& table, Options& options) {
   }
   if (options.terminal && options.record == "-") return "--terminal draws on standard output; record to a file";
   if (!options.terminal && table.Given("--terminal-graphics")) return "--terminal-graphics is for --terminal";
-  if ((options.loop || options.Screensaver()) && options.recordFormat != RecordFormat::kNone) {
-    return "a looping run never ends, so it can't be recorded; leave out --record";
+  if (options.widescreen && options.fill) return "--widescreen and --fill are two framings; choose one";
+  for (const ScreenshotRequest& shot : options.screenshots) {
+    if (shot.moment > kLastFrame && !options.endless) {
+      return ShotText(shot) + ": the flight ends at frame " + std::to_string(kLastFrame) +
+             "; a later moment needs --endless";
+    }
   }
   if (options.view != ViewKind::kRemaster) {
     if (options.widescreen) return "--widescreen is for --view remaster";
+    if (options.fill) return "--fill is for --view remaster";
+    if (options.endless) return "--endless is for --view remaster";
     for (const ScreenshotRequest& shot : options.screenshots) {
       if (shot.moment != shot.frameCounter) {
         return ShotText(shot) + ": the exact view shows whole frames; a moment with decimals needs --view remaster";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/process/view_options.h"
+#include "screen/remaster_view.h"
 #include "map/build.h"
 
 namespace cloudplane {
@@ -112,6 +113,14 @@ struct Options {
   // (--size, else 1920x1440).
   ViewKind view = ViewKind::kClassic;
   bool widescreen = false;
+  // --fill: the plane fills the whole picture, down to the horizon; --endless:
+  // the remastered view's clock never restarts (the program loops under it,
+  // the eye flies on and swings between the flight's heights). A screensaver
+  // run takes both, in the remastered view, unless --view or a framing is
+  // given.
+  bool fill = false;
+  bool endless = false;
+  RemasterStyle Style() const { return {widescreen, fill, endless}; }
   int pictureWidth = kDefaultShotWidth;
   int pictureHeight = kDefaultShotHeight;
 };

@@ -24,6 +24,11 @@ bool ReadView(std::string_view text, ViewKind& view);
 
 // A frame counter from -1499 to 1551, with or without decimals ("250.25",
 // "-1499", "1551"): digits with at most one point, after an optional '-'.
+// The latest moment a screenshot takes: on the endless clock any moment from
+// the flight's first frame to this (the flight's own end at 1551 unless
+// --endless, which the options check).
+inline constexpr double kLatestMoment = 2e9;
+
 bool ReadMoment(std::string_view text, double& counter);
 
 }  // namespace cloudplane

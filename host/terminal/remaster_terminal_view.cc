@@ -8,9 +8,9 @@
 
 namespace cloudplane {
 
-RemasterTerminalView::RemasterTerminalView(RemasterWorkers& workers, bool widescreen, std::optional<double> fps,
-                                           double outputFps)
-    : workers_(workers), widescreen_(widescreen), period_(1 / outputFps), clock_(fps.value_or(0)) {}
+RemasterTerminalView::RemasterTerminalView(RemasterWorkers& workers, const RemasterStyle& style,
+                                           std::optional<double> fps, double outputFps)
+    : workers_(workers), style_(style), period_(1 / outputFps), clock_(fps.value_or(0), style.endless) {}
 
 double RemasterTerminalView::Now() { return std::chrono::duration<double>(SteadyClock{}.Now()).count(); }
 
@@ -39,7 +39,8 @@ bool RemasterTerminalView::TakeNew() {
   const double missed = std::floor((now - *nextDue_) / period_);
   offered_ += 1 + static_cast<int>(missed);
   *nextDue_ += (missed + 1) * period_;
-  counter_ = std::min(clock_.CounterAt(now), kRemasterLastCounter);
+  counter_ = clock_.CounterAt(now);
+  if (!style_.endless) counter_ = std::min(counter_, kRemasterLastCounter);
   return true;
 }
 
@@ -52,8 +53,7 @@ void RemasterTerminalView::Draw(int width, int height, std::uint32_t* pixels, bo
   // Each pixel, of a cell or of the terminal, is already the plane's average
   // over what it covers.
   const auto start = std::chrono::steady_clock::now();
-  workers_.Render(*scene, counter_, RemasterViewFor(width, height, widescreen_), pixels,
-                  static_cast<std::size_t>(width));
+  workers_.Render(*scene, counter_, RemasterViewFor(width, height, style_), pixels, static_cast<std::size_t>(width));
   times_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 

@@ -8,11 +8,11 @@
 // `outputFps` times a second (TakeNew), for the counter of that moment,
 // and the picture is rendered on the workers at the size the writer asks
 // for: in cells two pixels a cell, each the average of the plane over what
-// it covers, or at the terminal's pixels; with `widescreen` the band spans
-// the whole width. A slow terminal gets fewer pictures: the moments it
-// couldn't take count as offered but not drawn. Times() holds the render
-// time of each picture, for --stats. The emulation side's calls and the
-// writer's may come from their two threads at once.
+// it covers, or at the terminal's pixels, in the style's framing (4:3, the
+// band across the whole width, or the plane filling it all) and on its clock
+// (the flight's, or the endless one, which flies on through the passes). A slow terminal gets fewer pictures: the
+// moments it couldn't take count as offered but not drawn. Times() holds the render time of each picture, for --stats.
+// The emulation side's calls and the writer's may come from their two threads at once.
 #pragma once
 
 #include <chrono>
@@ -25,6 +25,7 @@
 #include "remaster/remaster_scene.h"
 #include "remaster/remaster_workers.h"
 #include "screen/remaster_clock.h"
+#include "screen/remaster_view.h"
 #include "screen/render_times.h"
 
 namespace cloudplane {
@@ -32,7 +33,8 @@ namespace cloudplane {
 class RemasterTerminalView final : public TerminalView {
  public:
   // `fps`: the emulated refresh rate, nullopt when the run is unpaced.
-  RemasterTerminalView(RemasterWorkers& workers, bool widescreen, std::optional<double> fps, double outputFps);
+  RemasterTerminalView(RemasterWorkers& workers, const RemasterStyle& style, std::optional<double> fps,
+                       double outputFps);
 
   // The emulation side.
   bool WantsScene() const;
@@ -51,7 +53,7 @@ class RemasterTerminalView final : public TerminalView {
 
  private:
   RemasterWorkers& workers_;
-  bool widescreen_;
+  RemasterStyle style_;
   double period_;
   mutable std::mutex mutex_;
   std::shared_ptr<const RemasterScene> scene_;

@@ -197,7 +197,7 @@ int RunTerminal(const Options& options) {
   PictureSlot slot([&wake] { wake.Notify(); });
   ClassicTerminalView classic(slot);
   std::optional<RemasterTerminalView> remaster;
-  if (remastered) remaster.emplace(workers, options.widescreen, options.fps, options.outputFps.value_or(kTerminalFps));
+  if (remastered) remaster.emplace(workers, options.Style(), options.fps, options.outputFps.value_or(kTerminalFps));
   TerminalView* view = &classic;
   if (remaster) view = &*remaster;
   TerminalWriter writer(output.fd, *view, slot, *painter, wake, cellWidth, cellHeight);

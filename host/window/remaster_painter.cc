@@ -41,12 +41,26 @@ bool RemasterPainter::Paint(Window& window, double shownAt, bool paused) {
   std::uint32_t* pixels = window.LockPicture(width, height, stride);
   if (pixels == nullptr) return false;
   RemasterWorkers& workers = Workers();
-  if (!paused) counter_ = std::min(clock_.CounterAt(shownAt), kRemasterLastCounter);
+  if (!paused) {
+    counter_ = clock_.CounterAt(shownAt);
+    if (!style_.endless) counter_ = std::min(counter_, kRemasterLastCounter);
+  }
   const auto start = std::chrono::steady_clock::now();
-  workers.Render(*scene_, counter_, RemasterViewFor(width, height, widescreen_), pixels, stride);
+  workers.Render(*scene_, counter_, RemasterViewFor(width, height, style_), pixels, stride);
   times_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   window.ShowPicture();
   return true;
+}
+
+void RemasterPainter::NextFraming() {
+  if (style_.fill) {
+    style_.fill = false;
+  } else if (style_.widescreen) {
+    style_.widescreen = false;
+    style_.fill = true;
+  } else {
+    style_.widescreen = true;
+  }
 }
 
 bool RemasterPainter::WriteScreenshot(Window& window, const std::string& path, std::string& error) {
@@ -58,7 +72,7 @@ bool RemasterPainter::WriteScreenshot(Window& window, const std::string& path, s
     return false;
   }
   std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  Workers().Render(*scene_, counter_, RemasterViewFor(width, height, widescreen_), picture.data(),
+  Workers().Render(*scene_, counter_, RemasterViewFor(width, height, style_), picture.data(),
                    static_cast<std::size_t>(width));
   AtomicFile file;
   return file.Open(path, error) &&

@@ -4,7 +4,8 @@
 //
 // It follows the frames the program shows (FrameShown, with the moment each
 // was due) on a RemasterClock, so a picture is for a continuous frame counter
-// T that advances at the emulated rate; T stops at 1551, where the run ends.
+// T that advances at the emulated rate; T stops at 1551, where the run ends
+// (on the endless clock it runs on through the passes of the looping run).
 // Paint() renders the picture for the moment `shownAt` (or, while the flight
 // is paused, for the moment of the last picture) straight into the window's
 // picture (Window::LockPicture) on all usable cores, then shows it;
@@ -17,7 +18,10 @@
 // then (after F2), the painter says so once and renders on the window's
 // thread alone.
 //
-//   RemasterPainter painter(widescreen, fps);
+// NextFraming() steps the framing on (F3 in the window): 4:3, widescreen,
+// filled, then 4:3 again.
+//
+//   RemasterPainter painter(options.Style(), fps);
 //   if (!painter.Start(error)) ...
 //   painter.SetScene(scene);
 //   painter.FrameShown(counter, dueSeconds);
@@ -34,6 +38,7 @@
 #include "remaster/remaster_scene.h"
 #include "remaster/remaster_workers.h"
 #include "screen/remaster_clock.h"
+#include "screen/remaster_view.h"
 #include "screen/render_times.h"
 
 namespace cloudplane {
@@ -41,7 +46,8 @@ namespace cloudplane {
 class RemasterPainter {
  public:
   // `fps`: the emulated refresh rate, nullopt when the run is unpaced.
-  RemasterPainter(bool widescreen, std::optional<double> fps) : widescreen_(widescreen), clock_(fps.value_or(0)) {}
+  RemasterPainter(const RemasterStyle& style, std::optional<double> fps)
+      : style_(style), clock_(fps.value_or(0), style.endless) {}
 
   bool Start(std::string& error);
 
@@ -55,12 +61,13 @@ class RemasterPainter {
 
   // The moment of the last picture painted.
   double Counter() const { return counter_; }
+  void NextFraming();
   bool WriteScreenshot(Window& window, const std::string& path, std::string& error);
 
   const RenderTimes& Times() const { return times_; }
 
  private:
-  bool widescreen_;
+  RemasterStyle style_;
   RemasterClock clock_;
   double counter_ = kRemasterFirstCounter;
   std::shared_ptr<const RemasterScene> scene_;

@@ -31,6 +31,7 @@ enum class HostKey : std::uint8_t {
   kNone,
   kToggleFullscreen,  // Alt+Enter, F11
   kToggleView,        // F2: the exact screen or the remastered view
+  kNextFraming,       // F3: the remastered view 4:3, widescreen, filled
   kScreenshot,        // F12
   kPause,             // Pause: the flight holds until the next key
 };

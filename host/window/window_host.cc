@@ -216,6 +216,13 @@ class WindowLoop {
         remaster_ = !remaster_;
         if (remaster_ && !painter_.HasScene()) mailbox_.RequestScene();
         break;
+      case HostKey::kNextFraming:
+        // The framing stays the painter's, through F2 and back.
+        if (remaster_) {
+          painter_.NextFraming();
+          redraw_ = true;
+        }
+        break;
       case HostKey::kScreenshot:
         if (Painting()) {
           WriteRemasteredScreenshot();
@@ -349,7 +356,7 @@ int RunWindow(const Options& options) {
   // A screensaver's text screen is nowhere: its window shows the flight only.
   SessionHost host;
   host.echoConsole = !options.Screensaver();
-  RemasterPainter painter(options.widescreen, options.fps);
+  RemasterPainter painter(options.Style(), options.fps);
   const bool remaster = options.view == ViewKind::kRemaster;
   // The view's threads before the run's, so that a refusal starts nothing.
   if (remaster && !painter.Start(error)) {
@@ -379,6 +386,12 @@ int RunWindow(const Options& options) {
   // SIGTERM is how a screensaver is told to stop: its normal end.
   if (options.Screensaver() && StopSignal() == SIGTERM) return kExitOk;
   if (options.stats && (remaster || painter.Times().Count() > 0)) PrintPictureTimes("shown", painter.Times());
+  if (options.stats && options.endless && painter.Times().Count() > 0) {
+    // The endless clock's own time, which the program's passes don't tell.
+    const double fps = options.fps.value_or(kRemasterDefaultFps);
+    std::fprintf(stderr, "flown %.1f s on the endless clock, to T %.2f\n",
+                 (painter.Counter() - kRemasterFirstCounter) / fps, painter.Counter());
+  }
   const int exitCode = *mailbox.Finished();
   const bool screenshotFailed = feed.ScreenshotFailed() || loop.ScreenshotFailed();
   return exitCode == kExitOk && screenshotFailed ? kExitFailure : exitCode;

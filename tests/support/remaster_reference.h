@@ -3,7 +3,12 @@
 // sample's plane point from the view's formula, the bilinear colour field
 // evaluated there in linear light, averaged, encoded to sRGB with the
 // view's ordered dither. No row structure, no tables, nothing shared with the
-// renderer but the 4:3 fitting rule, the sRGB formulas and the dither matrix.
+// renderer but the 4:3 fitting rule, the sRGB formulas and the dither matrix:
+// the filled framing's scale, the endless eye and the wrapping of far-out
+// positions are worked out here on their own (in long double where the
+// moment is far out). A footprint too large to sample on a grid (next to
+// the horizon it reaches to infinity) is sampled at points jittered within
+// the grid's cells, at most kJitteredSamples of them.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +27,16 @@ DacTable ProgramDac();
 // (FitPicture).
 RemasterView FittedView(int width, int height, bool widescreen);
 
+// The same view with the plane filling it (--fill), on the flight's clock or
+// the endless one.
+RemasterView FilledView(int width, int height, bool endless = false);
+
 // width x height words, 0x00RRGGBB. The colours come from the DAC through
 // the screen's ExpandDac.
+// Only rows firstRow ... lastRow - 1 are drawn (the others stay 0); by
+// default all of them.
 std::vector<std::uint32_t> ReferenceRemaster(const Block& map, const DacTable& dac, double frameCounter,
-                                             const RemasterView& view);
+                                             const RemasterView& view, int firstRow = 0, int lastRow = -1);
 
 // The picture from the renderer, width x height words.
 std::vector<std::uint32_t> RenderRemasterPicture(const RemasterKernel& kernel, const RemasterScene& scene,

@@ -259,7 +259,7 @@ TEST_F(WineTest, MistakesAreOneLineAndTheirExitCode) {
   const Case kCases[] = {
       {{"--headless", "--bogus"}, 2, "--bogus"},
       {{"--headless", "--free-memory", "abc"}, 2, "abc"},
-      {{"--headless", "--screenshot", "1552:a.png"}, 2, "not '1552:a.png'"},
+      {{"--headless", "--screenshot", "1552:a.png"}, 2, "--screenshot 1552:a.png: the flight ends at frame 1551"},
       {{"--headless", "--screenshot", "0:/no/such/folder/a.png"}, 1, "cannot write /no/such/folder/a.png: "},
       // A value that looks like a Windows-style option (/NAME) is a value.
       {{"--screenshot-dir", "/cloudplane-no-such-folder"}, 1, "cannot write /cloudplane-no-such-folder: "},

@@ -6,10 +6,12 @@
 // The page writes the DAC the program loaded into cloudplane_worker_dac()'s
 // 768 bytes and calls cloudplane_worker_scene(), which builds the map from
 // the seed and the scene from that DAC; then cloudplane_worker_picture(width,
-// rows, height, counter) draws the top `rows` rows of the width x height 4:3
-// picture at the frame counter (the band lies in the top 96/200 rows, below
-// which the picture is black) and returns them as RGBA bytes (R lowest), or
-// 0 before a scene was built.
+// height, firstRow, rows, counter, style) draws rows firstRow ... firstRow +
+// rows - 1 of the width x height picture at the frame counter, framed and
+// clocked as `style` says (bit 0 widescreen, bit 1 filled, bit 2 endless),
+// and returns them as RGBA bytes (R lowest), which the kernel writes so, or
+// 0 before a scene was built. The page splits each picture's rows between
+// several workers, each drawing its strip.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -39,14 +41,6 @@ std::vector<std::uint32_t>& Pixels() {
   return pixels;
 }
 
-// 0x00RRGGBB to a canvas's bytes R, G, B, 255.
-void XrgbToRgba(std::uint32_t* pixels, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t v = pixels[i];
-    pixels[i] = 0xFF000000u | (v & 0x0000FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
-  }
-}
-
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint8_t* cloudplane_worker_dac() {
@@ -58,14 +52,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void cloudplane_worker_scene() {
   Scene() = cloudplane::BuildRemasterScene(cloudplane::kMapSeed, Dac());
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* cloudplane_worker_picture(int width, int rows, int height,
-                                                                               double counter) {
-  if (!Scene() || width < 1 || rows < 1 || height < 1) return nullptr;
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* cloudplane_worker_picture(int width, int height, int firstRow,
+                                                                               int rows, double counter, int style) {
+  if (!Scene() || width < 1 || height < 1 || firstRow < 0 || rows < 1 || firstRow + rows > height) return nullptr;
+  // The whole picture's rows, of which this strip is drawn: rows are placed
+  // by their number in the picture.
   std::vector<std::uint32_t>& pixels = Pixels();
-  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(rows);
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (pixels.size() != count) pixels.assign(count, 0);
-  const cloudplane::RemasterView view{width, rows, false, cloudplane::RemasterRect{0, 0, width, height}};
-  cloudplane::RenderRemaster(*Scene(), counter, view, pixels.data(), static_cast<std::size_t>(width), 0, rows);
-  XrgbToRgba(pixels.data(), count);
-  return pixels.data();
+  cloudplane::RemasterView view =
+      cloudplane::RemasterViewFor(width, height, {(style & 1) != 0, (style & 2) != 0, (style & 4) != 0});
+  view.rgba = true;
+  cloudplane::RenderRemaster(*Scene(), counter, view, pixels.data(), static_cast<std::size_t>(width), firstRow, rows);
+  return pixels.data() + static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(width);
 }

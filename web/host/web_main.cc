@@ -1,6 +1,6 @@
-// The browser build's entry points. The page calls cloudplane_run(fps)
-// through ccall with {async: true}: it runs the program on a new VirtualPc
-// with the web host attached at `fps` emulated refreshes a second,
+// The browser build's entry points. The page calls cloudplane_run(fps,
+// endless) through ccall with {async: true}: it runs the program on a new
+// VirtualPc with the web host attached at `fps` emulated refreshes a second,
 // suspending at each refresh point while the browser goes on, and resolves
 // to the program's exit code. While the page's Loop box is ticked, a run
 // that reached its last frame with no key waiting flies again from the first
@@ -11,7 +11,9 @@
 // the page's worker draws (remaster_worker.cc), cloudplane_remaster_dac() is
 // the DAC's 768 bytes once the run has shown a frame (else 0) and
 // cloudplane_remaster_counter(shownAtMs) the frame counter T for that moment
-// (NaN before the first frame).
+// (NaN before the first frame); cloudplane_remaster_endless(on) switches the
+// remastered view's clock to the endless one and back (the page's Endless
+// button; endless, the program loops underneath as with the Loop box).
 #include <emscripten.h>
 
 #include <cstdint>
@@ -35,13 +37,14 @@ cloudplane::VideoMemory& ShownScreen() {
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE int cloudplane_run(double fps) {
-  cloudplane::PageRemaster().Reset(fps);
+extern "C" EMSCRIPTEN_KEEPALIVE int cloudplane_run(double fps, int endless) {
+  cloudplane::PageRemaster().Reset(fps, endless != 0);
   const auto pc = std::make_unique<cloudplane::VirtualPc>();
   cloudplane::WebFeed feed(*pc, ShownScreen(), fps);
   pc->AddObserver(&feed);
   int exitCode = cloudplane::RunDemo(*pc);
-  while (exitCode == 0 && pc->KeysQueued() == 0 && cloudplane::page::Looping()) {
+  while (exitCode == 0 && pc->KeysQueued() == 0 &&
+         (cloudplane::page::Looping() || cloudplane::PageRemaster().Endless())) {
     pc->ReleaseBlocks();
     feed.NextPass();
     exitCode = cloudplane::RunDemo(*pc);
@@ -59,4 +62,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* cloudplane_remaster_dac() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE double cloudplane_remaster_counter(double shownAtMs) {
   return cloudplane::PageRemaster().CounterAt(shownAtMs).value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void cloudplane_remaster_endless(int endless) {
+  cloudplane::PageRemaster().SetEndless(endless != 0);
 }

@@ -4,14 +4,15 @@
 
 namespace cloudplane {
 
-void WebRemaster::Reset(double fps) {
+void WebRemaster::Reset(double fps, bool endless) {
   dac_.reset();
-  clock_ = RemasterClock(fps);
+  clock_ = RemasterClock(fps, endless);
 }
 
 std::optional<double> WebRemaster::CounterAt(double shownAtMs) {
   if (!clock_.Started()) return std::nullopt;
-  return std::min(clock_.CounterAt(shownAtMs / 1e3), kRemasterLastCounter);
+  const double counter = clock_.CounterAt(shownAtMs / 1e3);
+  return clock_.Endless() ? counter : std::min(counter, kRemasterLastCounter);
 }
 
 WebRemaster& PageRemaster() {

@@ -6,7 +6,9 @@
 // page reads both through web_main.cc's exports: the DAC once, for the
 // worker that draws the pictures (remaster_worker.cc), and at each animation
 // frame the frame counter T for the moment the picture it asks for will be
-// shown. Reset(fps) starts a new run's clock at the run's emulated rate.
+// shown. Reset(fps, endless) starts a new run's clock at the run's emulated
+// rate, on the flight's clock or the endless one; SetEndless switches it
+// while the run goes on.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +21,16 @@ namespace cloudplane {
 
 class WebRemaster {
  public:
-  void Reset(double fps);
+  void Reset(double fps, bool endless);
+  void SetEndless(bool endless) { clock_.SetEndless(endless); }
+  bool Endless() const { return clock_.Endless(); }
   void SetDac(const DacTable& dac) { dac_ = dac; }
   void FrameShown(std::int32_t counter, double dueMs) { clock_.FrameShown(counter, dueMs / 1e3); }
 
   // The DAC once the program has shown a frame, else nullptr.
   const DacTable* Dac() const { return dac_ ? &*dac_ : nullptr; }
-  // T for the moment (at most 1551), or nullopt before the first frame.
+  // T for the moment (at most 1551 but on the endless clock), or nullopt
+  // before the first frame.
   std::optional<double> CounterAt(double shownAtMs);
 
  private:

@@ -14,12 +14,17 @@
 // it is read.
 //
 // The remastered view (the "Remastered view" button, F2, or ?view=remaster
-// in the address) lays a second canvas over the screen for a picture at the
-// box's size in device pixels, up to 1280x960, and puts a new one on it at
-// every animation frame, drawn by a worker for the moment it will be shown;
-// the program, its pace and its end stay as they are. The canvas holds only the
-// picture's top rows, where the band is (96 of the screen's 200); below
-// them the screen under it is black. F2 never reaches the program.
+// in the address) lays a second canvas over the whole stage for a picture at
+// the stage's size in device pixels, and puts a new one on it at every
+// animation frame, drawn by several workers for the moment it will be shown;
+// the program, its pace and its end stay as they are. Its framing is the
+// 4:3 picture's (where the screen is), widescreen or filled (the Widescreen
+// and Fill buttons, F3 stepping through the three, ?widescreen or ?fill),
+// and its clock the flight's or the endless one (the Endless button,
+// ?endless: the program then loops underneath and the eye flies on). In the
+// 4:3 and widescreen framings only the rows down to the band's last are
+// drawn; below them the canvas stays black. F2 and F3 never reach the
+// program.
 
 var CloudplanePage = (function () {
   'use strict';
@@ -43,7 +48,9 @@ var CloudplanePage = (function () {
   const remasterCanvas = document.getElementById('remaster');
   const remasterContext = remasterCanvas.getContext('2d', { alpha: false });
   const viewButton = document.getElementById('view');
-  const kMaxRemasterWidth = 1280;
+  const widescreenButton = document.getElementById('widescreen');
+  const fillButton = document.getElementById('fill');
+  const endlessButton = document.getElementById('endless');
   const kBandRows = 96;
 
   const parameters = new URLSearchParams(location.search);
@@ -60,7 +67,10 @@ var CloudplanePage = (function () {
   let graphics = false; // the program has shown a frame of this run
   let state = {};
   let view = parameters.get('view') === 'remaster' ? 'remaster' : 'classic';
+  let framing = parameters.has('fill') ? 'fill' : parameters.has('widescreen') ? 'widescreen' : '4:3';
+  let endless = parameters.has('endless');
   let picturesShown = 0;
+  let shownCounter = null; // the frame counter T of the remastered picture shown last
 
   // screenCrc is null until asked for after each new frame.
   function ResetState() {
@@ -115,68 +125,156 @@ var CloudplanePage = (function () {
     return (entry[0] << 8) | character;
   }
 
-  // The remastered view's picture size: the box in device pixels, 4:3, at
-  // most kMaxRemasterWidth wide; and the rows that hold the band.
+  // The remastered view's picture: the stage in device pixels, and the rows
+  // that hold the plane (those of the band in the 4:3 picture that
+  // FitPicture, screen/picture_layout.cc, places; all of them filled).
   function RemasterSize() {
-    const box = canvas.getBoundingClientRect();
-    const width = Math.max(4, Math.min(kMaxRemasterWidth, Math.round(box.width * (window.devicePixelRatio || 1))));
-    const height = Math.max(3, Math.round((width * 3) / 4));
-    return [width, Math.ceil((height * kBandRows) / kScreenHeight), height];
+    const box = stage.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.max(4, Math.round(box.width * ratio));
+    const height = Math.max(3, Math.round(box.height * ratio));
+    if (framing === 'fill') return [width, height, height];
+    const fitHeight = width * 3 > height * 4 ? height : Math.max(1, Math.floor((width * 6 + 4) / 8));
+    const fitTop = Math.floor((height - fitHeight) / 2);
+    return [width, height, Math.min(height, fitTop + Math.ceil((fitHeight * kBandRows) / kScreenHeight) + 1)];
+  }
+
+  function Style() {
+    return (framing === 'widescreen' ? 1 : 0) | (framing === 'fill' ? 2 : 0) | (endless ? 4 : 0);
   }
 
   // (Objects here spell out their properties, never the shorthand `{ width }`
   // in a literal or a pattern: emcc's minifier renames the variable of a
   // shorthand property but not its key.)
   //
-  // The pictures are drawn by a worker (cloudplane-remaster.js, started the
-  // first time the view is shown) while this thread runs the program. At
-  // each animation frame the page puts the oldest picture that came back on
-  // the canvas and asks for another, keeping two in the worker's hands so
-  // that it draws one after the other; each is for the moment it will be
-  // shown, kLatencyFrames frames on (a second one asked for in the same
-  // frame, at the start, a frame later; the frame period is measured from
-  // the frames themselves). The buffers go back and forth.
+  // The pictures are drawn by workers (cloudplane-remaster.js, started the
+  // first time the view is shown, one a processor up to kMaxWorkers) while
+  // this thread runs the program: each picture's rows are cut into one strip
+  // a worker, the strips far down (where the rows look farthest and cost
+  // most) narrower. At each animation frame the page puts the oldest
+  // complete picture on the canvas, strip by strip, and asks for another,
+  // keeping two in the workers' hands so that each draws one strip after
+  // the other; each picture is for the moment it will be shown,
+  // kLatencyFrames frames on (a second one asked for in the same frame, at
+  // the start, a frame later; the frame period is measured from the frames
+  // themselves). The buffers go back and forth.
   const kInFlight = 2;
   const kLatencyFrames = kInFlight + 1;
+  const kMaxWorkers = 8;
   let painting = false;
   let lastFrame = null;
   let framePeriod = 1000 / 60;
-  let worker = null;
-  let workerReady = false;
-  let inFlight = 0;
+  const workers = [];
+  let workersReady = 0;
+  let inFlight = 0; // pictures asked for and not all back
   let dacSent = false;
-  const arrived = []; // pictures not yet shown, oldest first
-  const spares = []; // buffers to draw the next ones into
+  let nextPicture = 0;
+  const drawing = new Map(); // picture number -> its strips so far
+  const arrived = []; // complete pictures not yet shown, oldest first
+  const spares = []; // buffers to draw the next strips into
   let renderMs = 0;
 
-  function StartWorker() {
-    if (worker) return;
-    worker = new Worker('cloudplane-remaster.js');
-    worker.onmessage = (event) => {
-      const message = event.data;
-      if (message.ready) {
-        workerReady = true;
-        return;
-      }
-      inFlight -= 1;
-      if (!message.drawn || !painting) return;
-      renderMs += message.ms;
-      arrived.push(message);
-      if (arrived.length > kInFlight) spares.push(arrived.shift().buffer);
-    };
+  function Arrive(message) {
+    const picture = drawing.get(message.picture);
+    if (!picture) return;
+    picture.strips.push(message);
+    picture.ms = Math.max(picture.ms, message.ms);
+    if (picture.strips.length < picture.count) return;
+    drawing.delete(message.picture);
+    inFlight -= 1;
+    if (!painting || picture.style !== Style() || picture.strips.some((strip) => !strip.drawn)) {
+      for (const strip of picture.strips) spares.push(strip.buffer);
+      return;
+    }
+    renderMs += picture.ms;
+    arrived.push(picture);
+    while (arrived.length > kInFlight) {
+      for (const strip of arrived.shift().strips) spares.push(strip.buffer);
+    }
+  }
+
+  function StartWorkers() {
+    if (workers.length > 0) return;
+    const count = Math.max(1, Math.min(kMaxWorkers, navigator.hardwareConcurrency || 4));
+    for (let i = 0; i < count; ++i) {
+      const worker = new Worker('cloudplane-remaster.js');
+      worker.onmessage = (event) => {
+        if (event.data.ready) {
+          workersReady += 1;
+          return;
+        }
+        Arrive(event.data);
+      };
+      workers.push(worker);
+    }
+  }
+
+  function Clear() {
+    remasterContext.fillStyle = '#000';
+    remasterContext.fillRect(0, 0, remasterCanvas.width, remasterCanvas.height);
   }
 
   function Show(picture) {
-    if (remasterCanvas.width !== picture.width || remasterCanvas.height !== picture.rows) {
+    if (remasterCanvas.width !== picture.width || remasterCanvas.height !== picture.height) {
       remasterCanvas.width = picture.width;
-      remasterCanvas.height = picture.rows;
-      remasterCanvas.style.height = `${(picture.rows / picture.height) * 100}%`;
+      remasterCanvas.height = picture.height;
+      Clear();
     }
-    const pixels = new Uint8ClampedArray(picture.buffer);
-    remasterContext.putImageData(new ImageData(pixels, picture.width, picture.rows), 0, 0);
+    for (const strip of picture.strips) {
+      const pixels = new Uint8ClampedArray(strip.buffer);
+      remasterContext.putImageData(new ImageData(pixels, strip.width, strip.rows), 0, strip.firstRow);
+      spares.push(strip.buffer);
+    }
     remasterCanvas.hidden = false;
     picturesShown += 1;
-    spares.push(picture.buffer);
+    shownCounter = picture.counter;
+  }
+
+  function Spare(bytes) {
+    const at = spares.findIndex((buffer) => buffer.byteLength === bytes);
+    return at < 0 ? null : spares.splice(at, 1)[0];
+  }
+
+  // Rows 0 ... rows - 1 cut into a strip a worker: the first ones even, the
+  // last (the picture's bottom, where a filled picture looks farthest)
+  // halved and halved again, so that each strip costs about the same.
+  function Strips(rows) {
+    const count = Math.min(workers.length, rows);
+    const ends = [];
+    if (framing === 'fill' && count > 2) {
+      // The bottom eighth takes half of the workers, the rest the others.
+      const farRows = Math.max(Math.floor(rows / 8), count);
+      const far = Math.floor(count / 2);
+      const near = count - far;
+      for (let i = 1; i <= near; ++i) ends.push(Math.round(((rows - farRows) * i) / near));
+      for (let i = 1; i <= far; ++i) ends.push(rows - farRows + Math.round((farRows * i) / far));
+    } else {
+      for (let i = 1; i <= count; ++i) ends.push(Math.round((rows * i) / count));
+    }
+    const strips = [];
+    let first = 0;
+    for (const end of ends) {
+      if (end > first) strips.push([first, end - first]);
+      first = end;
+    }
+    return strips;
+  }
+
+  function Ask(counter) {
+    const [width, height, rows] = RemasterSize();
+    const strips = Strips(rows);
+    const number = nextPicture++;
+    const style = Style();
+    drawing.set(number, { width: width, height: height, style: style, counter: counter, strips: [],
+      count: strips.length, ms: 0 });
+    strips.forEach((strip, i) => {
+      const firstRow = strip[0];
+      const count = strip[1];
+      const buffer = Spare(width * count * 4);
+      workers[i].postMessage({ width: width, height: height, firstRow: firstRow, rows: count, counter: counter,
+        style: style, picture: number, buffer: buffer }, buffer ? [buffer] : []);
+    });
+    inFlight += 1;
   }
 
   function Paint(time) {
@@ -189,27 +287,24 @@ var CloudplanePage = (function () {
     requestAnimationFrame(Paint);
     if (lastFrame !== null && time > lastFrame) framePeriod += (Math.min(time - lastFrame, 100) - framePeriod) / 8;
     lastFrame = time;
-    if (!graphics || !workerReady) return;
+    if (!graphics || workersReady < workers.length) return;
     if (!dacSent) {
       const dac = Module._cloudplane_remaster_dac();
       if (!dac) return;
-      worker.postMessage({ dac: HEAPU8.slice(dac, dac + 768) });
+      const bytes = HEAPU8.slice(dac, dac + 768);
+      for (const worker of workers) worker.postMessage({ dac: bytes });
       dacSent = true;
     }
     if (arrived.length > 0) Show(arrived.shift());
-    const [width, rows, height] = RemasterSize();
     for (let ahead = kLatencyFrames; inFlight < kInFlight; ++ahead) {
       const counter = Module._cloudplane_remaster_counter(time + ahead * framePeriod);
       if (Number.isNaN(counter)) return;
-      const buffer = spares.pop();
-      worker.postMessage({ width: width, rows: rows, height: height, counter: counter, buffer: buffer },
-        buffer ? [buffer] : []);
-      inFlight += 1;
+      Ask(counter);
     }
   }
   function StartPainting() {
     if (painting || !running || view !== 'remaster') return;
-    StartWorker();
+    StartWorkers();
     painting = true;
     requestAnimationFrame(Paint);
   }
@@ -226,11 +321,46 @@ var CloudplanePage = (function () {
     (running ? canvas : again).focus();
   });
 
+  // The framing and the clock are the remastered view's; choosing one shows
+  // that view.
+  function SetFraming(next) {
+    framing = next;
+    widescreenButton.setAttribute('aria-pressed', String(framing === 'widescreen'));
+    fillButton.setAttribute('aria-pressed', String(framing === 'fill'));
+    Clear();
+  }
+  function SetEndless(next) {
+    endless = next;
+    endlessButton.setAttribute('aria-pressed', String(endless));
+    if (running) Module._cloudplane_remaster_endless(endless ? 1 : 0);
+  }
+  const kFramings = ['4:3', 'widescreen', 'fill'];
+  function FramingButton(button, chosen) {
+    button.addEventListener('click', () => {
+      SetFraming(framing === chosen ? '4:3' : chosen);
+      SetView('remaster');
+      (running ? canvas : again).focus();
+    });
+  }
+  FramingButton(widescreenButton, 'widescreen');
+  FramingButton(fillButton, 'fill');
+  endlessButton.addEventListener('click', () => {
+    SetEndless(!endless);
+    SetView('remaster');
+    (running ? canvas : again).focus();
+  });
+
   window.addEventListener('keydown', (event) => {
-    // F2 is the page's own: it switches the view and never reaches the program.
+    // F2 and F3 are the page's own: they switch the view and step the
+    // remastered view's framing, and never reach the program.
     if (event.code === 'F2' && !event.ctrlKey && !event.altKey && !event.metaKey) {
       event.preventDefault();
       if (!event.repeat) SetView(view === 'remaster' ? 'classic' : 'remaster');
+      return;
+    }
+    if (event.code === 'F3' && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      event.preventDefault();
+      if (!event.repeat && view === 'remaster') SetFraming(kFramings[(kFramings.indexOf(framing) + 1) % 3]);
       return;
     }
     const control = event.target instanceof HTMLButtonElement || event.target instanceof HTMLInputElement;
@@ -283,7 +413,8 @@ var CloudplanePage = (function () {
     canvas.focus();
     let exitCode;
     try {
-      exitCode = await Module.ccall('cloudplane_run', 'number', ['number'], [fps], { async: true });
+      exitCode = await Module.ccall('cloudplane_run', 'number', ['number', 'number'], [fps, endless ? 1 : 0],
+        { async: true });
     } finally {
       running = false;
     }
@@ -301,10 +432,16 @@ var CloudplanePage = (function () {
       get screenCrc() { return ScreenCrc(); },
       get exitCode() { return state.exitCode; },
       get view() { return view; },
+      get framing() { return framing; },
+      get endless() { return endless; },
+      get remasterWorkers() { return workers.length; },
+      get remasterCounter() { return shownCounter; },
       get picturesShown() { return picturesShown; },
       get renderMs() { return renderMs; },
     }),
   });
+  SetFraming(framing);
+  SetEndless(endless);
   SetView(view);
   canvas.focus();
   Module.onRuntimeInitialized = Run;

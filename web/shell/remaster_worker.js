@@ -1,13 +1,14 @@
 // The remastered view's worker script, appended to the worker module's
 // JavaScript (remaster_worker.cc). Messages from the page:
 //   { dac: Uint8Array(768) }                        builds the scene
-//   { width, rows, height, counter, buffer }        draws a picture into
-//                                                   `buffer` (an ArrayBuffer
-//                                                   of width * rows * 4
-//                                                   bytes, or none) and
-//                                                   hands it back
+//   { width, height, firstRow, rows, counter,      draws rows firstRow ...
+//     style, picture, buffer }                      firstRow + rows - 1 of a
+//                                                   picture into `buffer` (an
+//                                                   ArrayBuffer of width *
+//                                                   rows * 4 bytes, or none)
+//                                                   and hands it back
 // and to the page: { ready: true } once the module runs, then for each
-// picture { width, rows, height, counter, buffer, ms } with the time the
+// strip the message it came with, its buffer filled, and `ms`, the time the
 // drawing took.
 // (Objects spell out their properties, never the shorthand `{ width }` in a
 // literal or a pattern: emcc's minifier renames the variable of a shorthand
@@ -25,16 +26,17 @@ function Handle(message) {
   }
   const width = message.width;
   const rows = message.rows;
-  const height = message.height;
-  const counter = message.counter;
   const bytes = width * rows * 4;
   const start = performance.now();
-  const pixels = Module._cloudplane_worker_picture(width, rows, height, counter);
+  const pixels = Module._cloudplane_worker_picture(width, message.height, message.firstRow, rows, message.counter,
+    message.style);
   const ms = performance.now() - start;
   const buffer = message.buffer && message.buffer.byteLength === bytes ? message.buffer : new ArrayBuffer(bytes);
   if (pixels) new Uint8Array(buffer).set(HEAPU8.subarray(pixels, pixels + bytes));
-  postMessage({ width: width, rows: rows, height: height, counter: counter, buffer: buffer, ms: ms,
-    drawn: pixels !== 0 }, [buffer]);
+  message.buffer = buffer;
+  message.ms = ms;
+  message.drawn = pixels !== 0;
+  postMessage(message, [buffer]);
 }
 
 self.onmessage = (event) => (moduleReady ? Handle(event.data) : pendingMessages.push(event.data));

@@ -327,8 +327,9 @@ test('with Loop ticked the flight starts again from its first frame until a key'
   await page.close();
 });
 
-// The colours of a page screenshot in a rectangle, and whether all of a
-// second rectangle is black.
+// The colours of a page screenshot in a rectangle and how many of its
+// pixels are black, and how many pixels of a second rectangle are not (the
+// rectangles in the screenshot's own pixels).
 async function Colours(page, png, band, black) {
   return page.evaluate(async ({ png, band, black }) => {
     const image = new Image();
@@ -341,11 +342,15 @@ async function Colours(page, png, band, black) {
       Math.round(r.height)).data;
     const pixels = Read(band);
     const colours = new Set();
-    for (let i = 0; i < pixels.length; i += 4) colours.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
+    let blackInBand = 0;
+    for (let i = 0; i < pixels.length; i += 4) {
+      colours.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
+      blackInBand += pixels[i] | pixels[i + 1] | pixels[i + 2] ? 0 : 1;
+    }
     const below = Read(black);
     let notBlack = 0;
     for (let i = 0; i < below.length; i += 4) notBlack += below[i] | below[i + 1] | below[i + 2] ? 1 : 0;
-    return { colours: colours.size, notBlack };
+    return { colours: colours.size, blackInBand, notBlack };
   }, { png: png.toString('base64'), band, black });
 }
 
@@ -356,7 +361,8 @@ test('the remastered view: a band of many colours, black below; F2 and the butto
   assert.equal(await page.textContent('#view'), 'Exact view');
   const backing = await page.evaluate(() => [document.getElementById('remaster').width,
     document.getElementById('remaster').height]);
-  assert.deepEqual(backing, [1280, 461], 'the band\'s rows of a 1280x960 picture (the box is 1600x1200)');
+  const stage = await Rect(page, '#stage');
+  assert.deepEqual(backing, [Math.round(stage.width), Math.round(stage.height)], 'the stage\'s own pixels');
   const box = await Rect(page, '#screen');
   const bandRows = (box.height * 96) / 200;
   const band = { left: box.left + 1, top: box.top + 1, width: box.width - 2, height: bandRows - 2 };
@@ -401,6 +407,53 @@ test('on a phone a tap on the button switches to the remastered view', async () 
   assert.equal(state.exitCode, null);
   const backing = await page.evaluate(() => document.getElementById('remaster').width);
   assert.equal(backing, 390 * 3, 'the picture at the phone\'s device pixels');
+  assert.ok(state.remasterWorkers >= 1);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// Filled, at device pixel ratios 1 and 2: the canvas holds the stage's device
+// pixels, the plane covers all of it (nothing black), and F3 steps the
+// framing on to 4:3, where the screen's letterbox is black again.
+for (const [name, ratio] of [['at device pixel ratio 1', 1], ['at device pixel ratio 2', 2]]) {
+  test(`the filled remastered view ${name} fills the stage at its device pixels`, async () => {
+    const { page, errors } = await OpenPage({ viewport: { width: 960, height: 640 }, deviceScaleFactor: ratio },
+      '?view=remaster&fill');
+    await page.waitForFunction(() => window.cloudplane.picturesShown >= 10, null, { timeout: 15000 });
+    const state = await State(page);
+    assert.equal(state.framing, 'fill');
+    assert.equal(await page.getAttribute('#fill', 'aria-pressed'), 'true');
+    const stage = await Rect(page, '#stage');
+    const backing = await page.evaluate(() => [document.getElementById('remaster').width,
+      document.getElementById('remaster').height]);
+    assert.deepEqual(backing, [Math.round(stage.width * ratio), Math.round(stage.height * ratio)]);
+    const shot = await page.screenshot({ path: path.join(kArtefacts, `page-filled-${ratio}x.png`) });
+    // The screenshot is in device pixels.
+    const whole = { left: (stage.left + 1) * ratio, top: (stage.top + 1) * ratio, width: (stage.width - 2) * ratio,
+      height: (stage.height - 2) * ratio };
+    // (The title bar's first pixel as the second rectangle, black anyway.)
+    const seen = await Colours(page, shot, whole, { left: 0, top: 0, width: 1, height: 1 });
+    const colours = seen.colours;
+    const black = seen.blackInBand;
+    assert.ok(colours > 400, `${colours} colours`);
+    assert.equal(black, 0, 'no black pixel in the stage');
+    await page.keyboard.press('F3');
+    assert.equal((await State(page)).framing, '4:3');
+    assert.equal((await State(page)).exitCode, null, 'F3 never ends the flight');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
+
+// Endless, at 1000 refreshes a second: the program loops underneath and the
+// remastered clock runs on past the flight's last frame.
+test('the endless remastered view flies on past the flight\'s end', async () => {
+  const { page, errors } = await OpenPage(kDesktop, '?view=remaster&fill&endless&fps=1000');
+  await page.waitForFunction(() => window.cloudplane.remasterCounter > 1551 + 500, null, { timeout: 30000 });
+  const state = await State(page);
+  assert.equal(state.endless, true);
+  assert.equal(state.exitCode, null);
+  assert.ok(state.frameCounter < 1551 + 1, 'the program itself started again');
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -10,13 +10,13 @@
 // (CloudplanePage.showGraphics, timed with performance.now()). Both are
 // given per frame shown.
 //
-// Then the remastered view at 1280x960 (?view=remaster in a 1600x1300
-// viewport, whose 4:3 box is 1600x1200, capped to that size; the page draws
-// the band's 461 rows of it, the rest being black): pictures shown
-// a second over the same span, the main thread's busy time a picture and of
-// it putImageData (timed with performance.now()), and the worker's time to
-// draw a picture (the page's renderMs: the picture and its conversion to
-// RGBA), which runs beside the main thread.
+// Then the remastered view filled (?view=remaster&fill) on a stage of
+// 1280x960 and of 1920x1080 device pixels, as a 4-core machine runs it (the
+// page starts a worker a processor, navigator.hardwareConcurrency set to 4
+// here): pictures shown a second over the same span, the main thread's busy
+// time a picture and of it putImageData (timed with performance.now()), and
+// the time the slowest worker took for its strip of a picture (the page's
+// renderMs), which runs beside the main thread.
 // Headless chromium gives 60 animation frames a second, so 60 pictures a
 // second is the most it can show; the busy time says how much room is left.
 import { chromium } from 'playwright-core';
@@ -73,11 +73,15 @@ async function Measure(browser, address, { viewport, deviceScaleFactor }) {
   };
 }
 
-const kRemasterViewport = { viewport: { width: 1600, height: 1300 }, deviceScaleFactor: 1 };
-
-async function MeasureRemaster(browser, address) {
-  const page = await browser.newPage(kRemasterViewport);
+// The stage's size in device pixels: the viewport less the title bar.
+async function MeasureRemaster(browser, address, width, height, query) {
+  const probe = await browser.newPage({ viewport: { width, height } });
+  await probe.goto(address);
+  const bar = await probe.evaluate(() => document.querySelector('header').getBoundingClientRect().height);
+  await probe.close();
+  const page = await browser.newPage({ viewport: { width, height: height + Math.round(bar) }, deviceScaleFactor: 1 });
   await page.addInitScript(() => {
+    Object.defineProperty(navigator, 'hardwareConcurrency', { value: 4 });
     window.putMs = 0;
     const put = CanvasRenderingContext2D.prototype.putImageData;
     CanvasRenderingContext2D.prototype.putImageData = function (...args) {
@@ -88,7 +92,7 @@ async function MeasureRemaster(browser, address) {
   });
   const session = await page.context().newCDPSession(page);
   await session.send('Performance.enable');
-  await page.goto(`${address}?view=remaster`);
+  await page.goto(`${address}?${query}`);
   await page.waitForFunction(() => window.cloudplane.picturesShown >= 1, null, { timeout: 30000 });
   await page.waitForFunction(() => window.cloudplane.picturesShown >= 60, null, { timeout: 30000 });
   const size = await page.evaluate(() => [document.getElementById('remaster').width,
@@ -124,11 +128,12 @@ try {
     console.log(`${setting.name.padEnd(20)} ${frames} frames at ${rate.toFixed(1)}/s: main thread ` +
       `${busy.toFixed(2)} ms/frame, of which drawing calls ${draw.toFixed(2)} ms`);
   }
-  const remaster = await MeasureRemaster(browser, address);
-  console.log(`remastered ${remaster.size[0]}x${(remaster.size[0] * 3) / 4}`.padEnd(20) +
-    ` (its band, ${remaster.size.join('x')}) ${remaster.pictures} pictures at ` +
-    `${remaster.rate.toFixed(1)}/s: main thread ${remaster.busy.toFixed(2)} ms/picture, of which putImageData ` +
-    `${remaster.put.toFixed(2)} ms; the worker's render ${remaster.render.toFixed(2)} ms/picture`);
+  for (const [width, height] of [[1280, 960], [1920, 1080]]) {
+    const remaster = await MeasureRemaster(browser, address, width, height, 'view=remaster&fill');
+    console.log(`remastered, filled ${remaster.size.join('x')} on 4 workers: ${remaster.pictures} pictures at ` +
+      `${remaster.rate.toFixed(1)}/s: main thread ${remaster.busy.toFixed(2)} ms/picture, of which putImageData ` +
+      `${remaster.put.toFixed(2)} ms; the slowest worker's strip ${remaster.render.toFixed(2)} ms/picture`);
+  }
 } finally {
   await browser.close();
   StopServer(child);

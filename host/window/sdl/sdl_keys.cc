@@ -141,6 +141,7 @@ HostKey HostKeyFor(SDL_Scancode scancode, std::uint16_t modifiers) {
   if (scancode == SDL_SCANCODE_F11) return HostKey::kToggleFullscreen;
   // F2 with any modifier, so none of its keystrokes reaches the program.
   if (scancode == SDL_SCANCODE_F2) return HostKey::kToggleView;
+  if (scancode == SDL_SCANCODE_F3) return HostKey::kNextFraming;
   if (scancode == SDL_SCANCODE_F12) return HostKey::kScreenshot;
   if (scancode == SDL_SCANCODE_PAUSE) return HostKey::kPause;
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;

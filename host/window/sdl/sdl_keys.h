@@ -6,8 +6,9 @@
 // the lock keys, Print Screen, Pause, and keys a PC keyboard doesn't have.
 // HostKeyFor tells the window's own keys, which never reach the program and
 // come before BiosKeystroke: Alt+Enter and F11 toggle fullscreen, F2 switches
-// between the exact and the remastered view, F12 takes a screenshot, Pause
-// holds the flight (F2, F12 and Pause with any modifiers).
+// between the exact and the remastered view, F3 steps the remastered view's
+// framing on, F12 takes a screenshot, Pause holds the flight (F2, F3, F12
+// and Pause with any modifiers).
 #pragma once
 
 #include <SDL2/SDL_keyboard.h>

@@ -219,6 +219,9 @@ void WindowView::Show() {
   if (foreign_) return;
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
+  // Mapped now: where no window manager makes a fullscreen window cover the
+  // display, it is made to here.
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) bareFullscreen_.Cover(window_);
   shown_ = true;
 }
 
@@ -226,6 +229,11 @@ void WindowView::ToggleFullscreen() {
   if (foreign_) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full) {
+    bareFullscreen_.Uncover(window_);
+  } else {
+    bareFullscreen_.Cover(window_);
+  }
   ShowPointerUnlessFullscreen();
 }
 

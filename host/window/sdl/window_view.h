@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "host/window/sdl/bare_fullscreen.h"
 #include "host/window/window.h"
 
 namespace cloudplane {
@@ -75,6 +76,7 @@ class WindowView {
   int maxTextureHeight_ = 0;
   bool shown_ = false;
   bool foreign_ = false;
+  BareFullscreen bareFullscreen_;
 };
 
 }  // namespace cloudplane
