@@ -1,7 +1,5 @@
 // The command line: what it accepts, the one line for what it refuses, and
 // the help.
-#include "host/process/options.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/hosts.h"
 #include "machine/virtual_pc.h"
 #include "tests/support/capture_support.h"
 
@@ -132,7 +131,7 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       {{"--terminal", "--scale", "2"}, "--scale is for the window, not --terminal"},
       {{"--root", "--fullscreen"}, "--fullscreen is for a window of the program's own, not --root"},
       {{"--terminal", "--record", "-"}, "--terminal draws on standard output; record to a file"},
-      {{"--terminal-graphics", "kitty"}, "--terminal-graphics is for --terminal"},
+      {{"--terminal-graphics", "kitty"}, "--terminal-graphics is for --terminal runs only"},
       {{"--terminal", "--terminal-graphics", "png"},
        "--terminal-graphics takes auto, kitty, sixel or cells, not 'png'"},
       {{"--terminal", "--output-fps", "30"}, "--output-fps needs --record"},
@@ -368,7 +367,7 @@ TEST(ParseCommandLineTest, RecordingFormatSizeAndRate) {
       {{"--record", "a.gif", "--size", "640x480"},
        "--size is for .webp and video recordings; a .gif or raw recording keeps the 320x200 screen"},
       {{"--record", "a.gif", "--output-fps", "60"},
-       "--output-fps is for .webp and video recordings, and the remastered view in the terminal"},
+       "--output-fps is for .webp and video recordings"},
       {{"--record", "a.mp4", "--output-fps", "0"}, rate + "'0'"},
       {{"--record", "a.mp4", "--output-fps", "1001"}, rate + "'1001'"},
       {{"--record", "a.mp4", "--quality", "52"}, "--quality for a .mp4 takes 0 (best) to 51, not 52"},

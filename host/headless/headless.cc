@@ -19,13 +19,13 @@ constexpr std::uint16_t kStdinKeystroke = 0x1C0D;  // Enter
 // The headless host's observer of the emulated PC: paces the refreshes when
 // asked to and turns a byte waiting on stdin, if that is the keyboard, into
 // a waiting keystroke.
-class HeadlessFeed final : public PcObserver {
+class HeadlessFeed final : public FrameObserver {
  public:
   HeadlessFeed(VirtualPc& pc, const StdinKeyboard* keyboard, std::optional<double> fps) : pc_(pc), keyboard_(keyboard) {
     if (fps) pacer_.emplace(*fps, clock_);
   }
 
-  void OnRefresh(const VirtualPc& /*pc*/, bool /*videoWritten*/) override {
+  void OnFrame(const ShownFrame& /*frame*/) override {
     if (pacer_) pacer_->Wait();
     if (keyboard_ != nullptr && pc_.KeysQueued() == 0 && keyboard_->ByteWaiting()) pc_.QueueKey(kStdinKeystroke);
   }

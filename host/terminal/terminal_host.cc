@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,9 +29,9 @@
 #include "host/terminal/terminal_writer.h"
 #include "host/terminal/wake_pipe.h"
 #include "machine/virtual_pc.h"
-#include "screen/frame_tracker.h"
 #include "screen/remaster_view.h"
 #include "screen/screen_pixels.h"
+#include "screen/shown_frame.h"
 
 namespace cloudplane {
 namespace {
@@ -39,14 +40,17 @@ namespace {
 // asks whether one is waiting.
 constexpr std::uint16_t kTerminalKeystroke = 0x1C0D;  // Enter
 
-// How long the terminal is given to answer the questions at the start.
-constexpr auto kAnswerPatience = std::chrono::milliseconds(300);
+// How long the terminal is given to answer the questions at the start: every
+// terminal that answers ends the wait with its device attributes, so only one
+// that answers nothing (or tmux without passthrough) waits it out; a slow link
+// or a loaded machine gets its answers in.
+constexpr auto kAnswerPatience = std::chrono::milliseconds(1000);
 
 // The emulation side: paces the refreshes in mode 13h, hands each newly
 // drawn screen and the console text to the writer (and, in the remastered
 // view, its scene and each frame's moment), and turns keys read from the
 // terminal into a waiting keystroke.
-class TerminalFeed final : public PcObserver {
+class TerminalFeed final : public FrameObserver {
  public:
   TerminalFeed(VirtualPc& pc, PictureSlot& slot, TerminalKeyboard& keyboard, const TerminalWriter& writer,
                RemasterTerminalView* remaster, const Options& options)
@@ -60,21 +64,20 @@ class TerminalFeed final : public PcObserver {
     if (options.fps) pacer_.emplace(*options.fps, clock_);
   }
 
-  void OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) override {
-    const bool newFrame = tracker_.Refresh(pc_, videoWritten);
+  void OnFrame(const ShownFrame& frame) override {
     if (pc_.Mode() == kModeGraphics) {
       if (pacer_) pacer_->Wait();
       // In graphics the program has built its map and loaded the DAC.
       if (remaster_ != nullptr && remaster_->WantsScene()) {
         remaster_->SetScene(std::make_shared<const RemasterScene>(BuildRemasterScene(seed_, pc_.Dac())));
       }
-      if (newFrame && remaster_ != nullptr) {
+      if (frame.IsNew() && remaster_ != nullptr) {
         const double due =
             pacer_ ? std::chrono::duration<double>(pacer_->LastDue()).count() : RemasterTerminalView::Now();
-        remaster_->FrameShown(tracker_.FrameCounter(), due);
+        remaster_->FrameShown(frame.FrameCounter(), due);
       }
-      if (videoWritten) {
-        ScreenToXrgb(pc_.Video(), pc_.Dac(), screen_.data());
+      if (frame.VideoWritten()) {
+        std::copy_n(frame.Xrgb(), screen_.size(), screen_.begin());
         slot_.Publish(screen_);
       }
     }
@@ -92,7 +95,6 @@ class TerminalFeed final : public PcObserver {
   const TerminalWriter& writer_;
   RemasterTerminalView* remaster_;
   std::uint32_t seed_;
-  FrameTracker tracker_;
   PictureSlot::Screen screen_;
   SteadyClock clock_;
   std::optional<Pacer> pacer_;
