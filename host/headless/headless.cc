@@ -7,18 +7,16 @@
 #include "host/platform/stdin_keyboard.h"
 #include "host/process/steady_clock.h"
 #include "host/session.h"
+#include "machine/bios_keys.h"
 #include "machine/virtual_pc.h"
 
 namespace cloudplane {
 namespace {
 
-// The keystroke a waiting byte stands for; which one doesn't matter to the
-// program, which only asks whether one is waiting.
-constexpr std::uint16_t kStdinKeystroke = 0x1C0D;  // Enter
-
 // The headless host's observer of the emulated PC: paces the refreshes when
 // asked to and turns a byte waiting on stdin, if that is the keyboard, into
-// a waiting keystroke.
+// a waiting keystroke (Enter: which one doesn't matter to the program, which
+// only asks whether one is waiting).
 class HeadlessFeed final : public FrameObserver {
  public:
   HeadlessFeed(VirtualPc& pc, const StdinKeyboard* keyboard, std::optional<double> fps) : pc_(pc), keyboard_(keyboard) {
@@ -27,7 +25,7 @@ class HeadlessFeed final : public FrameObserver {
 
   void OnFrame(const ShownFrame& /*frame*/) override {
     if (pacer_) pacer_->Wait();
-    if (keyboard_ != nullptr && pc_.KeysQueued() == 0 && keyboard_->ByteWaiting()) pc_.QueueKey(kStdinKeystroke);
+    if (keyboard_ != nullptr && pc_.KeysQueued() == 0 && keyboard_->ByteWaiting()) pc_.QueueKey(kEnterKeystroke);
   }
 
  private:

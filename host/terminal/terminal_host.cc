@@ -28,6 +28,7 @@
 #include "host/terminal/terminal_view.h"
 #include "host/terminal/terminal_writer.h"
 #include "host/terminal/wake_pipe.h"
+#include "machine/bios_keys.h"
 #include "machine/virtual_pc.h"
 #include "screen/remaster_view.h"
 #include "screen/screen_pixels.h"
@@ -35,10 +36,6 @@
 
 namespace cloudplane {
 namespace {
-
-// The keystroke a key typed in the terminal stands for; the program only
-// asks whether one is waiting.
-constexpr std::uint16_t kTerminalKeystroke = 0x1C0D;  // Enter
 
 // How long the terminal is given to answer the questions at the start: every
 // terminal that answers ends the wait with its device attributes, so only one
@@ -49,7 +46,8 @@ constexpr auto kAnswerPatience = std::chrono::milliseconds(1000);
 // The emulation side: paces the refreshes in mode 13h, hands each newly
 // drawn screen and the console text to the writer (and, in the remastered
 // view, its scene and each frame's moment), and turns keys read from the
-// terminal into a waiting keystroke.
+// terminal into a waiting keystroke (Enter: the program only asks whether one
+// is waiting).
 class TerminalFeed final : public FrameObserver {
  public:
   TerminalFeed(VirtualPc& pc, PictureSlot& slot, TerminalKeyboard& keyboard, const TerminalWriter& writer,
@@ -83,7 +81,7 @@ class TerminalFeed final : public FrameObserver {
     }
     // A writer that failed ends the run as a key would: nothing is drawn.
     const bool ending = keyboard_.TakeKeys() || writer_.Failed();
-    if (ending && pc_.KeysQueued() == 0) pc_.QueueKey(kTerminalKeystroke);
+    if (ending && pc_.KeysQueued() == 0) pc_.QueueKey(kEnterKeystroke);
   }
 
   void OnConsole(std::string_view text) override { slot_.PostText(text); }
