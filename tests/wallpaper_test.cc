@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -174,17 +175,31 @@ TEST_F(WallpaperTest, DrawsNothingWhileAFullscreenWindowCoversIt) {
   EXPECT_EQ(wallpaper.Wait().exitCode, 0);
 }
 
-// --output-fps caps each output's pictures; the exact view fills each output
-// 4:3 between black bars.
-TEST_F(WallpaperTest, OutputFpsAndTheExactView) {
+// The exact view fills each output 4:3 between black bars.
+TEST_F(WallpaperTest, TheExactView) {
   ChildProcess wallpaper;
-  ASSERT_TRUE(StartWallpaper(wallpaper, {"--view", "classic", "--output-fps", "10", "--stats"}));
-  const auto exactShown = [&] {
-    const auto shot = sway_.Screenshot("HEADLESS-1");
-    return shot && shot->width == 1280 && Black(At(*shot, 40, 100)) && !Black(At(*shot, 640, 100)) &&
-           Black(At(*shot, 640, 600));
-  };
-  ASSERT_TRUE(wallpaper.RunsUntil(exactShown));
+  ASSERT_TRUE(StartWallpaper(wallpaper, {"--view", "classic"}));
+  for (const auto& [output, width, height] : {std::tuple{"HEADLESS-1", 1280, 720}, std::tuple{"HEADLESS-2", 800, 600}}) {
+    SCOPED_TRACE(output);
+    // The 4:3 picture's band: its top 96 of 200 rows.
+    const int left = (width - height * 4 / 3) / 2;
+    const int top = (height - std::min(height, width * 3 / 4)) / 2;
+    const int bandRow = top + std::min(height, width * 3 / 4) / 4;
+    const auto exactShown = [&] {
+      const auto shot = sway_.Screenshot(output);
+      return shot && shot->width == width && (left < 10 || Black(At(*shot, left / 2, bandRow))) &&
+             !Black(At(*shot, width / 2, bandRow)) && Black(At(*shot, width / 2, height - 10));
+    };
+    EXPECT_TRUE(wallpaper.RunsUntil(exactShown));
+  }
+  wallpaper.Signal(SIGTERM);
+  EXPECT_EQ(wallpaper.Wait().exitCode, 0);
+}
+
+// --output-fps caps each output's pictures.
+TEST_F(WallpaperTest, OutputFpsCapsThePictures) {
+  ChildProcess wallpaper;
+  ASSERT_TRUE(StartWallpaper(wallpaper, {"--output-fps", "10", "--stats"}));
   // At 10 pictures a second at most, over the time the program's own
   // statistics give.
   ASSERT_TRUE(wallpaper.RunsUntil([&] { return Counts(wallpaper).Pictures("HEADLESS-2") >= 20; }));

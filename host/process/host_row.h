@@ -54,9 +54,10 @@ struct HostRow {
   // Runs until it is stopped (a screensaver): nothing it runs ends, so
   // nothing can be recorded.
   bool loops = false;
-  // Draws its pictures as they are shown (a window, a background):
-  // --output-fps without --record caps how many a second.
-  bool live = false;
+  // Draws the remastered view at a rate of its own as it is shown (the
+  // window, a screensaver, the wallpaper, the terminal), which --output-fps
+  // caps, so that option needs no recording there.
+  bool liveRate = false;
 };
 
 }  // namespace cloudplane

@@ -224,8 +224,8 @@ void DeclareFiles(OptionTable& table, Options& options) {
               });
   table.Value("--output-fps", "N",
               "a constant N pictures a second, up to 1000 (" + TakenBy(kOutputFpsOption) +
-                  "; default: one a refresh); without --record, at most N a second in the window, a screensaver "
-                  "or the wallpaper",
+                  "; default: one a refresh); without --record, at most N a second of the remastered view in "
+                  "the window, a screensaver, the wallpaper or --terminal (60 there)",
               "a rate above 0 and up to 1000 (pictures a second)", [&options](const std::string& text) {
                 double rate = 0;
                 if (!ReadDecimal(text, 0, 1000, rate) || !(rate > 0)) return false;
@@ -271,12 +271,14 @@ std::string_view RefusalTail(RecordingOption option) {
 std::string CheckRecording(const OptionTable& table, Options& options) {
   const RecordingFormat* format = FormatOf(options.recordFormat);
   const bool remaster = options.view == ViewKind::kRemaster;
+  // A host that draws the remastered view at its own rate takes --output-fps
+  // as its cap.
+  const bool liveRate = remaster && options.host != nullptr && options.host->liveRate;
   for (const RecordingOptionName& option : kRecordingOptions) {
     // In the remastered view --size is also the screenshots' size.
     const bool sizeOfShots = remaster && option.option == kSizeOption;
-    // A live view draws at most --output-fps pictures a second.
-    const bool liveRate = options.host->live && option.option == kOutputFpsOption;
-    if (format == nullptr && table.Given(std::string(option.name)) && !sizeOfShots && !liveRate) {
+    const bool hostRate = liveRate && option.option == kOutputFpsOption;
+    if (format == nullptr && table.Given(std::string(option.name)) && !sizeOfShots && !hostRate) {
       return std::string(option.name) + " needs --record";
     }
   }

@@ -26,7 +26,7 @@ const HostRow kWallpaperHost{
     .declare = DeclareWallpaper,
     .clash = WallpaperClash,
     .loops = true,
-    .live = true,
+    .liveRate = true,
 };
 
 }  // namespace cloudplane

@@ -51,7 +51,7 @@ const HostRow kWindowHost{
     .heading = "window",
     .declare = DeclareWindow,
     .elsewhere = WindowOptionElsewhere,
-    .live = true,
+    .liveRate = true,
 };
 
 const HostRow kScreensaverHost{
@@ -62,7 +62,7 @@ const HostRow kScreensaverHost{
     .declare = DeclareScreensaver,
     .clash = ScreensaverClash,
     .loops = true,
-    .live = true,
+    .liveRate = true,
 };
 
 std::optional<std::uint64_t> ParseWindowId(const std::string& text) {
