@@ -6,17 +6,19 @@
 // surface.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "tests/support/capture_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/eventually.h"
 #include "tests/support/process.h"
@@ -58,26 +60,34 @@ bool FilledWithThePlane(const std::optional<RgbPicture>& picture, int width, int
   return true;
 }
 
+// The digits right after the first `marker` in `line`, or empty.
+std::string NumberAfter(const std::string& line, const std::string& marker) {
+  const auto at = line.find(marker);
+  if (at == std::string::npos) return {};
+  const auto start = at + marker.size();
+  const auto end = line.find_first_not_of("0123456789", start);
+  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 // The outputs' names and how many pictures the wallpaper committed to each,
-// from its protocol log.
+// from its protocol log: the layer surface made for each output's
+// wl_surface, each output's name, each commit of a surface.
 class CommitCounts {
  public:
   explicit CommitCounts(const std::string& log) {
-    static const std::regex kLayer(R"(get_layer_surface\(new id zwlr_layer_surface_v1@\d+, wl_surface@(\d+), wl_output@(\d+))");
-    static const std::regex kName(R"#(wl_output@(\d+)\.name\("([^"]+)"\))#");
-    static const std::regex kCommit(R"(-> wl_surface@(\d+)\.commit\(\))");
     std::map<std::string, std::string> surfaceOutput;
     std::map<std::string, std::string> outputName;
     std::istringstream lines(log);
     std::string line;
-    std::smatch match;
     while (std::getline(lines, line)) {
-      if (std::regex_search(line, match, kLayer)) {
-        surfaceOutput[match[1]] = match[2];
-      } else if (std::regex_search(line, match, kName)) {
-        outputName[match[1]] = match[2];
-      } else if (std::regex_search(line, match, kCommit) && surfaceOutput.contains(match[1])) {
-        ++commits_[outputName[surfaceOutput[match[1]]]];
+      if (line.find(".get_layer_surface(") != std::string::npos) {
+        surfaceOutput[NumberAfter(line, ", wl_surface@")] = NumberAfter(line, ", wl_output@");
+      } else if (const auto name = line.find(".name(\""); name != std::string::npos && line.find(" wl_output@") != std::string::npos) {
+        const auto start = name + 7;
+        outputName[NumberAfter(line, " wl_output@")] = line.substr(start, line.find('"', start) - start);
+      } else if (line.ends_with(".commit()") && line.find("-> wl_surface@") != std::string::npos) {
+        const std::string surface = NumberAfter(line, "-> wl_surface@");
+        if (surfaceOutput.contains(surface)) ++commits_[outputName[surfaceOutput[surface]]];
       }
     }
   }
@@ -146,7 +156,14 @@ TEST_F(WallpaperTest, DrawsNothingWhileAFullscreenWindowCoversIt) {
   ASSERT_TRUE(wallpaper.RunsUntil([&] { return Counts(wallpaper).Pictures("HEADLESS-1") > 0; }));
 
   ChildProcess window;
-  ASSERT_TRUE(sway_.Run(window, {CloudplaneBinary(), "--fullscreen", "--loop"}, {"SDL_VIDEODRIVER=wayland"}));
+  // SDL's Wayland driver leaves libwayland's objects of its own behind at
+  // the end, which a sanitizer build would report as the window's leaks.
+  testing::TempDir dir;
+  const std::string suppressions = dir / "lsan.supp";
+  std::ofstream(suppressions) << "leak:libwayland-client.so\n";
+  chmod(dir.path().c_str(), 0755);
+  ASSERT_TRUE(sway_.Run(window, {CloudplaneBinary(), "--fullscreen", "--loop"},
+                        {"SDL_VIDEODRIVER=wayland", "LSAN_OPTIONS=suppressions=" + suppressions}));
   // 1280x720 holds a 960x720 picture: bars of 160 at the sides; the band is
   // the top 96 of its 200 rows.
   const auto windowShown = [&] {
@@ -168,7 +185,8 @@ TEST_F(WallpaperTest, DrawsNothingWhileAFullscreenWindowCoversIt) {
   EXPECT_TRUE(windowShown());
 
   window.Signal(SIGTERM);
-  EXPECT_EQ(window.Wait().exitCode, 143);
+  const testing::ProcessResult windowEnd = window.Wait();
+  EXPECT_EQ(windowEnd.exitCode, 143) << windowEnd.err;
   EXPECT_TRUE(wallpaper.RunsUntil([&] { return Counts(wallpaper).Pictures("HEADLESS-1") > covered + 10; }));
   EXPECT_TRUE(FilledWithThePlane(sway_.Screenshot("HEADLESS-1"), 1280, 720));
   wallpaper.Signal(SIGINT);
@@ -206,10 +224,9 @@ TEST_F(WallpaperTest, OutputFpsCapsThePictures) {
   wallpaper.Signal(SIGTERM);
   const testing::ProcessResult result = wallpaper.Wait();
   EXPECT_EQ(result.exitCode, 0);
-  static const std::regex kFrames(R"((\d+) frames shown in ([\d.]+) s)");
-  std::smatch frames;
-  ASSERT_TRUE(std::regex_search(result.err, frames, kFrames)) << result.err.substr(result.err.size() - 400);
-  const double seconds = std::stod(frames[2]);
+  const auto shown = result.err.find(" frames shown in ");
+  ASSERT_NE(shown, std::string::npos) << result.err.substr(result.err.size() - 400);
+  const double seconds = std::stod(result.err.substr(shown + 17));
   const CommitCounts counts(result.err);
   for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
     SCOPED_TRACE(output);
