@@ -15,7 +15,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "tests/support/capture_support.h"
@@ -197,8 +196,16 @@ TEST_F(WallpaperTest, DrawsNothingWhileAFullscreenWindowCoversIt) {
 TEST_F(WallpaperTest, TheExactView) {
   ChildProcess wallpaper;
   ASSERT_TRUE(StartWallpaper(wallpaper, {"--view", "classic"}));
-  for (const auto& [output, width, height] : {std::tuple{"HEADLESS-1", 1280, 720}, std::tuple{"HEADLESS-2", 800, 600}}) {
-    SCOPED_TRACE(output);
+  struct Case {
+    const char* output;
+    int width;
+    int height;
+  };
+  for (const Case& c : {Case{"HEADLESS-1", 1280, 720}, Case{"HEADLESS-2", 800, 600}}) {
+    SCOPED_TRACE(c.output);
+    const int width = c.width;
+    const int height = c.height;
+    const std::string output = c.output;
     // The 4:3 picture's band: its top 96 of 200 rows.
     const int left = (width - height * 4 / 3) / 2;
     const int top = (height - std::min(height, width * 3 / 4)) / 2;
