@@ -46,17 +46,21 @@ Rgb At(const RgbPicture& picture, int x, int y) {
 bool Black(Rgb c) { return c.r + c.g + c.b < 12; }
 
 // The filled remastered view over the whole output: the cloud ceiling's blue
-// and grey everywhere (its palette has no black above the horizon), and
-// brighter, coarser cloud at the top than the horizon's even mean below.
+// and grey everywhere (its palette has no black above the horizon), mostly
+// blue; never the compositor's own even grey background.
 bool FilledWithThePlane(const std::optional<RgbPicture>& picture, int width, int height) {
   if (!picture || picture->width != width || picture->height != height) return false;
+  int samples = 0;
+  int blue = 0;
   for (int y = 0; y < height; y += 7) {
     for (int x = 0; x < width; x += 7) {
       const Rgb c = At(*picture, x, y);
       if (Black(c) || c.b < c.r) return false;
+      ++samples;
+      if (c.b > c.r + 30) ++blue;
     }
   }
-  return true;
+  return blue > samples / 4;
 }
 
 // The digits right after the first `marker` in `line`, or empty.
