@@ -1,6 +1,8 @@
 #include "screen/picture_layout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "display/services.h"
 
@@ -17,6 +19,42 @@ PictureRect FitPicture(int drawableWidth, int drawableHeight) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   return PictureRect{(drawableWidth - width) / 2, (drawableHeight - height) / 2, width, height};
+}
+
+IntegerFit IntegerPicture(int drawableWidth, int drawableHeight) {
+  const int maxAcross = std::max(1, drawableWidth / kScreenWidth);
+  const int maxDown = std::max(1, drawableHeight / kScreenHeight);
+  // A pixel's shape against the CRT's 5:6, as a ratio's distance from 1.
+  const auto error = [](int across, int down) { return std::abs(std::log(across * 6.0 / (down * 5.0))); };
+  const double tolerance = std::log(1.1);
+  int bestAcross = 0;
+  int bestDown = 0;
+  bool bestNear = false;
+  for (int down = 1; down <= maxDown; ++down) {
+    for (int across = 1; across <= maxAcross; ++across) {
+      const bool near = error(across, down) <= tolerance;
+      bool better = false;
+      if (bestAcross == 0 || near != bestNear) {
+        better = bestAcross == 0 || near;
+      } else if (near) {
+        // Near pairs: the tallest, then the truest.
+        better = down > bestDown || (down == bestDown && error(across, down) < error(bestAcross, bestDown));
+      } else {
+        // None near yet: the truest, then the larger.
+        const double e = error(across, down);
+        const double b = error(bestAcross, bestDown);
+        better = e < b - 1e-12 || (e <= b + 1e-12 && across * down > bestAcross * bestDown);
+      }
+      if (better) {
+        bestAcross = across;
+        bestDown = down;
+        bestNear = near;
+      }
+    }
+  }
+  const int width = bestAcross * kScreenWidth;
+  const int height = bestDown * kScreenHeight;
+  return {{(drawableWidth - width) / 2, (drawableHeight - height) / 2, width, height}, bestAcross, bestDown};
 }
 
 int IntermediateScale(int pictureWidth, int pictureHeight, int maxTextureWidth, int maxTextureHeight) {

@@ -5,6 +5,10 @@
 // the whole-number factor for the nearest-neighbour copy of the screen that is
 // then filtered linearly to that rectangle: the smallest one that is at least
 // as large as the rectangle on both axes, within the renderer's texture limit.
+// IntegerPicture is the picture for integer scaling: each screen pixel sx
+// wide and sy tall, whole numbers, the largest picture whose pixels are
+// within a tenth of the CRT's 5:6 (4:3 over 320x200; 5x6 at 1600x1200, 10x12
+// at 3200x2400), else the pair nearest to 5:6 (ties: the larger), centred.
 // PlaceWindow gives the size and place of a window of scale x 320 by
 // scale x 240 in a display's usable area (the screen less its panels): the
 // largest scale up to the one asked for with which the window and room for
@@ -23,6 +27,20 @@ struct PictureRect {
 };
 
 PictureRect FitPicture(int drawableWidth, int drawableHeight);
+
+// How the exact view's 320x200 screen is scaled to a picture: kSmooth to the
+// largest 4:3 rectangle (FitPicture), kInteger by whole numbers only
+// (IntegerPicture).
+enum class Scaling : unsigned char { kSmooth, kInteger };
+
+struct IntegerFit {
+  PictureRect rect;
+  int across;  // each screen pixel's width in output pixels
+  int down;    // and its height
+  bool operator==(const IntegerFit&) const = default;
+};
+
+IntegerFit IntegerPicture(int drawableWidth, int drawableHeight);
 
 int IntermediateScale(int pictureWidth, int pictureHeight, int maxTextureWidth, int maxTextureHeight);
 
