@@ -142,5 +142,6 @@ int main(int argc, char** argv) {
   cloudplane::bench::PrintRenderTable();
   cloudplane::bench::PrintRunFigures();
   cloudplane::bench::PrintRecordingFigures();
+  cloudplane::bench::PrintWindowFigures();
   return 0;
 }

@@ -66,20 +66,22 @@ int IntermediateScale(int pictureWidth, int pictureHeight, int maxTextureWidth, 
   return std::max(scale, 1);
 }
 
-WindowPlace PlaceWindow(int requestedScale, const PictureRect& usable) {
+WindowPlace PlaceWindow(int requestedScale, const PictureRect& usable, const FrameExtents& frame) {
   constexpr int kWindowWidth = kScreenWidth;  // 320x240: the screen at 4:3
   constexpr int kWindowHeight = kScreenWidth * 3 / 4;
-  const int roomWidth = usable.width - 2 * kBorderRoom;
-  const int roomHeight = usable.height - kTitleBarRoom - kBorderRoom;
-  const int fitting = std::min(roomWidth / kWindowWidth, roomHeight / kWindowHeight);
+  const int frameWidth = frame.left + frame.right;
+  const int frameHeight = frame.top + frame.bottom;
+  const int fitting = std::min((usable.width - frameWidth) / kWindowWidth, (usable.height - frameHeight) / kWindowHeight);
   const int scale = std::max(1, std::min(requestedScale, fitting));
   const int width = scale * kWindowWidth;
   const int height = scale * kWindowHeight;
   // The window with its frame centred; a window too large for the area
   // keeps its title bar at the area's top left.
-  const int frameLeft = std::max(0, (usable.width - width - 2 * kBorderRoom) / 2);
-  const int frameTop = std::max(0, (usable.height - height - kTitleBarRoom - kBorderRoom) / 2);
-  return WindowPlace{scale, {usable.x + frameLeft + kBorderRoom, usable.y + frameTop + kTitleBarRoom, width, height}};
+  const int frameLeft = usable.x + std::max(0, (usable.width - width - frameWidth) / 2);
+  const int frameTop = usable.y + std::max(0, (usable.height - height - frameHeight) / 2);
+  return WindowPlace{scale,
+                     {frameLeft + frame.left, frameTop + frame.top, width, height},
+                     {frameLeft, frameTop, width + frameWidth, height + frameHeight}};
 }
 
 }  // namespace cloudplane

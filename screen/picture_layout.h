@@ -11,9 +11,11 @@
 // at 3200x2400), else the pair nearest to 5:6 (ties: the larger), centred.
 // PlaceWindow gives the size and place of a window of scale x 320 by
 // scale x 240 in a display's usable area (the screen less its panels): the
-// largest scale up to the one asked for with which the window and room for
-// a window manager's title bar and borders fit, never below 1, centred
-// so that the title bar stays inside the area.
+// largest scale up to the one asked for with which the window in its frame
+// (a window manager's title bar and borders: the frame extents it tells,
+// else room kept for them) fits, never below 1, the frame centred, or, when
+// even the smallest is too large, at the area's top left, so that the title
+// bar stays inside the area.
 #pragma once
 
 namespace cloudplane {
@@ -48,12 +50,23 @@ int IntermediateScale(int pictureWidth, int pictureHeight, int maxTextureWidth, 
 inline constexpr int kTitleBarRoom = 40;
 inline constexpr int kBorderRoom = 8;
 
+// What a window manager's frame adds on each side of a window.
+struct FrameExtents {
+  int left;
+  int right;
+  int top;
+  int bottom;
+  bool operator==(const FrameExtents&) const = default;
+};
+inline constexpr FrameExtents kFrameRoom{kBorderRoom, kBorderRoom, kTitleBarRoom, kBorderRoom};
+
 struct WindowPlace {
   int scale;
-  PictureRect rect;  // the window's inside, in the display's coordinates
+  PictureRect rect;   // the window's inside, in the display's coordinates
+  PictureRect frame;  // the window in its frame
   bool operator==(const WindowPlace&) const = default;
 };
 
-WindowPlace PlaceWindow(int requestedScale, const PictureRect& usable);
+WindowPlace PlaceWindow(int requestedScale, const PictureRect& usable, const FrameExtents& frame = kFrameRoom);
 
 }  // namespace cloudplane

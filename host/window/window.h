@@ -127,7 +127,7 @@ class Window {
   // The window's title, UTF-8 (a foreign window's stays its owner's).
   virtual void SetTitle(const char* title) = 0;
   // A width x height picture of 0xAARRGGBB pixels (alpha not premultiplied)
-  // laid over the top left corner of every picture from the next one on;
+  // laid over the bottom left corner of every picture from the next one on;
   // the module copies it. Null or empty: no overlay.
   virtual void SetOverlay(const std::uint32_t* pixels, int width, int height) = 0;
   // Whether the window is fullscreen, and its size as a window (the one

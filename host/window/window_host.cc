@@ -296,11 +296,12 @@ int RunWindow(const Options& options) {
   loop.Run();
   const std::string failure = emulation.Join();
   if (!failure.empty()) PrintError(failure);
-  if (!settingsPath.empty() &&
+  // Left as the user left it (a stop signal is not that, and leaves no file).
+  if (!settingsPath.empty() && StopSignal() == 0 &&
       !SaveSettings(settingsPath, LeftSettings(*window, loop.Left(), remembered), error)) {
     PrintError(error);
   }
-  if (options.stats) std::fprintf(stderr, "%s\n", loop.PresentsLine().c_str());
+  if (options.stats && loop.Presented()) std::fprintf(stderr, "%s\n", loop.PresentsLine().c_str());
   window.reset();  // the window closes with the text mode back
   // SIGTERM is how a screensaver is told to stop: its normal end.
   if (options.Screensaver() && StopSignal() == SIGTERM) return kExitOk;

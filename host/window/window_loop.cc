@@ -1,7 +1,5 @@
 #include "host/window/window_loop.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -20,11 +18,6 @@ namespace {
 constexpr std::chrono::seconds kKeysShown{6};
 constexpr std::chrono::seconds kNoticeShown{3};
 
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0;
-}
-
 double Seconds(std::chrono::steady_clock::time_point time) {
   return std::chrono::duration<double>(time.time_since_epoch()).count();
 }
@@ -40,10 +33,7 @@ std::string ScreenshotName(const std::string& dir, bool remastered, double momen
   } else {
     std::snprintf(stem, sizeof stem, "cloudplane-frame-%04d", static_cast<int>(place));
   }
-  const std::string base = (dir.empty() ? std::string() : dir + "/") + stem;
-  std::string path = base + ".png";
-  for (int copy = 2; Exists(path); ++copy) path = base + "-" + std::to_string(copy) + ".png";
-  return path;
+  return (dir.empty() ? std::string() : dir + "/") + stem + ".png";
 }
 
 WindowLoop::WindowLoop(Window& window, WindowMailbox& mailbox, RemasterPainter& painter, const WindowStart& start)

@@ -65,6 +65,7 @@ class WindowLoop {
   // "N pictures presented in S s, R a second": the presents the window
   // made from its first to its last.
   std::string PresentsLine() const;
+  bool Presented() const { return presentsAtFirst_ >= 0; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -115,8 +116,8 @@ class WindowLoop {
 
 // F12's file names, sortable in the flight's order: the exact view's frame
 // -1499 is cloudplane-frame-0001.png (its place in the flight), the
-// remastered view's moment T cloudplane-remastered-PPPP.PP.png (T + 1500);
-// "-2", "-3" ... before the ending when a file of that name is there.
+// remastered view's moment T cloudplane-remastered-PPPP.PP.png (T + 1500).
+// The same frame is the same picture, so its file is written again.
 std::string ScreenshotName(const std::string& dir, bool remastered, double moment);
 
 }  // namespace cloudplane

@@ -20,8 +20,8 @@ PictureRect CanvasOverlay::Place(int drawableWidth, int drawableHeight) const {
   if (Empty()) return {0, 0, 0, 0};
   const int margin = std::max(4, drawableHeight / 60);
   const int width = std::clamp(drawableWidth - margin, 0, width_);
-  const int height = std::clamp(drawableHeight - margin, 0, height_);
-  return {margin, margin, width, height};
+  const int height = std::clamp(drawableHeight - 2 * margin, 0, height_);
+  return {margin, drawableHeight - margin - height, width, height};
 }
 
 void CanvasOverlay::BlendInto(std::uint32_t* picture, std::size_t strideWords, int drawableWidth, int drawableHeight,

@@ -4,7 +4,9 @@
 //
 // Set() copies width x height 0xAARRGGBB pixels (alpha not premultiplied),
 // Clear() takes it away. Place() says where it lies on a drawable: at its
-// top left corner, a small margin in, clipped to it. BlendInto() blends the
+// bottom left corner, a small margin in, clipped to it (below the band of
+// the exact view and of the remastered view's 4:3 framing, where they are
+// black). BlendInto() blends the
 // overlay's part in rows [first, first + count) of a 0x00RRGGBB picture of
 // the drawable's size into it.
 //

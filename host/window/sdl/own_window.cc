@@ -9,6 +9,7 @@
 #include "host/window/sdl/leak_check_off.h"
 #include "host/window/sdl/sdl_video.h"
 #include "host/window/sdl/window_view.h"
+#include "host/window/sdl/x_window_system.h"
 #include "screen/picture_layout.h"
 
 namespace cloudplane {
@@ -39,15 +40,24 @@ class OwnWindow final : public WindowView {
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
       SDL_GetDisplayBounds(0, &usable);
     }
-    const WindowPlace place = PlaceWindow(settings.scale, PictureRect{usable.x, usable.y, usable.w, usable.h});
-    scale_ = place.scale;
-    windowedWidth_ = place.rect.width;
-    windowedHeight_ = place.rect.height;
+    const PictureRect area{usable.x, usable.y, usable.w, usable.h};
+    WindowPlace place = PlaceWindow(settings.scale, area);
     window_ = SDL_CreateWindow("cloudplane", place.rect.x, place.rect.y, place.rect.width, place.rect.height, flags);
     if (window_ == nullptr) {
       error = SDL_GetError();
       return false;
     }
+    // On X the window manager puts the frame's corner where the window is
+    // placed: placed by the frame it tells, the whole frame is centred and
+    // on the screen, the scale shrunk until it fits.
+    if (const auto frame = AskFrameExtents(window_)) {
+      place = PlaceWindow(settings.scale, area, *frame);
+      SDL_SetWindowSize(window_, place.rect.width, place.rect.height);
+      SDL_SetWindowPosition(window_, place.frame.x, place.frame.y);
+    }
+    scale_ = place.scale;
+    windowedWidth_ = place.rect.width;
+    windowedHeight_ = place.rect.height;
     SetIcon(settings);
     if (!OpenCanvas(onCpu, error)) return false;
     canvas_->SetScaling(settings.scaling);

@@ -8,7 +8,7 @@
 // drawable's top left corner), at the drawable's size in pixels. Limits()
 // gives the largest drawable it can draw to; the window (WindowView) never
 // asks it to draw while the drawable is larger. SetOverlay's picture is laid
-// over the top left corner of every picture shown from then on. Presents()
+// over the bottom left corner of every picture shown from then on. Presents()
 // counts the pictures put on the screen; PacedByDisplay() tells whether a
 // present waits for the display's refresh. There are two:
 //

@@ -12,13 +12,21 @@
 // process; `lost` must not return; call it once SDL draws through X11.
 // OpenForeignWindow() opens the window of another X client (`window`, 0: the
 // screen's root window) as a WindowView (window_view.h), or says why not.
+// AskFrameExtents() tells, for a window of SDL's not yet shown, the frame
+// the window manager will put around it (_NET_FRAME_EXTENTS, asked for with
+// _NET_REQUEST_FRAME_EXTENTS): none without a window manager, nullopt when
+// the window manager doesn't say or the window is not an X one. Where the
+// frame is known, X puts the frame's top left corner where the window is
+// placed.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/window/sdl/window_view.h"
+#include "screen/picture_layout.h"
 
 namespace cloudplane {
 
@@ -27,5 +35,7 @@ std::string XDisplayProblem();
 void WatchXConnection(void (*lost)(const char* reason));
 
 std::unique_ptr<WindowView> OpenForeignWindow(std::uint64_t window, std::string& error);
+
+std::optional<FrameExtents> AskFrameExtents(SDL_Window* window);
 
 }  // namespace cloudplane
