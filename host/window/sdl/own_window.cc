@@ -100,7 +100,10 @@ class OwnWindow final : public WindowView {
 
   bool Gone(const SDL_Event& /*event*/) override { return false; }
 
-  void SetTitle(const char* title) override { SDL_SetWindowTitle(window_, title); }
+  void SetTitle(const char* title) override {
+    SDL_SetWindowTitle(window_, title);
+    SetXTitle(window_, title);
+  }
 
   bool Fullscreen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
 

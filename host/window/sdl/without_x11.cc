@@ -20,6 +20,8 @@ std::unique_ptr<WindowView> OpenForeignWindow(std::uint64_t /*window*/, std::str
 
 std::optional<FrameExtents> AskFrameExtents(SDL_Window* /*window*/) { return std::nullopt; }
 
+void SetXTitle(SDL_Window* /*window*/, const char* /*title*/) {}
+
 void BareFullscreen::Cover(SDL_Window* /*window*/) {}
 
 void BareFullscreen::Uncover(SDL_Window* /*window*/) {}

@@ -17,7 +17,8 @@
 // _NET_REQUEST_FRAME_EXTENTS): none without a window manager, nullopt when
 // the window manager doesn't say or the window is not an X one. Where the
 // frame is known, X puts the frame's top left corner where the window is
-// placed.
+// placed. SetXTitle() names an X window in UTF-8 (_NET_WM_NAME and
+// WM_NAME), which SDL 2.26 leaves at the first title; nothing elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +38,7 @@ void WatchXConnection(void (*lost)(const char* reason));
 std::unique_ptr<WindowView> OpenForeignWindow(std::uint64_t window, std::string& error);
 
 std::optional<FrameExtents> AskFrameExtents(SDL_Window* window);
+
+void SetXTitle(SDL_Window* window, const char* title);
 
 }  // namespace cloudplane
