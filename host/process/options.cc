@@ -28,10 +28,12 @@ constexpr char kAbout[] =
 constexpr char kFooter[] =
     "keys in the window:\n"
     "  any key                   ends the flight after the current frame (not a lone Shift, Ctrl or Alt)\n"
+    "  F1                        the keys over the picture, on and off\n"
     "  Alt+Enter, F11            fullscreen on and off\n"
     "  F2                        the exact screen or the remastered view (--view)\n"
     "  F3                        the remastered view 4:3, widescreen or filled (--widescreen, --fill)\n"
-    "  F12                       writes the screen shown to cloudplane-FRAME.png (see --screenshot-dir)\n"
+    "  F4                        smooth or whole-number scaling (--scaling)\n"
+    "  F12                       writes the screen shown to cloudplane-frame-NNNN.png (see --screenshot-dir)\n"
     "  Pause                     holds the flight until the next key\n"
     "  closing the window ends the run like a key\n"
     "keys in the terminal (--terminal):\n"
