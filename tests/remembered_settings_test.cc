@@ -46,11 +46,11 @@ TEST(RememberedSettingsTest, EachBadLineIsOneProblemAndTheRestIsRead) {
   EXPECT_FALSE(settings.fullscreen);
   EXPECT_FALSE(settings.scaling);
   EXPECT_EQ(problems, (std::vector<std::string>{
-                          "settings line 4: scale takes a whole number from 1 to 16, not '17'",
-                          "settings line 5: 'fullscreen: yes' is not key = value",
+                          "settings line 4: scale takes a whole number from 1 to 16, not '17' (the line is left out)",
+                          "settings line 5: 'fullscreen: yes' is not key = value (the line is left out)",
                           "settings line 6: no setting is called 'colour' (the settings: view, framing, fullscreen, "
-                          "scale, scaling, keys)",
-                          "settings line 8: scaling takes smooth or integer, not 'sharp'",
+                          "scale, scaling, keys; the line is left out)",
+                          "settings line 8: scaling takes smooth or integer, not 'sharp' (the line is left out)",
                       }));
 }
 

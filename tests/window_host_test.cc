@@ -1154,8 +1154,10 @@ TEST_F(WindowTest, ThreadsRefusedByAProcessLimit) {
     ASSERT_TRUE(child.Start(
         testing::Limited({"--nproc=" + std::to_string(limit)},
                          testing::AsFreshUser(user, {"/usr/bin/taskset", "-c", testing::TwoProcessors(),
-                                                     CloudplaneBinary(), "--record", dir / "run.gif"})),
+                                                     CloudplaneBinary(), "--no-settings", "--record",
+                                                     dir / "run.gif"})),
         {"DISPLAY=" + xvfb_.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"}));
+    // (--no-settings: the fresh user may not read the tests' home.)
     // Running once its window shows the first frame, after every thread and
     // the recording have started; else it has ended by itself.
     ran = child.RunsUntil([&] { return !dir.Names().empty() && testing::FindWindow(xvfb_.Display(), "cloudplane"); });

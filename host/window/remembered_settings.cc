@@ -74,7 +74,7 @@ RememberedSettings ParseSettings(const std::string& text, const std::string& nam
     const std::string where = name + " line " + std::to_string(number) + ": ";
     const std::size_t equals = trimmed.find('=');
     if (equals == std::string::npos) {
-      problems.push_back(where + "'" + trimmed + "' is not key = value");
+      problems.push_back(where + "'" + trimmed + "' is not key = value (the line is left out)");
       continue;
     }
     const std::string key = Trimmed(trimmed.substr(0, equals));
@@ -83,9 +83,9 @@ RememberedSettings ParseSettings(const std::string& text, const std::string& nam
     if (Read(key, value, settings, takes)) continue;
     if (takes.empty()) {
       problems.push_back(where + "no setting is called '" + key +
-                         "' (the settings: view, framing, fullscreen, scale, scaling, keys)");
+                         "' (the settings: view, framing, fullscreen, scale, scaling, keys; the line is left out)");
     } else {
-      problems.push_back(where + key + " takes " + takes + ", not '" + value + "'");
+      problems.push_back(where + key + " takes " + takes + ", not '" + value + "' (the line is left out)");
     }
   }
   return settings;
@@ -118,7 +118,9 @@ RememberedSettings LoadSettings(const std::string& path, std::vector<std::string
   // Named through the wide API on Windows.
   std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
   if (!file) {
-    if (errno != ENOENT) problems.push_back("cannot read " + path + ": " + std::strerror(errno));
+    if (errno != ENOENT) {
+      problems.push_back("cannot read " + path + ": " + std::strerror(errno) + " (the window starts as if it had none)");
+    }
     return {};
   }
   std::ostringstream text;

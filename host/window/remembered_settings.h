@@ -14,9 +14,11 @@
 // Blank lines and lines starting with # are skipped; keys and values may
 // have spaces around them. ParseSettings() takes what it can and words each
 // line it can't as one problem ("FILE line 3: scale takes a whole number
-// from 1 to 16, not 'x'"); a bad line never stops the rest. SettingsText()
+// from 1 to 16, not 'x' (the line is left out)"); a bad line never stops the
+// rest. SettingsText()
 // writes every setting that is set, as above. LoadSettings() reads the file
-// (a missing file is no problem, and nothing set); SaveSettings() writes it
+// (a missing file is no problem, and nothing set; one that can't be read is
+// one problem, and nothing set); SaveSettings() writes it
 // whole or not at all (AtomicFile), making its folder.
 #pragma once
 

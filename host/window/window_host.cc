@@ -238,7 +238,7 @@ int RunWindow(const Options& options) {
   if (!settingsPath.empty()) {
     std::vector<std::string> problems;
     remembered = LoadSettings(settingsPath, problems);
-    for (const std::string& problem : problems) PrintError(problem + " (the line is left out)");
+    for (const std::string& problem : problems) PrintError(problem);
   }
   const WindowChoice choice = ChooseStart(options, remembered, remembered.keys.value_or(true));
   const std::vector<std::uint32_t> icon = WindowIcon(options.seed);
