@@ -71,10 +71,11 @@ RememberedSettings ParseSettings(const std::string& text, const std::string& nam
     ++number;
     const std::string trimmed = Trimmed(line);
     if (trimmed.empty() || trimmed.front() == '#') continue;
-    const std::string where = name + " line " + std::to_string(number) + ": ";
+    std::string where = name;
+    where += " line " + std::to_string(number) + ": ";
     const std::size_t equals = trimmed.find('=');
     if (equals == std::string::npos) {
-      problems.push_back(where + "'" + trimmed + "' is not key = value (the line is left out)");
+      problems.push_back(where.append("'").append(trimmed).append("' is not key = value (the line is left out)"));
       continue;
     }
     const std::string key = Trimmed(trimmed.substr(0, equals));
@@ -82,11 +83,13 @@ RememberedSettings ParseSettings(const std::string& text, const std::string& nam
     std::string takes;
     if (Read(key, value, settings, takes)) continue;
     if (takes.empty()) {
-      problems.push_back(where + "no setting is called '" + key +
-                         "' (the settings: view, framing, fullscreen, scale, scaling, keys; the line is left out)");
+      where.append("no setting is called '").append(key);
+      where += "' (the settings: view, framing, fullscreen, scale, scaling, keys; the line is left out)";
     } else {
-      problems.push_back(where + key + " takes " + takes + ", not '" + value + "' (the line is left out)");
+      where.append(key).append(" takes ").append(takes).append(", not '").append(value);
+      where += "' (the line is left out)";
     }
+    problems.push_back(where);
   }
   return settings;
 }

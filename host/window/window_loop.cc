@@ -111,9 +111,10 @@ void WindowLoop::Present(Clock::time_point now) {
       // the display shows the picture a refresh from now; otherwise it shows
       // at the refresh it was drawn for.
       const bool paused = mailbox_.Paused();
-      const double shownAt =
-          pacedByDisplay_ ? Seconds(now) + std::chrono::duration<double>(period_).count()
-                          : Seconds(now - nextRefresh_ < period_ ? std::max(now, nextRefresh_) : now);
+      // Woken a little late, the picture is still the one for its refresh,
+      // so that the moments shown stay evenly spaced.
+      const double shownAt = pacedByDisplay_ ? Seconds(now) + std::chrono::duration<double>(period_).count()
+                                             : Seconds(now - nextRefresh_ < period_ ? nextRefresh_ : now);
       painter_.Paint(window_, shownAt, paused);
       heldPicture_ = paused;
       redraw_ = false;

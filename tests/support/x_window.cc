@@ -5,6 +5,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <utility>
+#include <vector>
+
 namespace cloudplane::testing {
 namespace {
 
@@ -58,26 +61,33 @@ bool Titled(const std::string& title, const std::string& wanted) {
   return title == wanted || title.starts_with(wanted + " \u2014 ");
 }
 
-// The viewable window titled `title` among `parent`'s children, or inside
-// one of them (a client in a window manager's frame).
-std::optional<Window> FindTitled(Display* x, Window parent, const std::string& title, int depth) {
-  Window root = 0;
-  Window up = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(x, parent, &root, &up, &children, &count) == 0) return std::nullopt;
-  std::optional<Window> found;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(x, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
-    if (Titled(Title(x, children[i]), title)) {
-      found = children[i];
-    } else if (depth > 0) {
-      found = FindTitled(x, children[i], title, depth - 1);
+// The viewable window titled `title` among the root's children, or inside
+// one of them (a client in a window manager's frame), `depth` levels down.
+std::optional<Window> FindTitled(Display* x, Window top, const std::string& title, int depth) {
+  std::vector<Window> level{top};
+  for (int down = 0; down <= depth && !level.empty(); ++down) {
+    std::vector<Window> next;
+    for (const Window parent : level) {
+      Window root = 0;
+      Window up = 0;
+      Window* children = nullptr;
+      unsigned int count = 0;
+      if (XQueryTree(x, parent, &root, &up, &children, &count) == 0) continue;
+      for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(x, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+        if (Titled(Title(x, children[i]), title)) {
+          const Window found = children[i];
+          XFree(children);
+          return found;
+        }
+        next.push_back(children[i]);
+      }
+      if (children != nullptr) XFree(children);
     }
+    level = std::move(next);
   }
-  if (children != nullptr) XFree(children);
-  return found;
+  return std::nullopt;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ std::string Variable(const char* name) {
 }
 
 std::string ConfigHome() {
-  const std::string config = Variable("XDG_CONFIG_HOME");
+  std::string config = Variable("XDG_CONFIG_HOME");
   if (!config.empty() && config.front() == '/') return config;
   const std::string home = Variable("HOME");
   return home.empty() ? "" : home + "/.config";
@@ -36,7 +36,7 @@ std::string UserPicturesDir(const std::string& home) {
     if (end == std::string::npos) continue;
     std::string value = line.substr(key.size(), end - key.size());
     if (value.starts_with("$HOME")) {
-      value = home + value.substr(5);
+      value.replace(0, 5, home);
     } else if (!value.starts_with("/")) {
       continue;
     }
@@ -51,7 +51,7 @@ std::string UserPicturesDir(const std::string& home) {
 std::string PicturesFolder() {
   std::string home = Variable("HOME");
   while (home.size() > 1 && home.back() == '/') home.pop_back();
-  const std::string user = UserPicturesDir(home);
+  std::string user = UserPicturesDir(home);
   // Set to the home folder itself, the pictures folder is turned off.
   if (!user.empty() && user != home) return user;
   return home.empty() ? "" : home + "/Pictures";

@@ -99,7 +99,7 @@ class MemoryCanvas final : public WindowCanvas {
   // Puts rows [first, first + count) of the locked picture on the screen,
   // with the overlay over them.
   void Show(int first, int count) {
-    if (!locked_) return;
+    if (!locked_ || surface_ == nullptr) return;
     locked_ = false;
     const int width = surface_->w;
     std::uint32_t* picture = nullptr;

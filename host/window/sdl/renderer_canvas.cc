@@ -1,5 +1,6 @@
 // SDL's renderer as a window's canvas (window_canvas.h): the GPU scales, or
 // a software renderer copies what the program drew.
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -198,10 +199,9 @@ bool GlOnCpu() {
   const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
   if (name == nullptr) return false;
   const std::string_view renderer(reinterpret_cast<const char*>(name));
-  for (const std::string_view software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
-    if (renderer.find(software) != std::string_view::npos) return true;
-  }
-  return false;
+  constexpr std::string_view kSoftware[] = {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"};
+  return std::ranges::any_of(kSoftware,
+                             [&](std::string_view software) { return renderer.find(software) != std::string_view::npos; });
 }
 
 }  // namespace
