@@ -153,9 +153,15 @@ BENCHMARK(WindowMpv)->Name(kWindowMpvName)->Iterations(1)->Unit(benchmark::kSeco
 }  // namespace
 
 void PrintWindowFigures() {
-  auto& counters = Counters();
+  const auto& counters = Counters();
+  const auto figure = [&counters](const char* name, const char* counter) {
+    const auto run = counters.find(name);
+    if (run == counters.end()) return 0.0;
+    const auto value = run->second.find(counter);
+    return value == run->second.end() ? 0.0 : value->second;
+  };
   if (counters.find(kWindowMpvName) == counters.end()) return;
-  const double mpv = counters[kWindowMpvName][kWindowCoresCounter];
+  const double mpv = figure(kWindowMpvName, kWindowCoresCounter);
   std::printf("\nThe window fullscreen at 1920x1080 under openbox (client and X server), against mpv --vo=x11 --fs "
               "playing the run's video: %.3f cores\n",
               mpv);
@@ -166,8 +172,8 @@ void PrintWindowFigures() {
   };
   for (const View& view : {View{kWindowExactName, "exact view", 0.6}, View{kWindowRemasteredName, "remastered", 1.0}}) {
     if (counters.find(view.name) == counters.end()) continue;
-    const double cores = counters[view.name][kWindowCoresCounter];
-    const double presents = counters[view.name][kPresentsCounter];
+    const double cores = figure(view.name, kWindowCoresCounter);
+    const double presents = figure(view.name, kPresentsCounter);
     const double ratio = mpv > 0 ? cores / mpv : 0;
     // Every refresh: within half a percent of the display's rate.
     const bool everyRefresh = presents >= kDisplayHz * 0.995;
