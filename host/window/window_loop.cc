@@ -135,6 +135,8 @@ void WindowLoop::Present(Clock::time_point now) {
   if (presentsAtFirst_ < 0) {
     presentsAtFirst_ = window_.Presents();
     firstPresent_ = at;
+  } else {
+    ++drawnSinceFirst_;
   }
   lastPresent_ = at;
 }
@@ -142,10 +144,12 @@ void WindowLoop::Present(Clock::time_point now) {
 std::string WindowLoop::PresentsLine() const {
   const std::int64_t presents = presentsAtFirst_ < 0 ? 0 : window_.Presents() - presentsAtFirst_;
   const double seconds = std::chrono::duration<double>(lastPresent_ - firstPresent_).count();
-  char line[128];
-  std::snprintf(line, sizeof line, "%lld pictures presented in %.3f s, %.1f a second (display %.3g Hz, %s)",
+  char line[192];
+  std::snprintf(line, sizeof line,
+                "%lld pictures presented in %.3f s, %.1f a second (%lld drawn, the rest unchanged; display %.3g Hz, %s)",
                 static_cast<long long>(presents), seconds, seconds > 0 ? static_cast<double>(presents) / seconds : 0.0,
-                window_.DisplayHz(), pacedByDisplay_ ? "paced by the display" : "paced by the clock");
+                static_cast<long long>(drawnSinceFirst_), window_.DisplayHz(),
+                pacedByDisplay_ ? "paced by the display" : "paced by the clock");
   return line;
 }
 

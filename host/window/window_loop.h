@@ -62,8 +62,9 @@ class WindowLoop {
   // Whether a remastered screenshot asked for with F12 could not be written.
   bool ScreenshotFailed() const { return screenshotFailed_; }
   WindowLeft Left() const { return {remaster_, scaling_, painter_.Style()}; }
-  // "N pictures presented in S s, R a second": the presents the window
-  // made from its first to its last.
+  // "N pictures presented in S s, R a second (D drawn, ...)": the presents
+  // the window made from its first to its last, and the pictures it drew at
+  // a refresh (the exact view presents only a screen that changed).
   std::string PresentsLine() const;
   bool Presented() const { return presentsAtFirst_ >= 0; }
 
@@ -112,6 +113,7 @@ class WindowLoop {
   Clock::time_point firstPresent_{};
   Clock::time_point lastPresent_{};
   std::int64_t presentsAtFirst_ = -1;
+  std::int64_t drawnSinceFirst_ = 0;  // pictures drawn, changed or not
 };
 
 // F12's file names, sortable in the flight's order: the exact view's frame
