@@ -101,6 +101,8 @@ class OwnWindow final : public WindowView {
   bool Gone(const SDL_Event& /*event*/) override { return false; }
 
   void SetTitle(const char* title) override {
+    // cppcheck-suppress unusedVariable
+    const LeakCheckOff atomNames;
     SDL_SetWindowTitle(window_, title);
     SetXTitle(window_, title);
   }

@@ -28,6 +28,12 @@ void WindowView::Draw(const std::uint32_t* screen, bool whole) {
   if (ReadyToDraw()) canvas_->Draw(screen, whole);
 }
 
+void WindowView::SetOverlay(const std::uint32_t* pixels, int width, int height) {
+  // cppcheck-suppress unusedVariable
+  const LeakCheckOff driverCaches;
+  canvas_->SetOverlay(pixels, width, height);
+}
+
 void WindowView::DrawableSize(int& width, int& height) const { canvas_->DrawableSize(width, height); }
 
 std::uint32_t* WindowView::LockPicture(int width, int height, std::size_t& strideWords) {

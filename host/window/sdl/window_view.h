@@ -54,7 +54,7 @@ class WindowView {
 
   void Draw(const std::uint32_t* screen, bool whole);
   void SetScaling(Scaling scaling) { canvas_->SetScaling(scaling); }
-  void SetOverlay(const std::uint32_t* pixels, int width, int height) { canvas_->SetOverlay(pixels, width, height); }
+  void SetOverlay(const std::uint32_t* pixels, int width, int height);
   bool PacedByDisplay() const { return canvas_->PacedByDisplay(); }
   std::int64_t Presents() const { return canvas_->Presents(); }
   void DrawableSize(int& width, int& height) const;
