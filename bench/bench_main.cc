@@ -121,7 +121,7 @@ void PrintRunFigures() {
   bool header = false;
   for (const auto& [name, seconds] : SecondsPerIteration()) {
     if (StartsWith(name, kRenderPrefix) || name == kBuildMapName || name == kHeadlessName ||
-        StartsWith(name, "Process/")) {
+        StartsWith(name, "Process/") || StartsWith(name, "WriteLimit/")) {
       continue;
     }
     if (!header) std::printf("Other figures:\n");
@@ -142,5 +142,6 @@ int main(int argc, char** argv) {
   cloudplane::bench::PrintRenderTable();
   cloudplane::bench::PrintRunFigures();
   cloudplane::bench::PrintRecordingFigures();
+  cloudplane::bench::PrintRemasterFigures();
   return 0;
 }
