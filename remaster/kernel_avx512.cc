@@ -45,6 +45,22 @@ struct Avx512 {
     _mm512_stream_si512(reinterpret_cast<__m512i*>(out), __builtin_bit_cast(__m512i, pixels));
   }
   static F Max(F a, F b) { return _mm512_maskz_max_ps(kAll, a, b); }
+  static constexpr bool kPacks = true;
+  // After the packs each 128-bit lane holds four pixels' bytes as R0-R3,
+  // G0-G3, B0-B3, A0-A3; these put them in the pixels' order (the alpha
+  // bytes are 0 for 0x00RRGGBB, 255 for R, G, B, 255).
+  static __m128i ByteOrder(bool rgba) {
+    return rgba ? _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15)
+                : _mm_setr_epi8(8, 4, 0, 12, 9, 5, 1, 13, 10, 6, 2, 14, 11, 7, 3, 15);
+  }
+  template <bool kRgba>
+  static U Pack(I red, I green, I blue) {
+    const __m512i alpha = _mm512_set1_epi32(kRgba ? 255 : 0);
+    const __m512i rg = _mm512_packus_epi32(__builtin_bit_cast(__m512i, red), __builtin_bit_cast(__m512i, green));
+    const __m512i ba = _mm512_packus_epi32(__builtin_bit_cast(__m512i, blue), alpha);
+    const __m512i bytes = _mm512_packus_epi16(rg, ba);
+    return __builtin_bit_cast(U, _mm512_shuffle_epi8(bytes, _mm512_maskz_broadcast_i32x4(kAll, ByteOrder(kRgba))));
+  }
   static F Min(F a, F b) { return _mm512_maskz_min_ps(kAll, a, b); }
 };
 
