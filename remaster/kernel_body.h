@@ -93,8 +93,9 @@ template <typename Isa, bool kDark>
 typename Isa::F EncodeLevel(typename Isa::F v, const DitherTerms<Isa>& dither) {
   using F = typename Isa::F;
   // Averages of palette colours stay within [0, 1] but for rounding; the
-  // root needs v > 0, and the final clamp keeps any overshoot in its byte.
-  v = Isa::Max(v, F{} + 1e-12f);
+  // root needs v > 0 (rows that are not kDark are lighter than 0.0031308
+  // throughout), and the final clamp keeps any overshoot in its byte.
+  if constexpr (kDark) v = Isa::Max(v, F{} + 1e-12f);
   const F y = Isa::FourthRoot(v);
   F curve = F{} + -0.133018378f * 255.0f;
   curve = Isa::MulAdd(curve, y, F{} + 0.943845481f * 255.0f);
@@ -153,7 +154,9 @@ class PieceGroups {
     inverseTwiceWidth_ = F{} + 0.5f / width;
   }
 
-  // Adds this group's box averages and moves on to the next group.
+  // Adds this group's box averages to `sums` (with kFirst, sets them) and
+  // moves on to the next group.
+  template <bool kFirst = false>
   void Add(F (&sums)[3]) {
     const U edges = edges_;
     edges_ += groupStep_;
@@ -172,7 +175,8 @@ class PieceGroups {
       const F value = Isa::Permute(LoadVector<F>(&line_->value[channel][column]), index);
       const F slope = Isa::Permute(LoadVector<F>(&line_->slope[channel][column]), index);
       const F bend = Isa::Permute(LoadVector<F>(&line_->bend[channel][column]), index);
-      sums[channel] = Isa::MulAdd(bend, bendWeight, Isa::MulAdd(slope, centre, value)) + sums[channel];
+      const F average = Isa::MulAdd(bend, bendWeight, Isa::MulAdd(slope, centre, value));
+      sums[channel] = kFirst ? average : average + sums[channel];
     }
   }
 
@@ -227,8 +231,8 @@ void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dit
     PieceGroups<Isa> group;
     group.Set(pieces[0], 0);
     for (int i = 0; i < count; i += Isa::kLanes) {
-      F sums[3] = {};
-      group.Add(sums);
+      F sums[3];
+      group.template Add<true>(sums);
       StorePixels<Isa>(out + i, count - i, EncodePixels<Isa, kDark, kRgba>(sums, terms[(i % 8) != 0]));
     }
     return;
@@ -239,8 +243,9 @@ void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dit
   for (int p = 0; p < held; ++p) groups[p].Set(pieces[p], 0);
   PieceGroups<Isa> other;
   for (int i = 0; i < count; i += Isa::kLanes) {
-    F sums[3] = {};
-    for (int p = 0; p < held; ++p) groups[p].Add(sums);
+    F sums[3];
+    groups[0].template Add<true>(sums);
+    for (int p = 1; p < held; ++p) groups[p].Add(sums);
     for (int p = held; p < pieceCount; ++p) {
       other.Set(pieces[p], i);
       other.Add(sums);
