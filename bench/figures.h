@@ -29,6 +29,8 @@ inline constexpr char kHeadlessName[] = "HeadlessRun";
 inline constexpr char kStartupEmptyName[] = "Process/startup-empty-program";
 inline constexpr char kStartupHeadlessName[] = "Process/startup-headless";
 inline constexpr char kWholeRunName[] = "Process/whole-headless-run";
+inline constexpr char kPlainProgramName[] = "Process/plain-program";
+inline constexpr char kWholeRunBeforeName[] = "Process/whole-headless-run-before";
 inline constexpr char kPeakKibCounter[] = "peak_rss_kib";
 
 // The recordings (record_bench.cc, video_bench.cc), summed up against their
