@@ -6,15 +6,10 @@
 # list (--list-options), the icons from its map export. `make install`,
 # `make uninstall` and `make deb` are in mk/install.mk.
 
-# The modules loaded on demand, installed where host/platform/linux/module.cc looks
-# for them (CLOUDPLANE_MODULE_DIR, beside the executable's folder). A new
-# module is one more name here.
-set(CLOUDPLANE_MODULES cloudplane_window)
-foreach(module cloudplane_video cloudplane_webp)
-  if(TARGET ${module})
-    list(APPEND CLOUDPLANE_MODULES ${module})
-  endif()
-endforeach()
+# The modules loaded on demand, every one that cloudplane_module() made
+# (CMakeLists.txt), installed where host/platform/linux/module.cc looks for
+# them (CLOUDPLANE_MODULE_DIR, beside the executable's folder).
+get_property(CLOUDPLANE_MODULES GLOBAL PROPERTY CLOUDPLANE_MODULE_TARGETS)
 
 # The desktop entry's and the metainfo's id; the files in packaging/ carry it
 # in their names.
@@ -56,19 +51,23 @@ target_link_libraries(cloudplane_scale_icon PRIVATE PNG::PNG)
 
 set(generated ${CMAKE_BINARY_DIR}/packaging)
 set(optionList ${generated}/options.tsv)
+set(formatList ${generated}/formats.tsv)
 set(manPage ${generated}/cloudplane.6)
 set(completions ${generated}/bash/cloudplane ${generated}/zsh/_cloudplane ${generated}/fish/cloudplane.fish)
 add_custom_command(OUTPUT ${optionList}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/bash ${generated}/zsh ${generated}/fish
   COMMAND sh -c "\"$1\" --list-options > \"$2\"" sh $<TARGET_FILE:cloudplane> ${optionList}
   DEPENDS cloudplane VERBATIM)
+add_custom_command(OUTPUT ${formatList}
+  COMMAND sh -c "\"$1\" --list-formats > \"$2\"" sh $<TARGET_FILE:cloudplane> ${formatList}
+  DEPENDS cloudplane VERBATIM)
 add_custom_command(OUTPUT ${manPage} ${manPage}.gz
-  COMMAND sh -c "awk -v version=\"$1\" -v date=\"$2\" -v moduledir=\"$3\" -v datadir=\"$4\" -f \"$5\" \"$6\" \"$7\" > \"$8\""
+  COMMAND sh -c "awk -v version=\"$1\" -v date=\"$2\" -v moduledir=\"$3\" -v datadir=\"$4\" -f \"$5\" \"$6\" \"$7\" \"$8\" > \"$9\""
     sh ${PROJECT_VERSION} ${CLOUDPLANE_RELEASE_DATE} ${CMAKE_INSTALL_FULL_LIBDIR}/cloudplane
-    ${CMAKE_INSTALL_FULL_DATADIR} ${CMAKE_SOURCE_DIR}/packaging/man_page.awk ${optionList}
+    ${CMAKE_INSTALL_FULL_DATADIR} ${CMAKE_SOURCE_DIR}/packaging/man_page.awk ${optionList} ${formatList}
     ${CMAKE_SOURCE_DIR}/packaging/cloudplane.6 ${manPage}
   COMMAND sh -c "gzip -9n -c \"$1\" > \"$1.gz\"" sh ${manPage}
-  DEPENDS ${optionList} packaging/man_page.awk packaging/cloudplane.6 VERBATIM)
+  DEPENDS ${optionList} ${formatList} packaging/man_page.awk packaging/cloudplane.6 VERBATIM)
 add_custom_command(OUTPUT ${completions}
   COMMAND sh -c "for shell in bash zsh fish; do awk -v shell=$shell -f \"$1\" \"$2\" > \"$3/$shell.tmp\" || exit; done"
     sh ${CMAKE_SOURCE_DIR}/packaging/completions.awk ${optionList} ${generated}
@@ -149,5 +148,8 @@ install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMA
 install(FILES data/xscreensaver/cloudplane.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 
 # The manual page documents exactly the options the program shows.
-add_test(NAME ManPageOptions COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/man_page_options.sh
+add_test(NAME ManPageOptions COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/man_page_lists.sh options
+  $<TARGET_FILE:cloudplane> ${manPage})
+# Its list of recording formats holds exactly the formats the program writes.
+add_test(NAME ManPageFormats COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/man_page_lists.sh formats
   $<TARGET_FILE:cloudplane> ${manPage})

@@ -17,7 +17,7 @@ set(CLOUDPLANE_PROGRAM_KERNEL_SOURCES
 set(CLOUDPLANE_MACHINE_SOURCES machine/virtual_pc.cc)
 # What every host needs from the emulated screen; no OS.
 set(CLOUDPLANE_SCREEN_SOURCES screen/dac_colours.cc screen/picture_layout.cc screen/presentation.cc
-  screen/screen_pixels.cc)
+  screen/screen_pixels.cc screen/shown_frame.cc)
 # The screen's part for the remastered view, which needs the remaster library.
 set(CLOUDPLANE_SCREEN_REMASTER_SOURCES screen/remaster_view.cc)
 # The remastered view: the continuous plane at any size; no OS.

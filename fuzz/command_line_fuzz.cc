@@ -14,7 +14,7 @@
 // and a screensaver's window neither headless nor with the window's own
 // options, the terminal in the exact view and recording to a file, a
 // screensaver's window never 0, and a looping run recording nothing), exit
-// 0 with the help or the version on standard output, or exit 2 with one
+// 0 with the help, the version or the lists on standard output, or exit 2 with one
 // line on standard error that starts "cloudplane: ", ends with the hint to
 // --help and holds none of the option library's own texts. The same
 // arguments parse the same way twice.
@@ -27,13 +27,20 @@
 
 #include "driver/demo.h"
 #include "fuzz/check.h"
+#include "host/headless/headless_options.h"
 #include "host/process/exit_codes.h"
 #include "host/process/options.h"
+#include "host/terminal/terminal_options.h"
+#include "host/window/window_options.h"
 #include "machine/virtual_pc.h"
 #include "screen/presentation.h"
 
 namespace cloudplane::fuzz {
 namespace {
+
+// The host table's rows, in its order (host/hosts.cc, whose hosts
+// themselves this target does not link).
+constexpr const HostRow* kHosts[] = {&kWindowHost, &kTerminalHost, &kScreensaverHost, &kHeadlessHost};
 
 void CheckOptions(const Options& options) {
   FUZZ_CHECK(options.scale >= 1 && options.scale <= 16, "scale %d", options.scale);
@@ -137,9 +144,12 @@ void CheckExit(int code, const CommandLine& parsed, const std::vector<std::strin
                bool argumentHasLineBreak) {
   if (code == kExitOk) {
     FUZZ_CHECK(parsed.err.empty(), "exit 0 with '%s' on standard error", parsed.err.c_str());
+    // The help, the option list (which names every option too), the version
+    // or the format list.
     const bool help = parsed.out.find("--free-memory") != std::string::npos;
     const bool version = parsed.out.starts_with("cloudplane ") && parsed.out.find('\n') == parsed.out.size() - 1;
-    FUZZ_CHECK(help || version, "exit 0 with '%s' on standard output", parsed.out.c_str());
+    const bool formats = parsed.out == ListFormats();
+    FUZZ_CHECK(help || version || formats, "exit 0 with '%s' on standard output", parsed.out.c_str());
     return;
   }
   FUZZ_CHECK(code == kExitUsage, "exit code %d", code);
@@ -200,8 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   argv.push_back(nullptr);
   const int argc = static_cast<int>(arguments.size());
 
-  const CommandLine first = ParseCommandLine(argc, argv.data());
-  const CommandLine second = ParseCommandLine(argc, argv.data());
+  const CommandLine first = ParseCommandLine(argc, argv.data(), kHosts);
+  const CommandLine second = ParseCommandLine(argc, argv.data(), kHosts);
   FUZZ_CHECK(first.out == second.out && first.err == second.err, "a second parse printed otherwise");
   if (const Options* options = std::get_if<Options>(&first.result)) {
     FUZZ_CHECK(first.out.empty() && first.err.empty(), "options with '%s' / '%s' printed", first.out.c_str(),

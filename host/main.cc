@@ -5,14 +5,11 @@
 #include <variant>
 #include <vector>
 
-#include "host/headless/headless.h"
+#include "host/hosts.h"
 #include "host/platform/arguments.h"
 #include "host/platform/errors.h"
 #include "host/platform/standard_descriptors.h"
 #include "host/process/exit_codes.h"
-#include "host/process/options.h"
-#include "host/terminal/terminal_host.h"
-#include "host/window/window_host.h"
 
 int main(int argc, char** argv) {
   cloudplane::KeepStandardDescriptorsTaken();
@@ -24,10 +21,7 @@ int main(int argc, char** argv) {
     pointers.push_back(nullptr);
     auto parsed = cloudplane::ParseOptions(static_cast<int>(arguments.size()), pointers.data());
     if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
-    const cloudplane::Options& options = std::get<cloudplane::Options>(parsed);
-    if (options.headless) return cloudplane::RunHeadless(options);
-    if (options.terminal) return cloudplane::RunTerminal(options);
-    return cloudplane::RunWindow(options);
+    return cloudplane::RunHost(std::get<cloudplane::Options>(parsed));
   } catch (const std::bad_alloc&) {
     // One line and a failure code, not an abort.
     cloudplane::PrintError("out of memory");

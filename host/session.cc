@@ -14,7 +14,7 @@
 #include "host/platform/signals.h"
 #include "host/platform/terminal.h"
 #include "host/process/exit_codes.h"
-#include "screen/frame_tracker.h"
+#include "screen/shown_frame.h"
 
 namespace cloudplane {
 namespace {
@@ -52,10 +52,10 @@ class ConsoleEcho final : public PcObserver {
 // A stop signal (Ctrl+C, SIGTERM, SIGHUP) as a key: the program ends after
 // the current frame and puts the text mode back, as after any key. Which
 // keystroke doesn't matter; the program only asks whether one is waiting.
-class StopSignalKey final : public PcObserver {
+class StopSignalKey final : public FrameObserver {
  public:
   explicit StopSignalKey(VirtualPc& pc) : pc_(pc) {}
-  void OnRefresh(const VirtualPc& /*pc*/, bool /*videoWritten*/) override {
+  void OnFrame(const ShownFrame& /*frame*/) override {
     if (pc_.KeysQueued() == 0 && StopSignal() != 0) pc_.QueueKey(kEscapeKeystroke);
   }
 
@@ -69,20 +69,23 @@ class StopSignalKey final : public PcObserver {
 // frame's refresh. The rate is measured between the first and the last frame
 // shown, so pacing counts as it does for the eye; a run of one frame has no
 // such interval, and its rate is that of its one frame.
-class Stats final : public PcObserver {
+class Stats final : public FrameObserver {
  public:
-  void OnRefresh(const VirtualPc& pc, bool videoWritten) override {
+  void OnFrame(const ShownFrame& frame) override {
     const auto now = std::chrono::steady_clock::now();
-    if (!tracker_.Refresh(pc, videoWritten)) {
-      if (tracker_.FramesShown() == 0) beforeFirst_ = now;
+    frames_ = frame.FramesShown();
+    pass_ = frame.Pass();
+    counter_ = frame.FrameCounter();
+    if (!frame.IsNew()) {
+      if (frames_ == 0) beforeFirst_ = now;
       return;
     }
-    if (tracker_.FramesShown() == 1) first_ = now;
+    if (frames_ == 1) first_ = now;
     last_ = now;
   }
   // A looping run also tells which pass and frame it ended at.
   void Print(bool looping) const {
-    const int frames = tracker_.FramesShown();
+    const int frames = frames_;
     if (frames == 0) {
       std::fprintf(stderr, "0 frames shown\n");
       return;
@@ -97,8 +100,7 @@ class Stats final : public PcObserver {
       std::fprintf(stderr, "%d %s shown in %.3f s, %.1f frames per second", frames, noun, seconds, rate);
     }
     if (looping) {
-      std::fprintf(stderr, "; pass %d ended after frame %d", tracker_.Pass(),
-                   static_cast<int>(tracker_.FrameCounter()));
+      std::fprintf(stderr, "; pass %d ended after frame %d", pass_, static_cast<int>(counter_));
     }
     std::fputc('\n', stderr);
   }
@@ -108,7 +110,9 @@ class Stats final : public PcObserver {
     return std::chrono::duration<double>(duration).count();
   }
 
-  FrameTracker tracker_;
+  int frames_ = 0;
+  int pass_ = 0;
+  std::int32_t counter_ = 0;
   std::chrono::steady_clock::time_point beforeFirst_{};
   std::chrono::steady_clock::time_point first_{};
   std::chrono::steady_clock::time_point last_{};
@@ -122,7 +126,7 @@ void PrintPictureTimes(const char* what, const RenderTimes& times) {
                times.WorstSeconds() * 1e3);
 }
 
-int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers,
+int RunSession(const Options& options, VirtualPc& pc, const std::vector<FrameObserver*>& hostObservers,
                const SessionHost& host) {
   std::string error;
   Captures captures;
@@ -141,15 +145,18 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserv
     captures.recorder->SetProgress([&progress](int written) { progress->Update(written); });
   }
 
-  ConsoleEcho console(host.echoConsole, !IsTerminal(2),
-                      options.recordFormat != RecordFormat::kNone && options.record == "-");
+  ConsoleEcho console(host.echoConsole, !IsTerminal(2), options.RecordsToStandardOutput());
   StopSignalKey stopKey(pc);
   Stats stats;
+  // Every refresh's frame worked out once, for the host, the stop key, the
+  // statistics and the captures, in that order.
+  FrameFeed frames;
   pc.AddObserver(&console);
-  for (PcObserver* observer : hostObservers) pc.AddObserver(observer);
-  pc.AddObserver(&stopKey);
-  if (options.stats) pc.AddObserver(&stats);
-  for (const auto& capture : captures.all) pc.AddObserver(capture.get());
+  pc.AddObserver(&frames);
+  for (FrameObserver* observer : hostObservers) frames.Add(observer);
+  frames.Add(&stopKey);
+  if (options.stats) frames.Add(&stats);
+  for (const auto& capture : captures.all) frames.Add(capture.get());
 
   int exitCode = RunDemo(pc, options.seed);
   // Endless, the program loops under the remastered view; but a headless

@@ -3,8 +3,10 @@
 // Attaches the console echo (console text to stderr, standard output to
 // stdout, or to stderr when stdout carries the raw video), the screenshots,
 // the map export, the recording and the statistics that the options ask
-// for, next to the host's own observers (window, keyboard, pacing), then
-// runs the program. Output files are opened before the run, so an
+// for, after the host's own observers (window, keyboard, pacing), then runs
+// the program. They all see each refresh through one FrameFeed
+// (screen/shown_frame.h), which works out once whether a new frame shows,
+// which one, and the screen's pixels through the DAC. Output files are opened before the run, so an
 // unwritable path ends it at once with exit code 1. Returns the exit code:
 // the program's (203 with no file written and no statistics), 1 on an I/O
 // error or when the run ended before a screenshot's frame, or 130/143/129
@@ -26,6 +28,7 @@
 #include "host/process/options.h"
 #include "machine/virtual_pc.h"
 #include "screen/render_times.h"
+#include "screen/shown_frame.h"
 
 namespace cloudplane {
 
@@ -42,7 +45,7 @@ struct SessionHost {
 
 void PrintPictureTimes(const char* what, const RenderTimes& times);
 
-int RunSession(const Options& options, VirtualPc& pc, const std::vector<PcObserver*>& hostObservers,
+int RunSession(const Options& options, VirtualPc& pc, const std::vector<FrameObserver*>& hostObservers,
                const SessionHost& host = {});
 
 }  // namespace cloudplane

@@ -1,8 +1,9 @@
-# Writes the manual page for the program as built, from the page's source and
-# the options as `cloudplane --list-options` prints them:
+# Writes the manual page for the program as built, from the page's source,
+# the options as `cloudplane --list-options` prints them and the recording
+# formats as `cloudplane --list-formats` prints them:
 #
 #   awk -v version=V -v date=YYYY-MM-DD -v moduledir=DIR -v datadir=DIR \
-#       -f man_page.awk OPTIONS cloudplane.6
+#       -f man_page.awk OPTIONS FORMATS cloudplane.6
 #
 # The source documents some options before they are in the program. A part
 # between the comment lines
@@ -12,15 +13,37 @@
 #   .\" end                      .\" end
 #
 # is kept (without those lines) when the program has every OPTION named, or
-# none of them; parts do not nest. @VERSION@, @DATE@, @MODULEDIR@ (where the
+# none of them. A part between `.\" format NAME' and `.\" end' describes the
+# format NAME: it is kept, as an entry (.TP) whose tag is the file names that
+# choose the format (`FILE.gif', `FILE.rgb or -'), when the program has that
+# format. Parts do not nest. @VERSION@, @DATE@, @MODULEDIR@ (where the
 # modules are installed) and @DATADIR@ (share/ under the prefix) are filled
 # in.
 BEGIN { FS = "\t" }
 
 # The option list: every name of every option.
-FNR == NR {
+FILENAME == ARGV[1] {
   n = split($1, names, ",")
   for (i = 1; i <= n; i++) has[names[i]] = 1
+  next
+}
+
+# The format list: each format's endings ("-" for standard output).
+FILENAME == ARGV[2] {
+  endings[$1] = $2
+  next
+}
+
+/^\.\\" format [a-z0-9]+$/ {
+  if (inPart) Fail("a part inside the part that starts on line " partLine)
+  inPart = 1
+  partLine = FNR
+  split($0, words, " ")
+  keep = (words[3] in endings)
+  if (keep) {
+    print ".TP"
+    print Tag(endings[words[3]])
+  }
   next
 }
 
@@ -42,7 +65,7 @@ FNR == NR {
   next
 }
 
-/^\.\\" (with|without|end)/ { Fail("not a part marker: " $0) }
+/^\.\\" (with|without|format|end)/ { Fail("not a part marker: " $0) }
 
 inPart && !keep { next }
 
@@ -57,6 +80,17 @@ inPart && !keep { next }
 END {
   if (failed) exit 1
   if (inPart) Fail("the part that starts on line " partLine " has no end")
+}
+
+# The tag of a format's entry: `.IB FILE .gif', with `or -' when standard
+# output takes it too.
+function Tag(list,    n, words, tag, i) {
+  n = split(list, words, " ")
+  tag = ".IB FILE " words[1]
+  for (i = 2; i <= n; i++) {
+    if (words[i] == "-") tag = tag " \" \\fRor\\fP \\-\""
+  }
+  return tag
 }
 
 function Fail(what) {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/process/options.h"
+#include "host/hosts.h"
 
 namespace cloudplane {
 namespace {

@@ -1,7 +1,5 @@
 // The command line: what it accepts, the one line for what it refuses, and
 // the help.
-#include "host/process/options.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/hosts.h"
 #include "machine/virtual_pc.h"
 #include "tests/support/capture_support.h"
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/process/options.h"
+#include "host/hosts.h"
 #include "tests/support/process.h"
 
 namespace cloudplane {

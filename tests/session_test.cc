@@ -10,22 +10,22 @@
 #include <vector>
 
 #include "driver/demo.h"
-#include "screen/frame_tracker.h"
+#include "screen/shown_frame.h"
 
 namespace cloudplane {
 namespace {
 
 // Each frame's FrameCounter and a hash of its screen; a key once `keyAt`
 // frames have been shown.
-class FrameLog final : public PcObserver {
+class FrameLog final : public FrameObserver {
  public:
   FrameLog(VirtualPc& pc, int keyAt) : pc_(pc), keyAt_(keyAt) {}
-  void OnRefresh(const VirtualPc& pc, bool videoWritten) override {
-    if (!tracker_.Refresh(pc, videoWritten)) return;
-    counters.push_back(tracker_.FrameCounter());
-    const std::string_view screen(reinterpret_cast<const char*>(pc.Video().data()), kScreenPixels);
+  void OnFrame(const ShownFrame& frame) override {
+    if (!frame.IsNew()) return;
+    counters.push_back(frame.FrameCounter());
+    const std::string_view screen(reinterpret_cast<const char*>(frame.Pc().Video().data()), kScreenPixels);
     hashes.push_back(std::hash<std::string_view>{}(screen));
-    if (tracker_.FramesShown() == keyAt_) pc_.QueueKey(0x1C0D);
+    if (frame.FramesShown() == keyAt_) pc_.QueueKey(0x1C0D);
   }
   std::vector<std::int32_t> counters;
   std::vector<std::size_t> hashes;
@@ -33,7 +33,6 @@ class FrameLog final : public PcObserver {
  private:
   VirtualPc& pc_;
   int keyAt_;
-  FrameTracker tracker_;
 };
 
 // With exactly the memory one pass needs, so a pass that kept its blocks

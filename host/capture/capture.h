@@ -3,7 +3,9 @@
 //
 //   1. made and opened before the run (OpenCaptures, captures.h), so a path
 //      that can't be written ends the run before it starts;
-//   2. attached to the VirtualPc, it observes every refresh;
+//   2. attached to the session's FrameFeed (screen/shown_frame.h), it is
+//      shown every refresh, worked out once for all of them (or, attached to
+//      a VirtualPc on its own, it works the frames out itself);
 //   3. Finish(completed) after the run: when the program ended normally (exit
 //      code 0, no stop signal) the capture commits what it holds, or reports
 //      why it can't; otherwise it drops it all and leaves no file;
@@ -16,12 +18,12 @@
 #include <string>
 #include <utility>
 
-#include "machine/virtual_pc.h"
 #include "screen/render_times.h"
+#include "screen/shown_frame.h"
 
 namespace cloudplane {
 
-class Capture : public PcObserver {
+class Capture : public FrameObserver {
  public:
   virtual void Finish(bool completed) = 0;
   const std::string& Error() const { return error_; }

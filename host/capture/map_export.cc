@@ -10,7 +10,7 @@
 
 namespace cloudplane {
 
-void MapExport::OnRefresh(const VirtualPc& /*pc*/, bool /*videoWritten*/) {
+void MapExport::OnFrame(const ShownFrame& /*frame*/) {
   if (!file_.is_open()) return;
   // The program is past its map build and never reads NoiseSeed again, so
   // the same map can be built here from the same seed.

@@ -24,7 +24,7 @@ class MapExport final : public Capture {
     mapSeed_ = mapSeed;
     return file_.Open(path, error);
   }
-  void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
+  void OnFrame(const ShownFrame& frame) override;
   // The file is complete from the first refresh on; one never written is
   // dropped.
   void Finish(bool /*completed*/) override { file_.Abandon(); }

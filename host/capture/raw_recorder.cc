@@ -15,9 +15,15 @@ bool RawRecorder::Open(const std::string& path, std::string& error) {
   return file_.Open(path, error);
 }
 
-void RawRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
-  if (!tracker_.Refresh(pc, videoWritten) || writeFailed_) return;
-  ScreenToRgb24(pc.Video(), pc.Dac(), frame_.data());
+std::unique_ptr<Recorder> OpenRawRecorder(const RecordingRequest& request, std::string& error) {
+  auto raw = std::make_unique<RawRecorder>();
+  if (!raw->Open(request.path, error)) return nullptr;
+  return raw;
+}
+
+void RawRecorder::OnFrame(const ShownFrame& frame) {
+  if (!frame.IsNew() || writeFailed_) return;
+  ScreenToRgb24(frame.Pc().Video(), frame.Pc().Dac(), frame_.data());
   std::string error;
   if (!file_.Write(frame_.data(), kRawFrameBytes, error)) {
     // No error: a stop signal cut the write short, and the run ends.

@@ -5,12 +5,13 @@
 // then drops the file and reports it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/capture/recorder.h"
+#include "host/capture/recording_request.h"
 #include "host/platform/atomic_file.h"
-#include "screen/frame_tracker.h"
 
 namespace cloudplane {
 
@@ -19,16 +20,19 @@ inline constexpr std::size_t kRawFrameBytes = std::size_t{kScreenWidth} * kScree
 class RawRecorder final : public Recorder {
  public:
   bool Open(const std::string& path, std::string& error);
-  void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
+  void OnFrame(const ShownFrame& frame) override;
   int FramesWritten() const override { return written_; }
   void Finish(bool completed) override;
 
  private:
   AtomicFile file_;
-  FrameTracker tracker_;
   std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(kRawFrameBytes + 1);  // ScreenToRgb24's spare byte
   int written_ = 0;
   bool writeFailed_ = false;
 };
+
+// The writer of the raw format (format_writers.h), to the request's file or
+// standard output.
+std::unique_ptr<Recorder> OpenRawRecorder(const RecordingRequest& request, std::string& error);
 
 }  // namespace cloudplane

@@ -1,12 +1,11 @@
-// Recorder: every frame the program draws, written to a file as it runs.
-//
-// OpenRecorder makes the recorder for the format the option parser chose:
-// an animated GIF (coded on `threads` worker threads), raw rgb24 video,
-// 320x200 a frame, to a file or to standard output ("-"), or pictures at the
-// options' size for a .webp or a video (picture_recorder.h; in the
-// remastered view remaster_recorder.h, each picture rendered at its moment). It is a Capture
-// (capture.h): Finish(true) completes and commits the file, Finish(false)
-// drops it.
+// Recorder: every frame the program draws, written to a file as it runs,
+// in one of the recording formats (formats.h): an animated GIF, raw rgb24
+// video, or pictures at the options' size for a .webp or a video
+// (picture_recorder.h; in the remastered view remaster_recorder.h, each
+// picture rendered at its moment). OpenRecorder (format_writers.h) opens
+// the one for a format. It is a Capture (capture.h): Finish(true) completes
+// and commits the file, Finish(false) drops it; it tells the frames written
+// so far to a progress function (the session's progress line).
 #pragma once
 
 #include <functional>
@@ -14,7 +13,6 @@
 #include <string>
 
 #include "host/capture/capture.h"
-#include "host/process/options.h"
 
 namespace cloudplane {
 
@@ -34,8 +32,5 @@ class Recorder : public Capture {
  private:
   ProgressFunction progress_;
 };
-
-// Null with a one-line reason in `error` when the file can't be created.
-std::unique_ptr<Recorder> OpenRecorder(const Options& options, int threads, std::string& error);
 
 }  // namespace cloudplane

@@ -36,11 +36,13 @@ bool RemasterScreenshots::Open(const std::vector<ScreenshotRequest>& requests, c
   return true;
 }
 
-void RemasterScreenshots::OnRefresh(const VirtualPc& pc, bool videoWritten) {
-  if (!tracker_.Refresh(pc, videoWritten)) return;
-  if (!scene_) scene_ = BuildRemasterScene(seed_, pc.Dac());
+void RemasterScreenshots::OnFrame(const ShownFrame& frame) {
+  if (!frame.IsNew()) return;
+  framesShown_ = frame.FramesShown();
+  lastFrame_ = frame.FrameCounter();
+  if (!scene_) scene_ = BuildRemasterScene(seed_, frame.Pc().Dac());
   for (Pending& pending : pending_) {
-    const bool due = view_.endless || pending.request.frameCounter == tracker_.FrameCounter();
+    const bool due = view_.endless || pending.request.frameCounter == lastFrame_;
     if (due && pending.file.is_open()) Write(pending);
   }
 }
@@ -67,8 +69,7 @@ void RemasterScreenshots::Finish(bool completed) {
   workers_.reset();
   if (!completed || unwritten.empty()) return;
   Fail("not written: " + unwritten + "; the run ended " +
-       (tracker_.FramesShown() == 0 ? std::string("before its first frame")
-                                    : "after frame " + std::to_string(tracker_.FrameCounter())));
+       (framesShown_ == 0 ? std::string("before its first frame") : "after frame " + std::to_string(lastFrame_)));
 }
 
 }  // namespace cloudplane

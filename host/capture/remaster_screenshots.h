@@ -26,7 +26,6 @@
 #include "remaster/remaster_scene.h"
 #include "remaster/remaster_workers.h"
 #include "remaster/render_remaster.h"
-#include "screen/frame_tracker.h"
 
 namespace cloudplane {
 
@@ -34,7 +33,7 @@ class RemasterScreenshots final : public Capture {
  public:
   bool Open(const std::vector<ScreenshotRequest>& requests, const RemasterView& view, std::uint32_t seed, int threads,
             std::string& error);
-  void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
+  void OnFrame(const ShownFrame& frame) override;
   void Finish(bool completed) override;
   const RenderTimes* PictureTimes() const override { return &times_; }
 
@@ -48,7 +47,8 @@ class RemasterScreenshots final : public Capture {
   std::vector<Pending> pending_;
   RemasterView view_{};
   std::uint32_t seed_ = 0;
-  FrameTracker tracker_;
+  int framesShown_ = 0;
+  std::int32_t lastFrame_ = 0;
   std::optional<RemasterScene> scene_;
   std::unique_ptr<RemasterWorkers> workers_;
   std::vector<std::uint32_t> picture_;

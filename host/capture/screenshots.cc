@@ -20,12 +20,14 @@ bool Screenshots::Open(const std::vector<ScreenshotRequest>& requests, std::stri
   return true;
 }
 
-void Screenshots::OnRefresh(const VirtualPc& pc, bool videoWritten) {
-  if (!tracker_.Refresh(pc, videoWritten)) return;
+void Screenshots::OnFrame(const ShownFrame& frame) {
+  if (!frame.IsNew()) return;
+  framesShown_ = frame.FramesShown();
+  lastFrame_ = frame.FrameCounter();
   for (Pending& pending : pending_) {
-    if (pending.frameCounter != tracker_.FrameCounter() || !pending.file.is_open()) continue;
+    if (pending.frameCounter != lastFrame_ || !pending.file.is_open()) continue;
     std::string error;
-    if (!WriteScreenPng(pc, pending.file, error)) Fail(error);
+    if (!WriteScreenPng(frame.Pc(), pending.file, error)) Fail(error);
   }
 }
 
@@ -40,8 +42,7 @@ void Screenshots::Finish(bool completed) {
   // A run that failed or was stopped has its own reason.
   if (!completed || unwritten.empty()) return;
   Fail("not written: " + unwritten + "; the run ended " +
-       (tracker_.FramesShown() == 0 ? std::string("before its first frame")
-                                    : "after frame " + std::to_string(tracker_.FrameCounter())));
+       (framesShown_ == 0 ? std::string("before its first frame") : "after frame " + std::to_string(lastFrame_)));
 }
 
 }  // namespace cloudplane

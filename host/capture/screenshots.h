@@ -16,7 +16,6 @@
 #include "host/platform/atomic_file.h"
 #include "host/process/options.h"
 #include "machine/virtual_pc.h"
-#include "screen/frame_tracker.h"
 
 namespace cloudplane {
 
@@ -25,7 +24,7 @@ bool WriteScreenPng(const VirtualPc& pc, AtomicFile& file, std::string& error);
 class Screenshots final : public Capture {
  public:
   bool Open(const std::vector<ScreenshotRequest>& requests, std::string& error);
-  void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
+  void OnFrame(const ShownFrame& frame) override;
   void Finish(bool completed) override;
 
  private:
@@ -34,7 +33,8 @@ class Screenshots final : public Capture {
     AtomicFile file;
   };
   std::vector<Pending> pending_;
-  FrameTracker tracker_;
+  int framesShown_ = 0;
+  std::int32_t lastFrame_ = 0;
 };
 
 }  // namespace cloudplane

@@ -25,13 +25,13 @@ constexpr std::chrono::nanoseconds kKeyboardInterval = std::chrono::milliseconds
 // The headless host's observer of the emulated PC: paces the refreshes when
 // asked to and turns a byte waiting on stdin, if that is the keyboard, into
 // a waiting keystroke.
-class HeadlessFeed final : public PcObserver {
+class HeadlessFeed final : public FrameObserver {
  public:
   HeadlessFeed(VirtualPc& pc, const StdinKeyboard* keyboard, std::optional<double> fps) : pc_(pc), keyboard_(keyboard) {
     if (fps) pacer_.emplace(*fps, clock_);
   }
 
-  void OnRefresh(const VirtualPc& /*pc*/, bool /*videoWritten*/) override {
+  void OnFrame(const ShownFrame& /*frame*/) override {
     if (pacer_) pacer_->Wait();
     if (keyboard_ == nullptr || pc_.KeysQueued() != 0) return;
     if (!pacer_) {

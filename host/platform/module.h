@@ -11,8 +11,10 @@
 //
 // On Windows there are no module files: the libraries are static and the
 // modules that the build has are linked into the executable, which lists
-// them in LinkedModules() (host/linked_modules_windows.cc). LoadModuleEntry
-// finds the entry there, or says "the Windows build has no FILE".
+// them in LinkedModules() (a table the build writes,
+// cmake/linked_modules.cc.in). LoadModuleEntry finds the entry there, or
+// says "the Windows build has no FILE". A module's table and its check are
+// host/process/module_table.h.
 #pragma once
 
 #include <span>

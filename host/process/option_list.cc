@@ -2,14 +2,14 @@
 
 #include <string_view>
 
-#include "host/process/options.h"
+#include "host/process/formats.h"
 
 namespace cloudplane {
 namespace {
 
 // What a shell offers for the values of the options that take names or
 // words; an option that is not here, or not (yet) in the program, is left
-// out. --record's endings come from the parser's own table.
+// out. --record's endings come from the formats' table (formats.h).
 struct ValueCandidates {
   std::string_view option;
   std::string_view candidates;
@@ -23,8 +23,12 @@ constexpr ValueCandidates kValueCandidates[] = {
 std::string CandidatesOf(const std::string& option) {
   if (option == "--record") {
     std::string candidates;
-    for (const RecordSuffix& name : kRecordSuffixes) candidates += std::string("*") + name.suffix + " ";
-    return candidates + "-";
+    for (const RecordingFormat& format : RecordingFormats()) candidates += "*" + std::string(format.ending) + " ";
+    for (const RecordingFormat& format : RecordingFormats()) {
+      if (format.standardOutput) candidates += "- ";
+    }
+    candidates.pop_back();
+    return candidates;
   }
   for (const ValueCandidates& entry : kValueCandidates) {
     if (entry.option == option) return std::string(entry.candidates);

@@ -75,6 +75,12 @@ std::vector<OptionTable::Listed> OptionTable::Listing() const {
   return listed;
 }
 
+std::vector<std::string> OptionTable::NamesSince(std::size_t first) const {
+  std::vector<std::string> names;
+  for (std::size_t i = first; i < values_.size(); ++i) names.push_back(values_[i].option->get_name());
+  return names;
+}
+
 void OptionTable::Value(const std::string& name, const std::string& shape, const std::string& help,
                         const std::string& takes, Reader read, Repeat repeat) {
   // At most one value per occurrence, and none is also accepted, so that a

@@ -63,6 +63,11 @@ class OptionTable {
     std::string help;
   };
   std::vector<Listed> Listing() const;
+  // How many options have been declared so far, and the names of those
+  // declared since `first` such count: the options of one part of the
+  // declarations (a host's).
+  std::size_t Declared() const { return values_.size(); }
+  std::vector<std::string> NamesSince(std::size_t first) const;
   // A flag that --help doesn't show.
   void HiddenFlag(const std::string& name, bool& target);
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -11,6 +11,7 @@
 #include "driver/demo.h"
 #include "host/platform/same_path.h"
 #include "host/process/exit_codes.h"
+#include "host/process/module_table.h"
 #include "host/process/option_list.h"
 #include "host/process/option_table.h"
 #include "host/process/option_values.h"
@@ -53,11 +54,6 @@ constexpr char kFooter[] =
     "  cloudplane --headless --view remaster --size 3840x2160 --screenshot 250.25:wide.png\n"
     "  cloudplane --view remaster --fill --endless --fullscreen";
 
-// Options that only the window uses, refused with --headless; and those
-// that only a headless run uses, refused in the window.
-constexpr const char* kWindowOnly[] = {"--scale", "--fullscreen", "--screenshot-dir"};
-constexpr const char* kHeadlessOnly[] = {"--keyboard"};
-
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() > suffix.size() && text.ends_with(suffix);
 }
@@ -97,18 +93,66 @@ bool ReadSize(const std::string& text, int& width, int& height) {
   return true;
 }
 
-RecordFormat RecordFormatOf(const std::string& path) {
-  if (path == "-") return RecordFormat::kRaw;
-  for (const RecordSuffix& known : kRecordSuffixes) {
-    if (EndsWith(path, known.suffix)) return known.format;
-  }
-  return RecordFormat::kNone;
+// The formats that take `option`, for its help: ".webp, video".
+std::string TakenBy(RecordingOption option) { return FormatKinds(TakesOption(option), "and"); }
+
+// The formats' default sizes, for --size's help: "video 1440x1080, .webp
+// 320x200, the bare screen".
+std::string DefaultSizes() {
+  const auto sized = [](DefaultSize size) {
+    return [size](const RecordingFormat& f) { return f.Takes(kSizeOption) && f.defaultSize == size; };
+  };
+  return FormatKinds(sized(DefaultSize::kVideo), "and") + " " + std::to_string(kDefaultVideoWidth) + "x" +
+         std::to_string(kDefaultVideoHeight) + ", " + FormatKinds(sized(DefaultSize::kBareScreen), "and") +
+         " 320x200, the bare screen";
 }
 
-// Every option: its name, the shape of its value, what it does (and its
-// default), what values it takes and how they are read.
-void Declare(OptionTable& table, Options& options) {
-  table.Flag("--headless", "run without a window, unpaced; standard input is the keyboard", options.headless);
+// --quality's range over every format that takes it, for its help:
+// ".mp4 0 to 51 (default 18), .webm 0 to 63 (30)"; and its highest.
+std::string QualityRanges() {
+  std::string text;
+  for (const RecordingFormat& format : RecordingFormats()) {
+    if (!format.Takes(kQualityOption)) continue;
+    text += (text.empty() ? "" : ", ") + std::string(format.ending) + " 0 to " + std::to_string(format.maxQuality) +
+            (text.empty() ? " (default " : " (") + std::to_string(format.defaultQuality) + ")";
+  }
+  return text;
+}
+int HighestQuality() {
+  int highest = 0;
+  for (const RecordingFormat& format : RecordingFormats()) {
+    if (format.Takes(kQualityOption)) highest = std::max(highest, format.maxQuality);
+  }
+  return highest;
+}
+
+// --record's values for its help: "FILE.gif, .webp, ... or - (...)".
+std::string RecordHelp() {
+  std::vector<std::string> values;
+  std::string standardOutput;
+  for (const RecordingFormat& format : RecordingFormats()) {
+    values.push_back((values.empty() ? "FILE" : "") + std::string(format.ending));
+    if (format.standardOutput) standardOutput = "- (" + std::string(format.name) + " on standard output)";
+  }
+  if (!standardOutput.empty()) values.push_back(standardOutput);
+  return "record the run: " + JoinedList(values, "or") + "; the formats are listed below";
+}
+
+// The formats, for the end of --help.
+std::string FormatsHelp() {
+  std::string text = "recording formats (--record FILE.ENDING):\n";
+  for (const RecordingFormat& format : RecordingFormats()) {
+    std::string name = "  FILE" + std::string(format.ending) + (format.standardOutput ? " or -" : "");
+    name.resize(std::max<std::size_t>(name.size() + 1, OptionTable::kHelpColumn), ' ');
+    text += name + std::string(format.help) + (format.remaster ? "" : " (the exact view)") + "\n";
+  }
+  return text;
+}
+
+// The options every run has: their names, the shapes of their values, what
+// they do (and their defaults), what values they take and how they are
+// read. The hosts' own follow, each under its heading; then the files.
+void DeclareRun(OptionTable& table, Options& options) {
   table.Value("--fps", "N|max", "refresh rate, 1 to 1000 Hz or max (default 70.086 in the window, max headless)",
               "a rate from 1 to 1000 (Hz) or max", [&options](const std::string& text) {
                 options.fpsGiven = true;
@@ -142,41 +186,9 @@ void Declare(OptionTable& table, Options& options) {
   table.Flag("--fill", "with --view remaster: the plane fills the whole picture, down to the horizon", options.fill);
   table.Flag("--endless", "with --view remaster: fly on for ever, the eye's height swinging every 87 s",
              options.endless);
+}
 
-  table.Group("window");
-  table.Value("--scale", "N", "window size in multiples of 320x240, 1 to 16 (default 3, or less to fit)",
-              "a whole number from 1 to 16", [&options](const std::string& text) {
-                options.scaleGiven = true;
-                return ReadWhole(text, 1, 16, options.scale);
-              });
-  table.Flag("--fullscreen", "start in fullscreen", options.fullscreen);
-  table.Value("--screenshot-dir", "DIR", "where F12 writes its screenshots (default: the current directory)",
-              "a directory", [&options](const std::string& text) {
-                options.screenshotDir = text;
-                return true;
-              });
-
-  table.Group("terminal");
-  table.Flag("--terminal", "draw in the terminal, in coloured half-block cells (24-bit with COLORTERM=truecolor)",
-             options.terminal);
-
-  table.Group("screensaver (X screensavers also spell these with one dash)");
-  table.Value("--window-id", "XID", "draw into the X window XID of another client, looping; SIGTERM ends it",
-              "a window id, decimal or 0x hex", [&options](const std::string& text) {
-                options.windowId = ParseWindowId(text);
-                return options.windowId.has_value();
-              });
-  table.Flag("--root", "draw into XSCREENSAVER_WINDOW, else the root window, looping; SIGTERM ends it", options.root);
-
-  table.Group("headless");
-  table.Value("--keyboard", "stdin|none", "stdin: a byte waiting on standard input is a key; none: no keys",
-              "stdin or none", [&options](const std::string& text) {
-                int choice = 0;
-                if (!ReadChoice(text, {"stdin", "none"}, choice)) return false;
-                options.keyboard = choice == 0 ? KeyboardSource::kStdin : KeyboardSource::kNone;
-                return true;
-              });
-
+void DeclareFiles(OptionTable& table, Options& options) {
   table.Group("files");
   table.Value(
       "--screenshot", "N:FILE.png",
@@ -191,29 +203,29 @@ void Declare(OptionTable& table, Options& options) {
         return true;
       },
       OptionTable::Repeat::kMany);
-  table.Value("--record", "FILE",
-              "record the run: FILE.gif, .webp, .mp4, .webm, .mkv, .rgb or - (raw rgb24 on standard output)",
-              "FILE.gif, FILE.webp, FILE.mp4, FILE.webm, FILE.mkv, FILE.rgb or -", [&options](const std::string& text) {
-                options.record = text;
-                options.recordFormat = RecordFormatOf(text);
-                return options.recordFormat != RecordFormat::kNone;
-              });
+  table.Value("--record", "FILE", RecordHelp(), RecordValues(), [&options](const std::string& text) {
+    const RecordingFormat* format = FormatForPath(text);
+    options.record = text;
+    options.recordFormat = format != nullptr ? format->id : RecordFormat::kNone;
+    return format != nullptr;
+  });
   table.Value("--size", "WxH",
-              "the picture recorded or, remastered, screenshot, 4:3 inside (video: 1440x1080; .webp: 320x200, the "
-              "bare screen; remastered: 1440x1080, screenshots 1920x1440)",
+              "the picture recorded (" + TakenBy(kSizeOption) + ") or, remastered, screenshot, 4:3 inside (default: " +
+                  DefaultSizes() + "; remastered: 1440x1080, screenshots 1920x1440)",
               "a size from 320x240 to 7680x5760, or 320x200 for the bare screen", [&options](const std::string& text) {
                 return ReadSize(text, options.recordWidth, options.recordHeight);
               });
-  table.Value("--output-fps", "N", "a constant N pictures a second, up to 1000 (.webp, video; default: one a refresh)",
+  table.Value("--output-fps", "N",
+              "a constant N pictures a second, up to 1000 (" + TakenBy(kOutputFpsOption) + "; default: one a refresh)",
               "a rate above 0 and up to 1000 (pictures a second)", [&options](const std::string& text) {
                 double rate = 0;
                 if (!ReadDecimal(text, 0, 1000, rate) || !(rate > 0)) return false;
                 options.outputFps = rate;
                 return true;
               });
-  table.Value("--quality", "N", "constant quality: .mp4 CRF 0 to 51 (default 18), .webm 0 to 63 (30)",
-              "a whole number from 0 (best) to 63",
-              [&options](const std::string& text) { return ReadWhole(text, 0, 63, options.quality); });
+  table.Value("--quality", "N", "constant quality (CRF): " + QualityRanges(),
+              "a whole number from 0 (best) to " + std::to_string(HighestQuality()),
+              [&options](const std::string& text) { return ReadWhole(text, 0, HighestQuality(), options.quality); });
   table.Value("--gif-frames", "real|all", "real: every second frame, at real speed (default); all: every one at 2 cs",
               "real or all", [&options](const std::string& text) {
                 int choice = 0;
@@ -228,58 +240,128 @@ void Declare(OptionTable& table, Options& options) {
               });
 }
 
-// The recording's size, rate and quality against its format; fills in the
+// What a recording option given to a format that doesn't take it adds to
+// its line, after "OPTION is for KINDS recordings"; {others} names the
+// formats that don't take it.
+std::string_view RefusalTail(RecordingOption option) {
+  switch (option) {
+    case kSizeOption:
+      return "; a {others} recording keeps the 320x200 screen";
+    case kQualityOption:
+      return "; the others are lossless";
+    case kOutputFpsOption:
+    case kGifFramesOption:
+      break;
+  }
+  return {};
+}
+
+// The recording's options against its format (formats.h): each only for
+// the formats that take it, with the values each takes; fills in the
 // format's default size.
 std::string CheckRecording(const OptionTable& table, Options& options) {
-  const RecordFormat format = options.recordFormat;
-  const bool pictures = IsVideo(format) || format == RecordFormat::kWebp;
+  const RecordingFormat* format = FormatOf(options.recordFormat);
   const bool remaster = options.view == ViewKind::kRemaster;
-  for (const char* option : {"--size", "--output-fps", "--quality", "--gif-frames"}) {
+  for (const RecordingOptionName& option : kRecordingOptions) {
     // In the remastered view --size is also the screenshots' size.
-    const bool sizeOfShots = remaster && std::string_view(option) == "--size";
-    if (format == RecordFormat::kNone && table.Given(option) && !sizeOfShots) {
-      return std::string(option) + " needs --record";
+    const bool sizeOfShots = remaster && option.option == kSizeOption;
+    if (format == nullptr && table.Given(std::string(option.name)) && !sizeOfShots) {
+      return std::string(option.name) + " needs --record";
     }
   }
   if (remaster && table.Given("--size") && options.recordWidth == kScreenWidth &&
       options.recordHeight == kScreenHeight) {
     return "--size 320x200 is the exact view's bare screen; the remastered view takes 320x240 to 7680x5760";
   }
-  if (remaster && (format == RecordFormat::kGif || format == RecordFormat::kRaw)) {
-    return "--record " + options.record +
-           " keeps the exact screen; record the remastered view as .webp, .mp4, .webm or .mkv";
-  }
-#if !CLOUDPLANE_VIDEO
-  if (IsVideo(format)) return std::string("--record ") + options.record + ": " + kNoVideoFiles;
-#endif
   if (table.Given("--size") && remaster) {
     options.pictureWidth = options.recordWidth;
     options.pictureHeight = options.recordHeight;
-  } else if (!table.Given("--size")) {
+  }
+  if (!table.Given("--size")) {
     // The remastered view has no bare screen: its pictures are a video's.
-    const bool videoSize = IsVideo(format) || remaster;
+    const bool videoSize = (format != nullptr && format->defaultSize == DefaultSize::kVideo) || remaster;
     options.recordWidth = videoSize ? kDefaultVideoWidth : kScreenWidth;
     options.recordHeight = videoSize ? kDefaultVideoHeight : kScreenHeight;
   }
+  if (format == nullptr) return {};
+  if (remaster && !format->remaster) {
+    return "--record " + options.record + " keeps the exact screen; record the remastered view as " +
+           FormatEndings([](const RecordingFormat& f) { return f.remaster; }, "or");
+  }
+  if (!format->module.empty() && !ModuleBuilt(format->module)) {
+    return "--record " + options.record + ": " + std::string(format->unbuilt);
+  }
   const bool bare = options.recordWidth == kScreenWidth && options.recordHeight == kScreenHeight;
-  if (table.Given("--size") && format != RecordFormat::kNone && !pictures && !bare) {
-    return "--size is for .webp and video recordings; a .gif or raw recording keeps the 320x200 screen";
-  }
-  if ((format == RecordFormat::kMp4 || format == RecordFormat::kWebm) &&
-      (options.recordWidth % 2 != 0 || options.recordHeight % 2 != 0)) {
-    return "--size " + std::to_string(options.recordWidth) + "x" + std::to_string(options.recordHeight) +
-           ": a .mp4 or .webm picture needs an even width and height";
-  }
-  if (table.Given("--output-fps") && !pictures) return "--output-fps is for .webp and video recordings";
-  if (table.Given("--quality")) {
-    if (format != RecordFormat::kMp4 && format != RecordFormat::kWebm) {
-      return "--quality is for .mp4 and .webm recordings; the others are lossless";
+  for (const RecordingOptionName& option : kRecordingOptions) {
+    // Every format takes its own bare screen.
+    const bool given = table.Given(std::string(option.name)) && !(option.option == kSizeOption && bare);
+    if (!given || format->Takes(option.option)) continue;
+    std::string tail(RefusalTail(option.option));
+    if (const auto at = tail.find("{others}"); at != std::string::npos) {
+      tail.replace(at, 8, FormatKinds([&option](const RecordingFormat& f) { return !f.Takes(option.option); }, "or"));
     }
-    if (format == RecordFormat::kMp4 && options.quality > 51) {
-      return "--quality for a .mp4 takes 0 (best) to 51, not " + std::to_string(options.quality);
+    return std::string(option.name) + " is for " + FormatKinds(TakesOption(option.option), "and") + " recordings" +
+           tail;
+  }
+  if (format->evenSize && (options.recordWidth % 2 != 0 || options.recordHeight % 2 != 0)) {
+    return "--size " + std::to_string(options.recordWidth) + "x" + std::to_string(options.recordHeight) + ": a " +
+           FormatEndings([](const RecordingFormat& f) { return f.evenSize; }, "or") +
+           " picture needs an even width and height";
+  }
+  if (table.Given("--quality") && options.quality > format->maxQuality) {
+    return "--quality for a " + std::string(format->ending) + " takes 0 (best) to " +
+           std::to_string(format->maxQuality) + ", not " + std::to_string(options.quality);
+  }
+  return {};
+}
+
+// The chooser of `host` first given, or empty for none.
+std::string_view GivenChooser(const OptionTable& table, const HostRow& host) {
+  for (const std::string_view chooser : host.choosers) {
+    if (!chooser.empty() && table.Given(std::string(chooser))) return chooser;
+  }
+  return {};
+}
+
+// The options each host declared, by the host's position in the table.
+using OwnOptions = std::vector<std::vector<std::string>>;
+
+// The host the options choose, or the line that says why they choose none:
+// two hosts at once, or an option of one host's own given to another.
+std::string ChooseHost(const OptionTable& table, HostRows hosts, const OwnOptions& own, Options& options) {
+  std::vector<std::size_t> chosen;
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    if (!GivenChooser(table, *hosts[i]).empty()) chosen.push_back(i);
+  }
+  if (chosen.size() > 1) {
+    const HostRow& first = *hosts[chosen[0]];
+    const HostRow& second = *hosts[chosen[1]];
+    const std::string_view firstChooser = GivenChooser(table, first);
+    const std::string_view secondChooser = GivenChooser(table, second);
+    if (first.clash != nullptr) return first.clash(firstChooser, secondChooser);
+    if (second.clash != nullptr) return second.clash(secondChooser, firstChooser);
+    return std::string(firstChooser) + " and " + std::string(secondChooser) + " are two ways to run; choose one";
+  }
+  std::size_t host = hosts.size();
+  if (!chosen.empty()) {
+    host = chosen[0];
+  } else {
+    for (std::size_t i = 0; i < hosts.size() && host == hosts.size(); ++i) {
+      if (hosts[i]->choosers[0].empty()) host = i;
     }
   }
-  if (table.Given("--gif-frames") && format != RecordFormat::kGif) return "--gif-frames is for .gif recordings";
+  if (host == hosts.size()) return "choose a way to run";
+  const std::string_view chooser = GivenChooser(table, *hosts[host]);
+  for (std::size_t owner = 0; owner < hosts.size(); ++owner) {
+    if (owner == host) continue;
+    const HostRow& row = *hosts[owner];
+    for (const std::string& option : own[owner]) {
+      if (!table.Given(option)) continue;
+      if (row.elsewhere != nullptr) return row.elsewhere(option, *hosts[host], chooser);
+      return option + " is for " + std::string(row.choosers[0]) + " runs only";
+    }
+  }
+  options.host = hosts[host];
   return {};
 }
 
@@ -295,37 +377,18 @@ void ScreensaverDefaults(const OptionTable& table, Options& options) {
 }
 
 // What the options ask for together: one line when they don't go together.
-std::string CheckCombinations(const OptionTable& table, Options& options) {
+std::string CheckCombinations(const OptionTable& table, HostRows hosts, const OwnOptions& own, Options& options) {
   ScreensaverDefaults(table, options);
-  if ((options.loop || options.Screensaver()) && options.recordFormat != RecordFormat::kNone) {
+  if (std::string problem = ChooseHost(table, hosts, own, options); !problem.empty()) return problem;
+  if ((options.loop || options.host->loops) && options.recordFormat != RecordFormat::kNone) {
     return "a looping run never ends, so it can't be recorded; leave out --record";
   }
   if (options.endless && options.recordFormat != RecordFormat::kNone) {
     return "an endless run never ends, so it can't be recorded; leave out --record";
   }
   if (std::string problem = CheckRecording(table, options); !problem.empty()) return problem;
-  for (const char* option : kWindowOnly) {
-    if (options.headless && table.Given(option)) return std::string(option) + " is for the window, not --headless";
-  }
-  for (const char* option : kHeadlessOnly) {
-    if (!options.headless && table.Given(option)) return std::string(option) + " is for --headless runs only";
-  }
-  if (options.terminal && options.headless) return "--terminal and --headless are two ways to run; choose one";
-  const char* screensaver = options.windowId ? "--window-id" : "--root";
-  if (options.Screensaver() && (options.headless || options.terminal)) {
-    return std::string(screensaver) + " draws in a window; leave out " +
-           (options.headless ? "--headless" : "--terminal");
-  }
-  // A screensaver's window belongs to its caller and takes no keys.
-  for (const char* option : kWindowOnly) {
-    if (options.terminal && table.Given(option)) return std::string(option) + " is for the window, not --terminal";
-    if (options.Screensaver() && table.Given(option)) {
-      return std::string(option) + " is for a window of the program's own, not " + screensaver;
-    }
-  }
-  if (options.terminal && options.record == "-") return "--terminal draws on standard output; record to a file";
-  if (options.terminal && options.view == ViewKind::kRemaster) {
-    return "--terminal shows the exact screen; --view remaster is for the window and --headless";
+  if (options.host->check != nullptr) {
+    if (std::string problem = options.host->check(table, options); !problem.empty()) return problem;
   }
   if (options.widescreen && options.fill) return "--widescreen and --fill are two framings; choose one";
   for (const ScreenshotRequest& shot : options.screenshots) {
@@ -366,37 +429,43 @@ std::string CheckCombinations(const OptionTable& table, Options& options) {
 }
 
 // X screensavers are started with one-dash options (-root, -window-id); the
-// table reads them as their two-dash forms.
-std::vector<std::string> WithScreensaverSpellings(int argc, const char* const* argv) {
+// table reads the choosers of a host that takes them so as their two-dash
+// forms.
+std::vector<std::string> WithOneDashSpellings(int argc, const char* const* argv, HostRows hosts) {
   std::vector<std::string> arguments(argv, argv + argc);
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == "--") break;
-    if (arguments[i] == "-root" || arguments[i] == "-window-id") arguments[i].insert(0, "-");
+    for (const HostRow* host : hosts) {
+      for (const std::string_view chooser : host->choosers) {
+        if (host->oneDash && !chooser.empty() && arguments[i] == chooser.substr(1)) arguments[i].insert(0, "-");
+      }
+    }
   }
   return arguments;
 }
 
 }  // namespace
 
-std::optional<std::uint64_t> ParseWindowId(const std::string& text) {
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const char* first = text.data() + (hex ? 2 : 0);
-  const char* last = text.data() + text.size();
-  std::uint64_t id = 0;
-  const auto [end, error] = std::from_chars(first, last, id, hex ? 16 : 10);
-  if (first == last || error != std::errc() || end != last || id == 0) return std::nullopt;
-  return id;
-}
-
-CommandLine ParseCommandLine(int argc, const char* const* argv) {
+CommandLine ParseCommandLine(int argc, const char* const* argv, HostRows hosts) {
   Options options;
   options.freeMemory = VirtualPc::kDefaultFreeMemory;
-  OptionTable table(kAbout, kFooter, std::string("cloudplane ") + CLOUDPLANE_VERSION);
-  Declare(table, options);
-  // Hidden: the options as data, for the shell completions built from them.
+  OptionTable table(kAbout, FormatsHelp() + "\n" + kFooter, std::string("cloudplane ") + CLOUDPLANE_VERSION);
+  DeclareRun(table, options);
+  OwnOptions own;
+  for (const HostRow* host : hosts) {
+    table.Group(std::string(host->heading));
+    const std::size_t first = table.Declared();
+    host->declare(table, options);
+    own.push_back(table.NamesSince(first));
+  }
+  DeclareFiles(table, options);
+  // Hidden: the options and the formats as data, for the shell completions
+  // and the manual page built from them.
   bool listOptions = false;
+  bool listFormats = false;
   table.HiddenFlag("--list-options", listOptions);
-  const std::vector<std::string> arguments = WithScreensaverSpellings(argc, argv);
+  table.HiddenFlag("--list-formats", listFormats);
+  const std::vector<std::string> arguments = WithOneDashSpellings(argc, argv, hosts);
   std::vector<const char*> argumentPointers;
   argumentPointers.reserve(arguments.size());
   for (const std::string& argument : arguments) argumentPointers.push_back(argument.c_str());
@@ -409,16 +478,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       break;
   }
   if (listOptions) return {kExitOk, ListOptions(table), {}};
-  const std::string problem = CheckCombinations(table, options);
+  if (listFormats) return {kExitOk, ListFormats(), {}};
+  const std::string problem = CheckCombinations(table, hosts, own, options);
   if (!problem.empty()) return {kExitUsage, {}, OptionTable::RefusalLine(problem)};
-  if (!options.fpsGiven && !options.headless) options.fps = kVgaRefreshHz;
+  if (!options.fpsGiven && options.host->paced) options.fps = kVgaRefreshHz;
   return {std::move(options), {}, {}};
 }
 
-std::variant<Options, int> ParseOptions(int argc, char** argv) {
-  CommandLine parsed = ParseCommandLine(argc, argv);
+std::variant<Options, int> ParseOptions(int argc, char** argv, HostRows hosts) {
+  CommandLine parsed = ParseCommandLine(argc, argv, hosts);
   const auto* options = std::get_if<Options>(&parsed.result);
-  if (options != nullptr && options->record == "-" && isatty(STDOUT_FILENO) == 1) {
+  if (options != nullptr && options->RecordsToStandardOutput() && isatty(STDOUT_FILENO) == 1) {
     // Raw video would flood the terminal with hundreds of megabytes.
     parsed = {
         kExitUsage, {}, OptionTable::RefusalLine("--record -: standard output is a terminal; pipe it into a program")};

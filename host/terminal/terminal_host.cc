@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "host/terminal/wake_pipe.h"
 #include "machine/virtual_pc.h"
 #include "screen/screen_pixels.h"
+#include "screen/shown_frame.h"
 
 namespace cloudplane {
 namespace {
@@ -33,18 +35,18 @@ constexpr std::uint16_t kTerminalKeystroke = 0x1C0D;  // Enter
 // The emulation side: paces the refreshes in mode 13h, hands each newly
 // drawn screen and the console text to the writer, and turns keys read from
 // the terminal into a waiting keystroke.
-class TerminalFeed final : public PcObserver {
+class TerminalFeed final : public FrameObserver {
  public:
   TerminalFeed(VirtualPc& pc, PictureSlot& slot, TerminalKeyboard& keyboard, std::optional<double> fps)
       : pc_(pc), slot_(slot), keyboard_(keyboard), screen_(kScreenPixels) {
     if (fps) pacer_.emplace(*fps, clock_);
   }
 
-  void OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) override {
+  void OnFrame(const ShownFrame& frame) override {
     if (pc_.Mode() == kModeGraphics) {
       if (pacer_) pacer_->Wait();
-      if (videoWritten) {
-        ScreenToXrgb(pc_.Video(), pc_.Dac(), screen_.data());
+      if (frame.VideoWritten()) {
+        std::copy_n(frame.Xrgb(), screen_.size(), screen_.begin());
         slot_.Publish(screen_);
       }
     }

@@ -11,9 +11,11 @@
 // allowed from any thread; it
 // ends a WaitEvents() early, so the window thread can sleep until there is
 // news. The SDL implementation lives in the window module (sdl/), loaded
-// only by a run that opens a window; OpenWindow (window_module.h) loads it.
-// The module may bring its own copy of the C++ library, so nothing that
-// allocates crosses this interface: events come back in the caller's array.
+// only by a run that opens a window; OpenWindow (window_module.h) loads it
+// and hands back a Window over the module's table of C functions. The
+// module may bring its own copy of the C++ library, so nothing that
+// allocates crosses: events come back in the caller's array, and the module
+// frees the windows it made.
 //
 // A screensaver's Window is a foreign one: it draws into a window another X
 // client owns (WindowSettings::foreign), sized to it and following its

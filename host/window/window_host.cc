@@ -1,5 +1,6 @@
 #include "host/window/window_host.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -25,10 +26,11 @@
 #include "host/window/window_icon.h"
 #include "host/window/window_mailbox.h"
 #include "host/window/window_module.h"
+#include "host/window/window_options.h"
 #include "machine/virtual_pc.h"
-#include "screen/frame_tracker.h"
 #include "screen/remaster_view.h"
 #include "screen/screen_pixels.h"
+#include "screen/shown_frame.h"
 
 namespace cloudplane {
 namespace {
@@ -44,15 +46,17 @@ double Seconds(std::chrono::nanoseconds time) { return std::chrono::duration<dou
 // builds the remastered view's scene when the window asks for it, takes the
 // screenshots F12 asks for, holds the flight while it is paused and queues
 // the keys it was given.
-class WindowFeed final : public PcObserver {
+class WindowFeed final : public FrameObserver {
  public:
   WindowFeed(VirtualPc& pc, WindowMailbox& mailbox, const Options& options)
       : pc_(pc), mailbox_(mailbox), canvas_(kScreenPixels), screenshotDir_(options.screenshotDir), seed_(options.seed) {
     if (options.fps) pacer_.emplace(*options.fps, clock_);
   }
 
-  void OnRefresh(const VirtualPc& /*pc*/, bool videoWritten) override {
-    const bool newFrame = tracker_.Refresh(pc_, videoWritten);
+  void OnFrame(const ShownFrame& frame) override {
+    const bool newFrame = frame.IsNew();
+    framesShown_ = frame.FramesShown();
+    lastFrame_ = frame.FrameCounter();
     if (pc_.Mode() == kModeGraphics) {
       if (pacer_) pacer_->Wait();
       // In graphics the program has built its map and loaded the DAC.
@@ -61,8 +65,8 @@ class WindowFeed final : public PcObserver {
       }
       if (newFrame) {
         const double due = Seconds(pacer_ ? pacer_->LastDue() : clock_.Now());
-        mailbox_.PublishFrame({tracker_.FrameCounter(), due});
-        ScreenToXrgb(pc_.Video(), pc_.Dac(), canvas_.data());
+        mailbox_.PublishFrame({lastFrame_, due});
+        std::copy_n(frame.Xrgb(), canvas_.size(), canvas_.begin());
         mailbox_.PublishPicture(canvas_);
       }
       if (!shown_) {
@@ -83,13 +87,13 @@ class WindowFeed final : public PcObserver {
  private:
   void TakeScreenshot() {
     if (!mailbox_.TakeScreenshotRequest()) return;
-    if (pc_.Mode() != kModeGraphics || tracker_.FramesShown() == 0) return;
-    const std::string name = "cloudplane-" + std::to_string(tracker_.FrameCounter()) + ".png";
+    if (pc_.Mode() != kModeGraphics || framesShown_ == 0) return;
+    const std::string name = "cloudplane-" + std::to_string(lastFrame_) + ".png";
     const std::string path = screenshotDir_.empty() ? name : screenshotDir_ + "/" + name;
     AtomicFile file;
     std::string error;
     if (file.Open(path, error) && WriteScreenPng(pc_, file, error)) {
-      PrintError("frame " + std::to_string(tracker_.FrameCounter()) + " written to " + path);
+      PrintError("frame " + std::to_string(lastFrame_) + " written to " + path);
     } else {
       PrintError(error);
       screenshotFailed_ = true;
@@ -101,7 +105,8 @@ class WindowFeed final : public PcObserver {
   WindowMailbox::Picture canvas_;
   SteadyClock clock_;
   std::optional<Pacer> pacer_;
-  FrameTracker tracker_;
+  int framesShown_ = 0;
+  std::int32_t lastFrame_ = 0;
   std::string screenshotDir_;
   std::uint32_t seed_;
   bool shown_ = false;

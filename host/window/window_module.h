@@ -1,43 +1,49 @@
-// OpenWindow: the SDL window, from the window module loaded on demand.
+// The window module: the SDL window (host/window/sdl/) behind a table of C
+// functions (module_table.h), in cloudplane-window.so, which only a run
+// that opens a window loads (and so SDL2 and the window system's
+// libraries). On Windows the window is linked into the executable (SDL2 is
+// static there and the window system is Windows' own).
 //
-// The first call loads cloudplane-window.so (and so SDL2 and the window
-// system's libraries) through LoadModuleEntry; runs that never open a window
-// never load any of it. Returns nullptr with a one-line reason in `error`
-// when the module, a library behind it or the display can't be had. On
-// Windows the window is linked into the executable (SDL2 is static there and
-// the window system is Windows' own), and LoadModuleEntry finds its entry
-// among the modules linked in.
+// OpenWindow loads the module on first use and returns its Window
+// (window.h), or nullptr with a one-line reason in `error` when the module,
+// a library behind it or the display can't be had.
+//
+// The table's calls take the window the module's `open` made (a handle
+// only the module reads) and mean what Window's functions of the same names
+// mean; `close` ends it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "host/process/module_table.h"
 #include "host/window/window.h"
 
 namespace cloudplane {
 
+struct WindowModuleApi {
+  ModuleHeader header;
+  // A new window, or nullptr with the reason in `error` (a C string of at
+  // most `errorSize` bytes with its terminator).
+  void* (*open)(const WindowSettings* settings, char* error, std::size_t errorSize) = nullptr;
+  void (*close)(void* window) = nullptr;
+  int (*waitEvents)(void* window, int timeoutMs, WindowEvent* events, int capacity) = nullptr;
+  void (*wake)(void* window) = nullptr;
+  int (*scale)(const void* window) = nullptr;
+  void (*show)(void* window) = nullptr;
+  int (*shown)(const void* window) = nullptr;  // 1 or 0
+  void (*toggleFullscreen)(void* window) = nullptr;
+  void (*draw)(void* window, const std::uint32_t* screen) = nullptr;
+  void (*drawableSize)(const void* window, int* width, int* height) = nullptr;
+  std::uint32_t* (*lockPicture)(void* window, int width, int height, std::size_t* strideWords) = nullptr;
+  void (*showPicture)(void* window) = nullptr;
+  double (*displayHz)(const void* window) = nullptr;
+};
+
+inline constexpr ModuleName kWindowModule{"window", 6};
+
 std::unique_ptr<Window> OpenWindow(const WindowSettings& settings, std::string& error);
 
-// The module's entry: a new Window, or nullptr with the reason in `error`
-// (a C string of at most `errorSize` bytes with its terminator). Its name
-// carries the interface's version, so a module of another interface is
-// refused rather than misused.
-using OpenWindowEntry = Window* (*)(const WindowSettings* settings, char* error, std::size_t errorSize);
-inline constexpr char kOpenWindowEntry[] = "cloudplane_open_window_v5";
-inline constexpr char kWindowModule[] = "cloudplane-window.so";
-
 }  // namespace cloudplane
-
-// How the entry is declared: exported from the module; on Windows, where
-// the window is linked into the executable, a plain C function.
-#if defined(_WIN32)
-#define CLOUDPLANE_WINDOW_ENTRY extern "C"
-#else
-#define CLOUDPLANE_WINDOW_ENTRY extern "C" __attribute__((visibility("default")))
-#endif
-
-CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v5(const cloudplane::WindowSettings* settings,
-                                                                      char* error, std::size_t errorSize);
-
-namespace cloudplane {}  // namespace cloudplane

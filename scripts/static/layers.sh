@@ -32,8 +32,8 @@ LAYERS='0 core
 9 host/headless
 9 host/window
 9 host/terminal
-10 host/main
-10 host/linked_modules_windows'
+10 host/hosts
+11 host/main'
 
 # Outside the program: the tests, the benchmarks, the fuzz targets, and the
 # tools the build runs (the icons' drawers, the browser tests' native side).

@@ -82,8 +82,9 @@ MANWIDTH=80 man -l "$page" >"$work/man.txt" 2>"$work/man.log" && [ ! -s "$work/m
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES ENVIRONMENT 'EXIT STATUS' EXAMPLES 'SEE ALSO'; do
   grep -qx "$section" "$work/man.txt" || fail "the manual page has no $section"
 done
-sh "$here/man_page_options.sh" "$program" "$work/cloudplane.6" >/dev/null
-step "the manual page renders without warnings and documents every option"
+sh "$here/man_page_lists.sh" options "$program" "$work/cloudplane.6" >/dev/null
+sh "$here/man_page_lists.sh" formats "$program" "$work/cloudplane.6" >/dev/null
+step "the manual page renders without warnings and documents every option and format"
 desktop=$root/usr/share/applications/org.cloudplane.cloudplane.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 grep -qx 'Exec=cloudplane' "$desktop" && grep -qx 'Icon=org.cloudplane.cloudplane' "$desktop" ||

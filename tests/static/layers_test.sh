@@ -30,8 +30,8 @@ host/capture/png_image.h: host/process/options.h
 host/session.h: host/capture/png_image.h
 host/window/window_host.cc: host/session.h
 host/window/sdl/sdl_window.cc: host/window/window_host.cc
-host/main.cc: host/window/window_host.cc host/session.h
-host/linked_modules_windows.cc: host/window/sdl/sdl_window.cc
+host/hosts.cc: host/window/window_host.cc
+host/main.cc: host/hosts.cc host/session.h
 tests/support/picture.h: host/main.cc
 tests/demo_test.cc: tests/support/picture.h host/platform/linux/temporaries.h
 windows/map_icon.cc: map/build.h screen/pacer.h

@@ -38,16 +38,26 @@ bool GifRecorder::Open(const std::string& path, std::string& error) {
   return false;
 }
 
+std::unique_ptr<Recorder> OpenGifRecorder(const RecordingRequest& request, std::string& error) {
+  auto gif = std::make_unique<GifRecorder>(request.settings.threads,
+                                           request.gifAllFrames ? GifTiming::kEveryFrame : GifTiming::kRealTime,
+                                           request.refreshRate);
+  if (!gif->Open(request.path, error)) return nullptr;
+  return gif;
+}
+
 int GifRecorder::DelayOf(int frame, int next) const {
   if (timing_ == GifTiming::kEveryFrame) return kGifMinimumDelay;
   const std::int64_t delay = RoundedTime(next, refreshRate_, 100) - RoundedTime(frame, refreshRate_, 100);
   return static_cast<int>(std::clamp<std::int64_t>(delay, kGifMinimumDelay, 0xFFFF));
 }
 
-void GifRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
-  if (!tracker_.Refresh(pc, videoWritten)) return;
-  const int frame = tracker_.FramesShown() - 1;
-  if (frame == 0) {
+void GifRecorder::OnFrame(const ShownFrame& frame) {
+  if (!frame.IsNew()) return;
+  const VirtualPc& pc = frame.Pc();
+  framesShown_ = frame.FramesShown();
+  const int index = framesShown_ - 1;
+  if (index == 0) {
     // One colour table for the whole recording: the DAC as the first frame
     // shows it (the program loads its palette once, before drawing).
     colours_ = GifColoursFor(ExpandDac(pc.Dac()));
@@ -58,14 +68,14 @@ void GifRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
       NoteCodingError("out of memory");
     }
   }
-  if (timing_ == GifTiming::kEveryFrame || frame % 2 == 0) {
-    Keep(pc.Video().data(), frame);
+  if (timing_ == GifTiming::kEveryFrame || index % 2 == 0) {
+    Keep(pc.Video().data(), index);
     lastPending_ = false;
   } else {
     std::memcpy(last_.data(), pc.Video().data(), last_.size());
     lastPending_ = true;
   }
-  Progress(frame + 1);
+  Progress(index + 1);
 }
 
 void GifRecorder::Keep(const std::uint8_t* screen, int frame) {
@@ -164,7 +174,7 @@ void GifRecorder::Write(const std::string& bytes) {
   writeFailed_ = !file_.Write(bytes.data(), bytes.size(), writeError_);
 }
 
-int GifRecorder::FramesWritten() const { return tracker_.FramesShown(); }
+int GifRecorder::FramesWritten() const { return framesShown_; }
 
 void GifRecorder::Finish(bool completed) {
   if (!completed) {
@@ -174,10 +184,10 @@ void GifRecorder::Finish(bool completed) {
   }
   // The last frame shown belongs in the recording even when it falls
   // between two kept ones.
-  if (lastPending_) Keep(last_.data(), tracker_.FramesShown() - 1);
+  if (lastPending_) Keep(last_.data(), framesShown_ - 1);
   {
     std::unique_lock lock(mutex_);
-    endFrame_ = tracker_.FramesShown();
+    endFrame_ = framesShown_;
     WriteInOrder(lock, produced_);
   }
   StopWorkers();

@@ -27,9 +27,9 @@
 #include "host/capture/gif/gif_frames.h"
 #include "host/capture/recorder.h"
 #include "host/capture/recording_rate.h"
+#include "host/capture/recording_request.h"
 #include "host/platform/atomic_file.h"
 #include "host/process/thread.h"
-#include "screen/frame_tracker.h"
 
 namespace cloudplane {
 
@@ -43,7 +43,7 @@ class GifRecorder final : public Recorder {
   GifRecorder& operator=(const GifRecorder&) = delete;
 
   bool Open(const std::string& path, std::string& error);
-  void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
+  void OnFrame(const ShownFrame& frame) override;
   int FramesWritten() const override;
   void Finish(bool completed) override;
 
@@ -73,7 +73,7 @@ class GifRecorder final : public Recorder {
   GifTiming timing_;
   Rate refreshRate_;
   AtomicFile file_;
-  FrameTracker tracker_;
+  int framesShown_ = 0;
   GifColours colours_;
   IndexedScreen last_{};  // the latest frame not kept, kept at the end
   bool lastPending_ = false;
@@ -94,5 +94,9 @@ class GifRecorder final : public Recorder {
   std::string writeError_;    // the first; only the program's thread writes
   bool writeFailed_ = false;  // also when a stop signal cut a write short
 };
+
+// The writer of the .gif format (format_writers.h): on the request's threads,
+// in real time unless it asks for every frame.
+std::unique_ptr<Recorder> OpenGifRecorder(const RecordingRequest& request, std::string& error);
 
 }  // namespace cloudplane

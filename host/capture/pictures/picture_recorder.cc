@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "screen/screen_pixels.h"
+#include "host/capture/format_writers.h"
 
 namespace cloudplane {
 
@@ -10,44 +10,48 @@ PictureRecorder::PictureRecorder(int width, int height, Rate refreshRate, std::o
     : presentation_(width, height),
       refreshRate_(refreshRate),
       outputRate_(outputRate),
-      screen_(kScreenPixels),
       picture_(presentation_.Pixels()) {}
 
 bool PictureRecorder::Open(RecordFormat format, const std::string& path, const EncoderSettings& settings,
                            std::string& error) {
-  // A tick is one refresh, or one output picture.
   path_ = path;
-  const Rate tick = outputRate_ ? *outputRate_ : refreshRate_;
-  const PictureFormat picture{presentation_.Width(), presentation_.Height(), tick.denominator, tick.numerator};
-  writer_ = OpenPictureWriter(format, path, picture, settings, error);
+  RecordingRequest request;
+  request.format = FormatOf(format);
+  request.path = path;
+  request.width = presentation_.Width();
+  request.height = presentation_.Height();
+  request.refreshRate = refreshRate_;
+  request.outputRate = outputRate_;
+  request.settings = settings;
+  writer_ = OpenPictureWriter(request, error);
   return writer_ != nullptr;
 }
 
-void PictureRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
-  if (!tracker_.Refresh(pc, videoWritten)) return;
-  const std::int64_t frame = tracker_.FramesShown() - 1;
+void PictureRecorder::OnFrame(const ShownFrame& frame) {
+  if (!frame.IsNew()) return;
+  framesShown_ = frame.FramesShown();
+  const std::int64_t index = framesShown_ - 1;
   // The pictures this frame is on the screen for: all, or none at a low
   // output rate.
-  const bool shown = !outputRate_ || PictureBefore(pictures_, *outputRate_, frame + 1, refreshRate_);
+  const bool shown = !outputRate_ || PictureBefore(pictures_, *outputRate_, index + 1, refreshRate_);
   if (shown && !writerFailed_) {
-    ScreenToXrgb(pc.Video(), pc.Dac(), screen_.data());
-    presentation_.Present(screen_.data(), picture_.data());
+    presentation_.Present(frame.Xrgb(), picture_.data());
     if (!outputRate_) {
-      writerFailed_ = !writer_->Add(picture_.data(), frame);
-      pictures_ = frame + 1;
+      writerFailed_ = !writer_->Add(picture_.data(), index);
+      pictures_ = index + 1;
     } else {
-      while (!writerFailed_ && PictureBefore(pictures_, *outputRate_, frame + 1, refreshRate_)) {
+      while (!writerFailed_ && PictureBefore(pictures_, *outputRate_, index + 1, refreshRate_)) {
         writerFailed_ = !writer_->Add(picture_.data(), pictures_);
         ++pictures_;
       }
     }
   }
-  Progress(tracker_.FramesShown());
+  Progress(framesShown_);
 }
 
 void PictureRecorder::Finish(bool completed) {
-  const std::int64_t end = outputRate_ ? pictures_ : tracker_.FramesShown();
-  std::string line = FinishPictures(*writer_, path_, completed, tracker_.FramesShown(), end);
+  const std::int64_t end = outputRate_ ? pictures_ : framesShown_;
+  std::string line = FinishPictures(*writer_, path_, completed, framesShown_, end);
   if (!line.empty()) Fail(std::move(line));
 }
 

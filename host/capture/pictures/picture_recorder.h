@@ -20,7 +20,7 @@
 #include "host/capture/pictures/picture_writer.h"
 #include "host/capture/recorder.h"
 #include "host/capture/recording_rate.h"
-#include "screen/frame_tracker.h"
+#include "host/process/formats.h"
 #include "screen/presentation.h"
 
 namespace cloudplane {
@@ -29,8 +29,8 @@ class PictureRecorder final : public Recorder {
  public:
   PictureRecorder(int width, int height, Rate refreshRate, std::optional<Rate> outputRate);
   bool Open(RecordFormat format, const std::string& path, const EncoderSettings& settings, std::string& error);
-  void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
-  int FramesWritten() const override { return tracker_.FramesShown(); }
+  void OnFrame(const ShownFrame& frame) override;
+  int FramesWritten() const override { return framesShown_; }
   void Finish(bool completed) override;
 
  private:
@@ -39,8 +39,7 @@ class PictureRecorder final : public Recorder {
   std::optional<Rate> outputRate_;
   std::unique_ptr<PictureWriter> writer_;
   std::string path_;
-  FrameTracker tracker_;
-  std::vector<std::uint32_t> screen_;
+  int framesShown_ = 0;
   std::vector<std::uint32_t> picture_;
   std::int64_t pictures_ = 0;  // handed to the writer so far
   bool writerFailed_ = false;  // a picture was refused: the rest are not made

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "driver/demo.h"
+#include "host/capture/format_writers.h"
 #include "host/process/thread_group.h"
 #include "remaster/remaster_time.h"
 #include "screen/remaster_view.h"
@@ -21,9 +22,18 @@ bool RemasterRecorder::Open(RecordFormat format, const std::string& path, const 
   // The workers first, so that a system that refuses them sees no file.
   workers_ = std::make_unique<RemasterWorkers>();
   if (!workers_->Start(threads_, std::make_unique<ThreadGroup>(), error)) return false;
-  const Rate tick = outputRate_ ? *outputRate_ : refreshRate_;
-  const PictureFormat picture{view_.width, view_.height, tick.denominator, tick.numerator};
-  writer_ = OpenPictureWriter(format, path, picture, settings, error);
+  RecordingRequest request;
+  request.format = FormatOf(format);
+  request.path = path;
+  request.width = view_.width;
+  request.height = view_.height;
+  request.refreshRate = refreshRate_;
+  request.outputRate = outputRate_;
+  request.settings = settings;
+  request.view = ViewKind::kRemaster;
+  request.style = {view_.widescreen, view_.fill, view_.endless};
+  request.seed = seed_;
+  writer_ = OpenPictureWriter(request, error);
   return writer_ != nullptr;
 }
 
@@ -35,18 +45,19 @@ void RemasterRecorder::Add(double counter, std::int64_t tick) {
   writerFailed_ = !writer_->Add(picture_.data(), tick);
 }
 
-void RemasterRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
-  if (!tracker_.Refresh(pc, videoWritten)) return;
+void RemasterRecorder::OnFrame(const ShownFrame& frame) {
+  if (!frame.IsNew()) return;
+  framesShown_ = frame.FramesShown();
   if (!scene_) {
-    scene_ = BuildRemasterScene(seed_, pc.Dac());
+    scene_ = BuildRemasterScene(seed_, frame.Pc().Dac());
     picture_.resize(static_cast<std::size_t>(view_.width) * static_cast<std::size_t>(view_.height));
   }
-  const std::int64_t frame = tracker_.FramesShown() - 1;
+  const std::int64_t index = framesShown_ - 1;
   if (!outputRate_) {
-    if (!writerFailed_) Add(tracker_.FrameCounter(), frame);
-    pictures_ = frame + 1;
+    if (!writerFailed_) Add(frame.FrameCounter(), index);
+    pictures_ = index + 1;
   } else {
-    while (!writerFailed_ && PictureBefore(pictures_, *outputRate_, frame + 1, refreshRate_)) {
+    while (!writerFailed_ && PictureBefore(pictures_, *outputRate_, index + 1, refreshRate_)) {
       // Picture n's moment: n / out seconds, at `rate` frames a second.
       const double seconds = static_cast<double>(pictures_) * static_cast<double>(outputRate_->denominator) /
                              static_cast<double>(outputRate_->numerator);
@@ -56,13 +67,13 @@ void RemasterRecorder::OnRefresh(const VirtualPc& pc, bool videoWritten) {
       ++pictures_;
     }
   }
-  Progress(tracker_.FramesShown());
+  Progress(framesShown_);
 }
 
 void RemasterRecorder::Finish(bool completed) {
   workers_.reset();
-  const std::int64_t end = outputRate_ ? pictures_ : tracker_.FramesShown();
-  std::string line = FinishPictures(*writer_, path_, completed, tracker_.FramesShown(), end);
+  const std::int64_t end = outputRate_ ? pictures_ : framesShown_;
+  std::string line = FinishPictures(*writer_, path_, completed, framesShown_, end);
   if (!line.empty()) Fail(std::move(line));
 }
 

@@ -26,10 +26,10 @@
 #include "host/capture/pictures/picture_writer.h"
 #include "host/capture/recorder.h"
 #include "host/capture/recording_rate.h"
+#include "host/process/formats.h"
 #include "remaster/remaster_scene.h"
 #include "remaster/remaster_workers.h"
 #include "remaster/render_remaster.h"
-#include "screen/frame_tracker.h"
 #include "screen/render_times.h"
 
 namespace cloudplane {
@@ -39,8 +39,8 @@ class RemasterRecorder final : public Recorder {
   RemasterRecorder(const RemasterView& view, std::uint32_t seed, int threads, Rate refreshRate,
                    std::optional<Rate> outputRate);
   bool Open(RecordFormat format, const std::string& path, const EncoderSettings& settings, std::string& error);
-  void OnRefresh(const VirtualPc& pc, bool videoWritten) override;
-  int FramesWritten() const override { return tracker_.FramesShown(); }
+  void OnFrame(const ShownFrame& frame) override;
+  int FramesWritten() const override { return framesShown_; }
   void Finish(bool completed) override;
   const RenderTimes* PictureTimes() const override { return &times_; }
 
@@ -54,7 +54,7 @@ class RemasterRecorder final : public Recorder {
   std::optional<Rate> outputRate_;
   std::unique_ptr<PictureWriter> writer_;
   std::string path_;
-  FrameTracker tracker_;
+  int framesShown_ = 0;
   std::optional<RemasterScene> scene_;
   std::unique_ptr<RemasterWorkers> workers_;
   std::vector<std::uint32_t> picture_;

@@ -1,12 +1,11 @@
 // The video module's interface: FFmpeg's libraries (libavformat, libavcodec,
-// libswscale, libavutil) behind a few C-style calls, in
-// cloudplane-video.so, which only a run that records a video loads
-// (LoadModuleEntry). Nothing that allocates crosses it: settings and
-// pictures go in as plain structs and pointers, the file comes out through
-// the host's ByteSink, and errors are C strings written into the caller's
-// buffer. The entry's name carries the interface's version.
+// libswscale, libavutil) behind a table of C functions (module_table.h), in
+// cloudplane-video.so, which only a run that records a video loads. Nothing
+// that allocates crosses it: settings and pictures go in as plain structs
+// and pointers, the file comes out through the host's ByteSink, and errors
+// are C strings written into the caller's buffer.
 //
-//   const VideoModuleApi* api = entry();
+//   const VideoModuleApi* api = LoadModule<VideoModuleApi>(kVideoModule, error);
 //   void* video = api->open(&settings, error, sizeof error);  // nullptr: error says why
 //   api->convert(video, slot, pixels, error, sizeof error);    // into the encoder's form
 //   api->add(video, slot, tick, error, sizeof error);          // 0: encoded, written
@@ -24,6 +23,7 @@
 #include <cstdint>
 
 #include "host/capture/pictures/byte_sink.h"
+#include "host/process/module_table.h"
 
 namespace cloudplane {
 
@@ -48,17 +48,17 @@ struct VideoSettings {
 inline constexpr int kVideoMaxSlots = 8;
 
 struct VideoModuleApi {
-  void* (*open)(const VideoSettings* settings, char* error, std::size_t errorSize);
+  ModuleHeader header;
+  void* (*open)(const VideoSettings* settings, char* error, std::size_t errorSize) = nullptr;
   // One picture, width x height 0x00RRGGBB words, into slot 0 to slots - 1.
-  int (*convert)(void* video, std::int32_t slot, const std::uint32_t* xrgb, char* error, std::size_t errorSize);
+  int (*convert)(void* video, std::int32_t slot, const std::uint32_t* xrgb, char* error,
+                 std::size_t errorSize) = nullptr;
   // The picture converted into `slot`, shown from `tick` on.
-  int (*add)(void* video, std::int32_t slot, std::int64_t tick, char* error, std::size_t errorSize);
-  int (*finish)(void* video, std::int64_t endTick, char* error, std::size_t errorSize);
-  void (*close)(void* video);
+  int (*add)(void* video, std::int32_t slot, std::int64_t tick, char* error, std::size_t errorSize) = nullptr;
+  int (*finish)(void* video, std::int64_t endTick, char* error, std::size_t errorSize) = nullptr;
+  void (*close)(void* video) = nullptr;
 };
 
-using VideoModuleEntry = const VideoModuleApi* (*)();
-inline constexpr char kVideoModuleEntry[] = "cloudplane_video_api_v2";
-inline constexpr char kVideoModule[] = "cloudplane-video.so";
+inline constexpr ModuleName kVideoModule{"video", 3};
 
 }  // namespace cloudplane

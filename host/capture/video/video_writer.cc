@@ -12,7 +12,6 @@
 #include <new>
 
 #include "host/capture/pictures/byte_sink.h"
-#include "host/platform/module.h"
 #include "host/platform/signals.h"
 
 namespace cloudplane {
@@ -161,14 +160,13 @@ VideoWriter::~VideoWriter() { Abandon(); }
 bool VideoWriter::Open(VideoCodec codec, const std::string& path, const PictureFormat& picture,
                        const EncoderSettings& settings, std::string& error) {
   std::string reason;
-  void* entry = LoadModuleEntry(kVideoModule, kVideoModuleEntry, reason);
-  if (entry == nullptr) {
+  const auto* api = LoadModule<VideoModuleApi>(kVideoModule, reason);
+  if (api == nullptr) {
     error = "cannot record video: " + reason;
     return false;
   }
   auto encoding = std::make_shared<Encoding>();
-  // dlsym hands back a function's address as a void*.
-  encoding->api = reinterpret_cast<VideoModuleEntry>(entry)();  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+  encoding->api = api;
   // The thread first, so that a system that refuses it sees no file. It
   // waits for the module to be opened (or abandoned).
   if (!thread_.Start([encoding] { EncodeKeepingFailures(*encoding); }, kThreadStackBytes, error)) return false;
@@ -200,7 +198,6 @@ bool VideoWriter::Open(VideoCodec codec, const std::string& path, const PictureF
   if (encoding->video == nullptr) {
     error = encoding->writeFailure != 0 ? CannotWrite(path, std::strerror(encoding->writeFailure))
                                         : "cannot record " + path + ": " + ModuleReason(text.data());
-    error_ = error;
     Abandon();
     return false;
   }
@@ -236,11 +233,8 @@ bool VideoWriter::Add(const std::uint32_t* xrgb, std::int64_t tick) {
   return true;
 }
 
-bool VideoWriter::Commit(std::int64_t endTick, std::string& error) {
-  if (!encoding_) {
-    error = error_;
-    return false;
-  }
+void VideoWriter::Commit(std::int64_t endTick) {
+  if (!encoding_) return;
   Encoding& encoding = *encoding_;
   {
     std::unique_lock lock(encoding.mutex);
@@ -251,27 +245,22 @@ bool VideoWriter::Commit(std::int64_t endTick, std::string& error) {
       // The run ends for the signal: no file and no line.
       lock.unlock();
       Abandon();
-      error.clear();
-      return false;
+      return;
     }
   }
   thread_.Join();
   const int writeFailure = encoding.writeFailure;
+  std::string problem;
   if (writeFailure != 0) {
-    error_ = CannotWrite(file_.path(), std::strerror(writeFailure));
+    problem = CannotWrite(file_.path(), std::strerror(writeFailure));
   } else if (encoding.failed) {
-    error_ = "cannot record " + file_.path() + ": " + encoding.failure.data();
+    problem = "cannot record " + file_.path() + ": " + encoding.failure.data();
   }
   encoding_.reset();
-  std::string reason;
-  if (error_.empty() && !file_.Commit(reason)) error_ = reason;
-  if (!error_.empty()) {
-    file_.Abandon();
-    // A stop signal that cut a write short (EINTR) leaves no line.
-    error = writeFailure == EINTR ? std::string() : error_;
-    return false;
-  }
-  return true;
+  if (problem.empty() && file_.Commit(problem)) return;
+  file_.Abandon();
+  // A stop signal that cut a write short (EINTR) leaves no line.
+  if (writeFailure != EINTR) Fail(problem);
 }
 
 void VideoWriter::Abandon() {
@@ -290,6 +279,17 @@ void VideoWriter::Abandon() {
     encoding_.reset();
   }
   file_.Abandon();
+}
+
+std::unique_ptr<PictureWriter> OpenVideoWriter(const RecordingRequest& request, std::string& error) {
+  // Each video format's codec and container.
+  const RecordFormat format = request.format->id;
+  const VideoCodec codec = format == RecordFormat::kWebm  ? VideoCodec::kAv1
+                           : format == RecordFormat::kMkv ? VideoCodec::kFfv1
+                                                          : VideoCodec::kH264;
+  auto video = std::make_unique<VideoWriter>();
+  if (!video->Open(codec, request.path, request.Pictures(), request.settings, error)) return nullptr;
+  return video;
 }
 
 }  // namespace cloudplane

@@ -1,16 +1,18 @@
-// VideoWriter: a PictureWriter (picture_writer.h) for .mp4, .webm and .mkv
-// through the video module (video_module.h), which Open() loads on first
-// use; a run that records no video never loads it or FFmpeg.
+// VideoWriter: the writer of the video formats, .mp4, .webm and .mkv, a
+// PictureWriter (picture_writer.h) through the video module
+// (video_module.h), which Open() loads on first use; a run that records no
+// video never loads it or FFmpeg. OpenVideoWriter opens one for a
+// recording, with the codec of its format, as the formats' table does
+// (format_writers.h).
 //
 // The encoder is fed on a thread of its own (started in Open(), before the
 // file), so the program's thread never waits in it: Add() converts the
-// picture into one of the module's two slots (here, where the picture is
-// still in the cache) and hands it over, waiting only while both are still
-// to be encoded. Every wait of the program's thread ends when a stop signal
-// comes (Add() and Commit() then return false with no line).
-// Abandon() cuts the module off from the file, removes the file and lets
-// the thread end by itself: an encoder's flush and teardown (up to half a
-// second for AV1) are never waited for, so a stop ends the run at once.
+// picture into one of the module's slots (2 to kVideoMaxSlots, as many as
+// fit in 64 MiB; here, where the picture is still in the cache) and hands it
+// over, waiting only while every slot is still to be encoded. Every wait of the program's thread ends when a stop
+// signal comes (Add() and Commit() then return false with no line). Abandon() cuts the module off from the file,
+// removes the file and lets the thread end by itself: an encoder's flush and teardown (up to half a second for AV1) are
+// never waited for, so a stop ends the run at once.
 #pragma once
 
 #include <memory>
@@ -33,19 +35,21 @@ class VideoWriter final : public PictureWriter {
   bool Open(VideoCodec codec, const std::string& path, const PictureFormat& picture, const EncoderSettings& settings,
             std::string& error);
   bool Add(const std::uint32_t* xrgb, std::int64_t tick) override;
-  bool Commit(std::int64_t endTick, std::string& error) override;
-  void Abandon() override;
-  const std::string& Error() const override { return error_; }
 
   // What the writer and its thread share: kept alive by the thread after an
   // abandoned writer has let go of it.
   struct Encoding;
 
+ protected:
+  void Commit(std::int64_t endTick) override;
+  void Abandon() override;
+
  private:
   AtomicFile file_;
   std::shared_ptr<Encoding> encoding_;
   Thread thread_;
-  std::string error_;
 };
+
+std::unique_ptr<PictureWriter> OpenVideoWriter(const RecordingRequest& request, std::string& error);
 
 }  // namespace cloudplane

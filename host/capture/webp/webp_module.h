@@ -1,10 +1,11 @@
-// The WebP module's interface: libwebp and libwebpmux behind a few C-style
-// calls, in cloudplane-webp.so, which only a run that records a .webp loads
-// (LoadModuleEntry); on Windows, where libwebp is static, the module is
-// linked into the executable and found among its linked modules. Frames are encoded one by one, on any thread and in
-// any order (encode is reentrant), then assembled into the animation in order; each call's result depends only on its
-// arguments.
+// The WebP module's interface: libwebp and libwebpmux behind a table of C
+// functions (module_table.h), in cloudplane-webp.so, which only a run that
+// records a .webp loads; on Windows, where libwebp is static, the module is
+// linked into the executable. Frames are encoded one by one, on any thread
+// and in any order (encode is reentrant), then assembled into the animation
+// in order; each call's result depends only on its arguments.
 //
+//   const WebpModuleApi* api = LoadModule<WebpModuleApi>(kWebpModule, error);
 //   WebpBytes frame{};
 //   api->encode(pixels, width, height, strideWords, effort, &frame, error, sizeof error);
 //   ... frames[i] = {frame.bytes, frame.size, x, y, durationMs, blend};
@@ -20,6 +21,7 @@
 #include <cstdint>
 
 #include "host/capture/pictures/byte_sink.h"
+#include "host/process/module_table.h"
 
 namespace cloudplane {
 
@@ -40,29 +42,18 @@ struct WebpFrame {
 };
 
 struct WebpModuleApi {
+  ModuleHeader header;
   // Encodes width x height pixels 0xAARRGGBB (alpha 0: transparent, 255:
   // opaque), rows strideWords apart, losslessly; `effort` 0-100 (more is
   // smaller and slower). 0 on success.
   int (*encode)(const std::uint32_t* argb, std::int32_t width, std::int32_t height, std::int32_t strideWords,
-                std::int32_t effort, WebpBytes* out, char* error, std::size_t errorSize);
-  void (*release)(WebpBytes* frame);
+                std::int32_t effort, WebpBytes* out, char* error, std::size_t errorSize) = nullptr;
+  void (*release)(WebpBytes* frame) = nullptr;
   // The animation on a black canvas, looping forever, written to `output`.
   int (*assemble)(std::int32_t canvasWidth, std::int32_t canvasHeight, const WebpFrame* frames, std::int32_t count,
-                  const ByteSink* output, char* error, std::size_t errorSize);
+                  const ByteSink* output, char* error, std::size_t errorSize) = nullptr;
 };
 
-using WebpModuleEntry = const WebpModuleApi* (*)();
-inline constexpr char kWebpModuleEntry[] = "cloudplane_webp_api_v1";
-inline constexpr char kWebpModule[] = "cloudplane-webp.so";
+inline constexpr ModuleName kWebpModule{"webp", 2};
 
 }  // namespace cloudplane
-
-// How the entry is declared: exported from the module; on Windows, where
-// the module is linked into the executable, a plain C function.
-#if defined(_WIN32)
-#define CLOUDPLANE_WEBP_ENTRY extern "C"
-#else
-#define CLOUDPLANE_WEBP_ENTRY extern "C" __attribute__((visibility("default")))
-#endif
-
-CLOUDPLANE_WEBP_ENTRY const cloudplane::WebpModuleApi* cloudplane_webp_api_v1();

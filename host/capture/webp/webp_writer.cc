@@ -7,8 +7,6 @@
 #include <exception>
 #include <new>
 
-#include "host/platform/module.h"
-
 namespace cloudplane {
 namespace {
 
@@ -25,13 +23,11 @@ WebpWriter::~WebpWriter() {
 bool WebpWriter::Open(const std::string& path, const PictureFormat& picture, const EncoderSettings& settings,
                       std::string& error) {
   std::string reason;
-  void* entry = LoadModuleEntry(kWebpModule, kWebpModuleEntry, reason);
-  if (entry == nullptr) {
+  api_ = LoadModule<WebpModuleApi>(kWebpModule, reason);
+  if (api_ == nullptr) {
     error = "cannot record WebP: " + reason;
     return false;
   }
-  // dlsym hands back a function's address as a void*.
-  api_ = reinterpret_cast<WebpModuleEntry>(entry)();  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
   format_ = picture;
   previous_.assign(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), 0);
   const int workers = settings.threads > 1 ? settings.threads : 0;
@@ -88,8 +84,8 @@ bool WebpWriter::Add(const std::uint32_t* xrgb, std::int64_t tick) {
     }
   }
   std::unique_lock lock(mutex_);
-  if (!error_.empty()) return false;
-  frameDone_.wait(lock, [this] { return queued_ - finished_ < maxPending_ || !error_.empty(); });
+  if (!failure_.empty()) return false;
+  frameDone_.wait(lock, [this] { return queued_ - finished_ < maxPending_ || !failure_.empty(); });
   Frame& frame = frames_.emplace_back();
   lock.unlock();
   frame.tick = tick;
@@ -122,7 +118,7 @@ bool WebpWriter::Add(const std::uint32_t* xrgb, std::int64_t tick) {
     ++queued_;
     workReady_.notify_one();
   }
-  return error_.empty();
+  return failure_.empty();
 }
 
 void WebpWriter::EncodeFrame(Frame& frame) {
@@ -177,7 +173,7 @@ void WebpWriter::EncodeKeepingErrors(Frame& frame) {
 }
 
 void WebpWriter::NoteError(const std::string& problem) {
-  if (error_.empty()) error_ = problem;
+  if (failure_.empty()) failure_ = problem;
 }
 
 void WebpWriter::Work() {
@@ -200,14 +196,14 @@ std::int64_t WebpWriter::Milliseconds(std::int64_t tick) const {
   return (twice + format_.tickDenominator) / (2 * format_.tickDenominator);
 }
 
-bool WebpWriter::Commit(std::int64_t endTick, std::string& error) {
+void WebpWriter::Commit(std::int64_t endTick) {
   {
     std::unique_lock lock(mutex_);
     frameDone_.wait(lock, [this] { return finished_ == queued_; });
   }
   StopWorkers();
-  if (error_.empty() && frames_.empty()) error_ = CannotWrite(file_.path(), "no frame was drawn");
-  if (error_.empty()) {
+  if (failure_.empty() && frames_.empty()) failure_ = CannotWrite(file_.path(), "no frame was drawn");
+  if (failure_.empty()) {
     std::vector<WebpFrame> pieces;
     for (std::size_t i = 0; i < frames_.size(); ++i) {
       const Frame& frame = frames_[i];
@@ -225,20 +221,18 @@ bool WebpWriter::Commit(std::int64_t endTick, std::string& error) {
     const ByteSink sink = SinkOver(sink_);
     if (api_->assemble(format_.width, format_.height, pieces.data(), static_cast<std::int32_t>(pieces.size()), &sink,
                        text.data(), text.size()) != 0) {
-      error_ = sink_.failure != 0 ? CannotWrite(file_.path(), std::strerror(sink_.failure))
-                                  : "cannot record " + file_.path() + ": " + ModuleReason(text.data());
+      failure_ = sink_.failure != 0 ? CannotWrite(file_.path(), std::strerror(sink_.failure))
+                                    : "cannot record " + file_.path() + ": " + ModuleReason(text.data());
     }
   }
   ReleaseFrames();
   std::string reason;
-  if (error_.empty() && !file_.Commit(reason)) error_ = reason;
-  if (!error_.empty() || sink_.failure != 0) {
+  if (failure_.empty() && !file_.Commit(reason)) failure_ = reason;
+  if (!failure_.empty() || sink_.failure != 0) {
     file_.Abandon();
     // A stop signal that cut a write short (EINTR) leaves no line.
-    error = sink_.failure == EINTR ? std::string() : error_;
-    return false;
+    if (sink_.failure != EINTR) Fail(failure_);
   }
-  return true;
 }
 
 void WebpWriter::Abandon() {
@@ -268,6 +262,12 @@ void WebpWriter::ReleaseFrames() {
     if (frame.coded.owner != nullptr) api_->release(&frame.coded);
   }
   frames_.clear();
+}
+
+std::unique_ptr<PictureWriter> OpenWebpWriter(const RecordingRequest& request, std::string& error) {
+  auto webp = std::make_unique<WebpWriter>();
+  if (!webp->Open(request.path, request.Pictures(), request.settings, error)) return nullptr;
+  return webp;
 }
 
 }  // namespace cloudplane

@@ -1,5 +1,7 @@
-// WebpWriter: a PictureWriter (picture_writer.h) for animated, lossless
-// WebP, through the WebP module (webp_module.h), loaded on first use.
+// WebpWriter: the writer of the .webp format, a PictureWriter
+// (picture_writer.h) for animated, lossless WebP, through the WebP module
+// (webp_module.h), loaded on first use. OpenWebpWriter opens one for a
+// recording, as the formats' table does (format_writers.h).
 //
 // Each picture after the first is stored as the rectangle that changed
 // since the one before (its corner moved to even coordinates, as the format
@@ -18,6 +20,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,12 +42,13 @@ class WebpWriter final : public PictureWriter {
 
   bool Open(const std::string& path, const PictureFormat& picture, const EncoderSettings& settings, std::string& error);
   bool Add(const std::uint32_t* xrgb, std::int64_t tick) override;
-  bool Commit(std::int64_t endTick, std::string& error) override;
-  void Abandon() override;
-  const std::string& Error() const override { return error_; }
 
   // How hard libwebp works on each frame (0-100).
   static constexpr int kEffort = 75;
+
+ protected:
+  void Commit(std::int64_t endTick) override;
+  void Abandon() override;
 
  private:
   struct Rect {
@@ -89,7 +93,9 @@ class WebpWriter final : public PictureWriter {
   std::size_t taken_ = 0;   // frames a worker has started
   std::size_t finished_ = 0;
   bool stopping_ = false;
-  std::string error_;
+  std::string failure_;  // the first problem, under the lock: the workers meet them too
 };
+
+std::unique_ptr<PictureWriter> OpenWebpWriter(const RecordingRequest& request, std::string& error);
 
 }  // namespace cloudplane

@@ -1,5 +1,6 @@
-// The window module's entry: Window (host/window/window.h) on SDL2, with
-// WindowView for the picture and sdl_keys for the keyboard.
+// The window module (window_module.h): Window (host/window/window.h) on
+// SDL2, with WindowView for the picture and sdl_keys for the keyboard,
+// behind the module's table.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "host/window/sdl/foreign_window.h"
+#include "host/window/sdl/own_console.h"
 #include "host/window/sdl/sdl_keys.h"
 #include "host/window/sdl/window_view.h"
 #include "host/window/sdl/x_display.h"
@@ -84,12 +86,17 @@ class SdlWindow final : public Window {
 }  // namespace
 }  // namespace cloudplane
 
-CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v5(const cloudplane::WindowSettings* settings,
-                                                                      char* error, std::size_t errorSize) {
+namespace cloudplane {
+namespace {
+
+// The module's table: each call on the window `open` made.
+Window& Of(void* window) { return *static_cast<Window*>(window); }
+const Window& Of(const void* window) { return *static_cast<const Window*>(window); }
+
+void* OpenSdlWindow(const WindowSettings* settings, char* error, std::size_t errorSize) {
   std::string reason;
-  std::unique_ptr<cloudplane::WindowView> view =
-      settings->foreign ? cloudplane::WindowView::OpenForeign(settings->foreignWindow, reason)
-                        : cloudplane::WindowView::Open(*settings, reason);
+  std::unique_ptr<WindowView> view = settings->foreign ? WindowView::OpenForeign(settings->foreignWindow, reason)
+                                                       : WindowView::Open(*settings, reason);
   if (!view) {
     std::snprintf(error, errorSize, "%s", reason.c_str());
     return nullptr;
@@ -97,9 +104,39 @@ CLOUDPLANE_WINDOW_ENTRY cloudplane::Window* cloudplane_open_window_v5(const clou
   // Xlib would end the process itself when the display goes away.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (settings->lostDisplay != nullptr && driver != nullptr && std::string_view(driver) == "x11") {
-    cloudplane::WatchXConnection(settings->lostDisplay);
+    WatchXConnection(settings->lostDisplay);
   }
   // An event of its own wakes the window thread when the emulation has news.
   const Uint32 wakeEvent = SDL_RegisterEvents(1);
-  return new cloudplane::SdlWindow(std::move(view), wakeEvent);
+  Window* window = new SdlWindow(std::move(view), wakeEvent);
+  // With a window up, a console that Windows opened for the program is only
+  // in the way.
+  HideOwnConsole();
+  return window;
 }
+
+constexpr WindowModuleApi kApi{
+    ModuleHeaderOf<WindowModuleApi>(kWindowModule),
+    OpenSdlWindow,
+    [](void* window) { delete &Of(window); },
+    [](void* window, int timeoutMs, WindowEvent* events, int capacity) {
+      return Of(window).WaitEvents(timeoutMs, events, capacity);
+    },
+    [](void* window) { Of(window).Wake(); },
+    [](const void* window) { return Of(window).Scale(); },
+    [](void* window) { Of(window).Show(); },
+    [](const void* window) { return Of(window).Shown() ? 1 : 0; },
+    [](void* window) { Of(window).ToggleFullscreen(); },
+    [](void* window, const std::uint32_t* screen) { Of(window).Draw(screen); },
+    [](const void* window, int* width, int* height) { Of(window).DrawableSize(*width, *height); },
+    [](void* window, int width, int height, std::size_t* strideWords) {
+      return Of(window).LockPicture(width, height, *strideWords);
+    },
+    [](void* window) { Of(window).ShowPicture(); },
+    [](const void* window) { return Of(window).DisplayHz(); },
+};
+
+}  // namespace
+}  // namespace cloudplane
+
+CLOUDPLANE_MODULE_EXPORT const void* cloudplane_window_module() { return &cloudplane::kApi; }

@@ -321,11 +321,10 @@ int FinishVideo(void* video, std::int64_t endTick, char* error, std::size_t erro
 
 void CloseVideo(void* video) { delete static_cast<Video*>(video); }
 
-constexpr VideoModuleApi kApi{OpenVideo, ConvertPicture, AddPicture, FinishVideo, CloseVideo};
+constexpr VideoModuleApi kApi{
+    ModuleHeaderOf<VideoModuleApi>(kVideoModule), OpenVideo, ConvertPicture, AddPicture, FinishVideo, CloseVideo};
 
 }  // namespace
 }  // namespace cloudplane
 
-extern "C" __attribute__((visibility("default"))) const cloudplane::VideoModuleApi* cloudplane_video_api_v2() {
-  return &cloudplane::kApi;
-}
+CLOUDPLANE_MODULE_EXPORT const void* cloudplane_video_module() { return &cloudplane::kApi; }

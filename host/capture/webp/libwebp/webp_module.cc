@@ -119,9 +119,9 @@ int Assemble(std::int32_t canvasWidth, std::int32_t canvasHeight, const WebpFram
   return 0;
 }
 
-constexpr WebpModuleApi kApi{Encode, Release, Assemble};
+constexpr WebpModuleApi kApi{ModuleHeaderOf<WebpModuleApi>(kWebpModule), Encode, Release, Assemble};
 
 }  // namespace
 }  // namespace cloudplane
 
-CLOUDPLANE_WEBP_ENTRY const cloudplane::WebpModuleApi* cloudplane_webp_api_v1() { return &cloudplane::kApi; }
+CLOUDPLANE_MODULE_EXPORT const void* cloudplane_webp_module() { return &cloudplane::kApi; }

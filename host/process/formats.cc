@@ -1,0 +1,154 @@
+#include "host/process/formats.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace cloudplane {
+namespace {
+
+constexpr RecordingFormat kFormats[] = {
+    {.id = RecordFormat::kGif,
+     .name = "gif",
+     .ending = ".gif",
+     .kind = ".gif",
+     .options = kGifFramesOption,
+     .help = "an animated GIF with the program's palette, looping forever"},
+    {.id = RecordFormat::kWebp,
+     .name = "webp",
+     .ending = ".webp",
+     .kind = ".webp",
+     .remaster = true,
+     .options = kSizeOption | kOutputFpsOption,
+     .module = "webp",
+     .unbuilt = "this build writes no .webp files; use .gif or a video",
+     .help = "a lossless animated WebP, looping forever"},
+    {.id = RecordFormat::kMp4,
+     .name = "mp4",
+     .ending = ".mp4",
+     .kind = "video",
+     .remaster = true,
+     .options = kSizeOption | kOutputFpsOption | kQualityOption,
+     .defaultSize = DefaultSize::kVideo,
+     .evenSize = true,
+     .maxQuality = 51,
+     .defaultQuality = 18,
+     .module = "video",
+     .unbuilt = kNoVideoFiles,
+     .help = "H.264 video (CRF), for every browser and phone"},
+    {.id = RecordFormat::kWebm,
+     .name = "webm",
+     .ending = ".webm",
+     .kind = "video",
+     .remaster = true,
+     .options = kSizeOption | kOutputFpsOption | kQualityOption,
+     .defaultSize = DefaultSize::kVideo,
+     .evenSize = true,
+     .maxQuality = 63,
+     .defaultQuality = 30,
+     .module = "video",
+     .unbuilt = kNoVideoFiles,
+     .help = "AV1 video (CRF), for the web"},
+    {.id = RecordFormat::kMkv,
+     .name = "mkv",
+     .ending = ".mkv",
+     .kind = "video",
+     .remaster = true,
+     .options = kSizeOption | kOutputFpsOption,
+     .defaultSize = DefaultSize::kVideo,
+     .module = "video",
+     .unbuilt = kNoVideoFiles,
+     .help = "lossless FFV1 video that decodes to exactly the screens"},
+    {.id = RecordFormat::kRaw,
+     .name = "raw",
+     .ending = ".rgb",
+     .standardOutput = true,
+     .kind = "raw",
+     .help = "raw rgb24 video, 320x200 a frame; - writes it to standard output"},
+};
+
+constexpr std::string_view kStandardOutput = "-";
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() > suffix.size() && text.ends_with(suffix);
+}
+
+}  // namespace
+
+std::span<const RecordingFormat> RecordingFormats() { return kFormats; }
+
+const RecordingFormat* FormatOf(RecordFormat id) {
+  for (const RecordingFormat& format : kFormats) {
+    if (format.id == id) return &format;
+  }
+  return nullptr;
+}
+
+const RecordingFormat* FormatForPath(std::string_view path) {
+  for (const RecordingFormat& format : kFormats) {
+    if (path == kStandardOutput ? format.standardOutput : EndsWith(path, format.ending)) return &format;
+  }
+  return nullptr;
+}
+
+std::string JoinedList(std::span<const std::string> items, std::string_view conjunction) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0 && i + 1 == items.size()) {
+      text.append(" ").append(conjunction).append(" ");
+    } else if (i > 0) {
+      text.append(", ");
+    }
+    text += items[i];
+  }
+  return text;
+}
+
+std::string FormatKinds(const FormatPredicate& chosen, std::string_view conjunction) {
+  std::vector<std::string> names;
+  for (const RecordingFormat& format : kFormats) {
+    if (!chosen(format)) continue;
+    bool wholeKind = true;
+    for (const RecordingFormat& other : kFormats) {
+      if (other.kind == format.kind && !chosen(other)) wholeKind = false;
+    }
+    const std::string name(wholeKind ? format.kind : format.ending);
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return JoinedList(names, conjunction);
+}
+
+std::string FormatEndings(const FormatPredicate& chosen, std::string_view conjunction) {
+  std::vector<std::string> names;
+  for (const RecordingFormat& format : kFormats) {
+    if (chosen(format)) names.emplace_back(format.ending);
+  }
+  return JoinedList(names, conjunction);
+}
+
+std::string RecordValues() {
+  std::vector<std::string> values;
+  for (const RecordingFormat& format : kFormats) values.push_back(std::string("FILE").append(format.ending));
+  for (const RecordingFormat& format : kFormats) {
+    if (format.standardOutput) values.emplace_back(kStandardOutput);
+  }
+  return JoinedList(values, "or");
+}
+
+std::string ListFormats() {
+  std::string list;
+  for (const RecordingFormat& format : kFormats) {
+    std::string options;
+    for (const RecordingOptionName& known : kRecordingOptions) {
+      if (!format.Takes(known.option)) continue;
+      if (!options.empty()) options += ' ';
+      options += known.name;
+    }
+    list += std::string(format.name) + '\t' + std::string(format.ending) + (format.standardOutput ? " -" : "") + '\t' +
+            (format.remaster ? "classic remaster" : "classic") + '\t' + options + '\t' +
+            (format.module.empty() ? std::string("-") : std::string(format.module)) + '\t' + std::string(format.help) +
+            '\n';
+  }
+  return list;
+}
+
+}  // namespace cloudplane

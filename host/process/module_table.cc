@@ -1,0 +1,46 @@
+#include "host/process/module_table.h"
+
+#include "host/platform/module.h"
+
+// The modules this build made, apart by commas (CMakeLists.txt fills it in).
+#ifndef CLOUDPLANE_BUILT_MODULES
+#define CLOUDPLANE_BUILT_MODULES ""
+#endif
+
+namespace cloudplane {
+
+std::string ModuleFile(std::string_view name) { return "cloudplane-" + std::string(name) + ".so"; }
+
+std::string ModuleEntryName(std::string_view name) { return "cloudplane_" + std::string(name) + "_module"; }
+
+bool ModuleBuilt(std::string_view name) {
+  std::string_view built = CLOUDPLANE_BUILT_MODULES;
+  while (!built.empty()) {
+    const auto comma = built.find(',');
+    if (built.substr(0, comma) == name) return true;
+    built = comma == std::string_view::npos ? std::string_view() : built.substr(comma + 1);
+  }
+  return false;
+}
+
+const void* LoadModuleTable(const ModuleName& module, std::uint32_t size, std::string& error) {
+  const std::string file = ModuleFile(module.name);
+  const std::string entryName = ModuleEntryName(module.name);
+  void* address = LoadModuleEntry(file, entryName.c_str(), error);
+  if (address == nullptr) return nullptr;
+  // The loader hands back a function's address as a void*.
+  const auto entry =
+      reinterpret_cast<const void* (*)()>(address);  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+  const void* table = entry();
+  const auto* header = static_cast<const ModuleHeader*>(table);
+  if (header == nullptr || header->version != module.version || header->size != size) {
+    const ModuleHeader found = header != nullptr ? *header : ModuleHeader{};
+    error = file + " is for version " + std::to_string(found.version) + " of its interface (a table of " +
+            std::to_string(found.size) + " bytes); this program needs version " + std::to_string(module.version) +
+            " (" + std::to_string(size) + " bytes)";
+    return nullptr;
+  }
+  return table;
+}
+
+}  // namespace cloudplane

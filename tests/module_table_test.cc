@@ -1,0 +1,72 @@
+// The module contract: a module's table is taken only when its version and
+// size are the program's, and refused in one line otherwise.
+#include "host/process/module_table.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tests/modules/test_module.h"
+
+namespace cloudplane {
+namespace {
+
+using testing::TestModuleApi;
+
+// The same interface grown by a call, as a program built later would see it.
+struct GrownTestModuleApi {
+  ModuleHeader header;
+  int (*answer)() = nullptr;
+  int (*more)() = nullptr;
+};
+
+TEST(ModuleTableTest, TakesOnlyATableOfTheProgramsVersionAndSize) {
+  std::string error;
+  const auto* api = LoadModule<TestModuleApi>(testing::kTestModule, error);
+  ASSERT_NE(api, nullptr) << error;
+  EXPECT_EQ(api->answer(), 42);
+
+  const std::string built = "cloudplane-test.so is for version 3 of its interface (a table of " +
+                            std::to_string(sizeof(TestModuleApi)) + " bytes); this program needs version ";
+  struct Case {
+    const char* name;
+    std::function<const void*(std::string& error)> load;
+    std::string error;
+  };
+  const Case kCases[] = {
+      {"a program of the next version",
+       [](std::string& why) {
+         return static_cast<const void*>(LoadModule<TestModuleApi>({"test", 4}, why));
+       },
+       built + "4 (" + std::to_string(sizeof(TestModuleApi)) + " bytes)"},
+      {"a program whose table has grown",
+       [](std::string& why) {
+         return static_cast<const void*>(LoadModule<GrownTestModuleApi>(testing::kTestModule, why));
+       },
+       built + "3 (" + std::to_string(sizeof(GrownTestModuleApi)) + " bytes)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    EXPECT_EQ(c.load(why), nullptr);
+    EXPECT_EQ(why, c.error);
+  }
+}
+
+TEST(ModuleTableTest, AModuleNotThereSaysWhereItWasLookedFor) {
+  std::string error;
+  EXPECT_EQ(LoadModule<TestModuleApi>({"absent", 1}, error), nullptr);
+  EXPECT_TRUE(error.starts_with("cannot find cloudplane-absent.so (looked in ")) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+// The build tells the program which modules it made: the tests' build has
+// them all, and never one that no cloudplane_module() made.
+TEST(ModuleTableTest, KnowsTheModulesTheBuildMade) {
+  for (const char* name : {"window", "video", "webp"}) EXPECT_TRUE(ModuleBuilt(name)) << name;
+  for (const char* name : {"test", "vide", "", "window,video"}) EXPECT_FALSE(ModuleBuilt(name)) << name;
+}
+
+}  // namespace
+}  // namespace cloudplane
