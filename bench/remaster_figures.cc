@@ -1,10 +1,10 @@
 // PrintRemasterFigures: the remastered view's pictures of this run beside the
 // memory's write limit at the same size (see bench/README.md): each
-// picture's time as a multiple of the time the fastest stores take to fill
-// a buffer that size, on one thread and on all cores, against the targets
-// (widescreen within 3x on one core and 2x on all; the filled pictures at
-// least as fast as the widescreen ones were before them).
-#include <algorithm>
+// picture's time as a multiple of the time streamed stores (the fastest)
+// and plain ones take to fill a buffer that size in memory, on one thread
+// and on all cores, against the targets (widescreen within 3x of the
+// streamed stores on one core and 2x on all; the filled pictures at least
+// as fast as the widescreen ones were before them).
 #include <cstdio>
 #include <string>
 
@@ -19,14 +19,12 @@ const double* Seconds(const std::string& name) {
   return found == SecondsPerIteration().end() ? nullptr : &found->second;
 }
 
-// The faster of plain and streamed stores; 0 when neither ran.
-double WriteLimitSeconds(int width, int height, bool allCores) {
+// The stores' time to fill a picture-sized buffer in memory; 0 when they
+// did not run.
+double WriteLimitSeconds(int width, int height, bool allCores, const char* stores) {
   std::string name = WriteLimitName(width, height, allCores);
-  const double* plain = Seconds(name + "/plain");
-  const double* streamed = Seconds(name.append("/streamed"));
-  if (plain && streamed) return std::min(*plain, *streamed);
-  if (plain || streamed) return plain ? *plain : *streamed;
-  return 0;
+  const double* seconds = Seconds(name.append(stores));
+  return seconds ? *seconds : 0;
 }
 
 // The filled pictures' targets: the widescreen pictures a second measured
@@ -53,25 +51,25 @@ void PrintRemasterFigures() {
         if (!picture) continue;
         if (!header) {
           std::printf(
-              "\nRemastered view against the memory's write limit (the faster of plain and streamed stores\n"
-              "filling a picture-sized buffer, this run; %.*s kernel on one thread):\n",
+              "\nRemastered view against the memory's write limit (this run; %.*s kernel on one thread): the\n"
+              "time to fill a picture-sized buffer in memory with streamed stores (the fastest there are) and\n"
+              "with plain ones (memset, each line read before it is written); targets against the streamed:\n",
               static_cast<int>(kernel.size()), kernel.data());
-          std::printf("  %-22s %-9s %10s %10s %10s %8s\n", "picture", "threads", "ms", "pictures/s", "limit ms",
-                      "x limit");
+          std::printf("  %-22s %-7s %8s %10s %12s %10s %10s %8s\n", "picture", "threads", "ms", "pictures/s",
+                      "streamed ms", "x streamed", "plain ms", "x plain");
           header = true;
         }
-        const double limit = WriteLimitSeconds(size.width, size.height, allCores);
+        const double streamed = WriteLimitSeconds(size.width, size.height, allCores, "/streamed");
+        const double plain = WriteLimitSeconds(size.width, size.height, allCores, "/plain");
         std::string label = std::to_string(size.width);
         label.append("x").append(std::to_string(size.height)).append(fill ? " filled" : " widescreen");
-        std::printf("  %-22s %-9s %10.3f %10.0f", label.c_str(), allCores ? "all" : "one", *picture * 1e3,
+        std::printf("  %-22s %-7s %8.3f %10.0f", label.c_str(), allCores ? "all" : "one", *picture * 1e3,
                     1 / *picture);
-        if (limit > 0) {
-          const double ratio = *picture / limit;
-          std::printf(" %10.3f %7.2fx", limit * 1e3, ratio);
-          if (!fill) {
-            const double target = allCores ? 2.0 : 3.0;
-            std::printf("  (target at most %.0fx): %s", target, ratio <= target ? "met" : "MISSED");
-          }
+        if (streamed > 0) std::printf(" %12.3f %9.2fx", streamed * 1e3, *picture / streamed);
+        if (plain > 0) std::printf(" %10.3f %7.2fx", plain * 1e3, *picture / plain);
+        if (!fill && streamed > 0) {
+          const double target = allCores ? 2.0 : 3.0;
+          std::printf("  (target at most %.0fx): %s", target, *picture / streamed <= target ? "met" : "MISSED");
         }
         if (const double target = fill ? FillTarget(size.width, allCores) : 0; target > 0) {
           std::printf("  (target at least %.0f/s): %s", target, 1 / *picture >= target ? "met" : "MISSED");

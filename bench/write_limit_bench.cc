@@ -6,7 +6,8 @@
 // memory whatever the picture's size), and with plain stores (memset) into
 // the next of enough pictures to outgrow any cache (512 MiB), so that they
 // too reach memory (each line read before it is written). The summary
-// (remaster_figures.cc) holds the renderer to the faster.
+// (remaster_figures.cc) shows the renderer against both and holds it to the
+// streamed stores, the faster.
 //
 // On all cores each thread fills its own stretch, the threads held on a
 // spinning barrier between the iterations so that nothing but the stores is
