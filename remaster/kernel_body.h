@@ -73,6 +73,15 @@ void BuildLineWith(std::span<const LineTerm> terms, RemasterLine& line) {
   for (int lane = 1; lane < kLanes; ++lane) line.lowest = lowest[lane] < line.lowest ? lowest[lane] : line.lowest;
 }
 
+// For the instruction sets that pack: after the packs each 128-bit lane
+// holds four pixels' bytes as R0-R3, G0-G3, B0-B3, A0-A3; these byte
+// indices put them in the pixels' order, for 0x00RRGGBB (the alpha bytes
+// then 0) and for R, G, B, 255.
+alignas(16) inline constexpr std::uint8_t kPackedPixelOrder[2][16] = {
+    {8, 4, 0, 12, 9, 5, 1, 13, 10, 6, 2, 14, 11, 7, 3, 15},
+    {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15},
+};
+
 // The dither's offsets for a group of pixels, with the encoding's constant
 // term added (curve) and alone (linear, for the dark end).
 template <typename Isa>

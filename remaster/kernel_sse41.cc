@@ -41,12 +41,8 @@ struct Sse41 {
   static F Max(F a, F b) { return _mm_max_ps(a, b); }
   static F Min(F a, F b) { return _mm_min_ps(a, b); }
   static constexpr bool kPacks = true;
-  // After the packs each 128-bit lane holds four pixels' bytes as R0-R3,
-  // G0-G3, B0-B3, A0-A3; these put them in the pixels' order (the alpha
-  // bytes are 0 for 0x00RRGGBB, 255 for R, G, B, 255).
   static __m128i ByteOrder(bool rgba) {
-    return rgba ? _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15)
-                : _mm_setr_epi8(8, 4, 0, 12, 9, 5, 1, 13, 10, 6, 2, 14, 11, 7, 3, 15);
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(remaster_kernel::kPackedPixelOrder[rgba ? 1 : 0]));
   }
   template <bool kRgba>
   static U Pack(I red, I green, I blue) {
