@@ -59,14 +59,14 @@ class RemasterWorkers {
 
  private:
   struct Job {
-    const RemasterKernel* kernel;
-    const RemasterScene* scene;
-    double frameCounter;
+    const RemasterKernel* kernel = nullptr;
+    const RemasterScene* scene = nullptr;
+    double frameCounter = 0;
     RemasterView view;
-    std::uint32_t* xrgb;
-    std::size_t strideWords;
-    int chunks;
-    int far;  // the single rows at the bottom, taken first
+    std::uint32_t* xrgb = nullptr;
+    std::size_t strideWords = 0;
+    int chunks = 0;
+    int far = 0;  // the single rows at the bottom, taken first
   };
 
   void Work(int worker);
