@@ -11,7 +11,6 @@
 #include "display/present.h"
 #include "driver/demo.h"
 #include "map/build.h"
-#include "map/noise.h"
 #include "render/plane.h"
 
 int main() {
@@ -19,8 +18,7 @@ int main() {
   const auto frame = std::make_unique<Block>();
   const auto map = std::make_unique<Block>();
   static std::uint8_t video[kBlockSize];
-  NoiseSeed = kMapSeed;
-  BuildMap(*map);
+  BuildMapFromSeed(*map, kMapSeed);
   for (std::int32_t counter = kFirstFrame; counter <= kLastFrame; ++counter) {
     const EyeValues eye = EyeFor(counter);
     RenderPlane(*map, *frame, eye.x, eye.y, eye.height);

@@ -28,7 +28,6 @@
 #include "host/platform/cores.h"
 #include "host/process/thread_group.h"
 #include "map/build.h"
-#include "map/noise.h"
 #include "remaster/kernels.h"
 #include "remaster/remaster_scene.h"
 #include "remaster/remaster_workers.h"
@@ -46,8 +45,7 @@ constexpr double kCounterStep = (kLastFrame - kFirstFrame) / 60.0;
 const Block& Map() {
   static const std::unique_ptr<Block> map = [] {
     auto built = std::make_unique<Block>();
-    NoiseSeed = kMapSeed;
-    BuildMap(*built);
+    BuildMapFromSeed(*built, kMapSeed);
     return built;
   }();
   return *map;

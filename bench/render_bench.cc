@@ -12,7 +12,6 @@
 #include "bench/figures.h"
 #include "driver/demo.h"
 #include "map/build.h"
-#include "map/noise.h"
 #include "render/kernels.h"
 #include "render/plane.h"
 #include "render/rows.h"
@@ -26,8 +25,7 @@ inline constexpr int kFramePixels = kRenderedRows * kFrameWidth;
 const Block& RealMap() {
   static const std::unique_ptr<Block> map = [] {
     auto built = std::make_unique<Block>();
-    NoiseSeed = 2;
-    BuildMap(*built);
+    BuildMapFromSeed(*built, kMapSeed);
     return built;
   }();
   return *map;

@@ -10,7 +10,6 @@
 #include "screen/frame_tracker.h"
 #include "machine/virtual_pc.h"
 #include "map/build.h"
-#include "map/noise.h"
 
 namespace cloudplane::bench {
 namespace {
@@ -19,8 +18,7 @@ namespace {
 void BuildMapBench(benchmark::State& state) {
   auto map = std::make_unique<Block>();
   for ([[maybe_unused]] auto _ : state) {
-    NoiseSeed = 2;
-    BuildMap(*map);
+    BuildMapFromSeed(*map, kMapSeed);
     benchmark::DoNotOptimize(map->data());
     benchmark::ClobberMemory();
   }

@@ -14,7 +14,7 @@ set(CLOUDPLANE_PROGRAM_SOURCES
 # its own choice (dos/kernel_choice.cc).
 set(CLOUDPLANE_PROGRAM_KERNEL_SOURCES
   render/kernel_avx2.cc render/kernel_choice.cc render/kernel_sse.cc render/kernel_streams.cc)
-set(CLOUDPLANE_MACHINE_SOURCES machine/virtual_pc.cc)
+set(CLOUDPLANE_MACHINE_SOURCES machine/bios_keys.cc machine/virtual_pc.cc)
 # What every host needs from the emulated screen; no OS.
 set(CLOUDPLANE_SCREEN_SOURCES screen/dac_colours.cc screen/picture_layout.cc screen/presentation.cc
   screen/screen_pixels.cc screen/shown_frame.cc)

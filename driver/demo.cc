@@ -5,8 +5,8 @@
 
 #include "display/palette.h"
 #include "display/present.h"
+#include "driver/noise_seed.h"
 #include "map/build.h"
-#include "map/noise.h"
 #include "render/plane.h"
 
 namespace cloudplane {
@@ -39,15 +39,16 @@ int RuntimeError(Services& services, const std::array<char, kReportLength>& repo
 
 }  // namespace
 
+std::uint32_t NoiseSeed = 0;
+
 int RunDemo(Services& services, std::uint32_t mapSeed) {
-  NoiseSeed = mapSeed;
   Block* frameBuffer = services.ObtainBlock();
   if (frameBuffer == nullptr) return RuntimeError(services, kFrameBufferReport);
   Block* mapBuffer = services.ObtainBlock();
   if (mapBuffer == nullptr) return RuntimeError(services, kMapBufferReport);
 
   services.WriteConsole("Generating map...\r\n");
-  BuildMap(*mapBuffer);
+  BuildMapFromSeed(*mapBuffer, mapSeed, NoiseSeed);
   services.SetVideoMode(kModeGraphics);
   LoadPalette(services);
 

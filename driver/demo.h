@@ -1,9 +1,10 @@
 // RunDemo: the whole program on the given platform services.
 //
 // Obtains the two work blocks, announces and builds the map from the noise
-// seed (the program's own, kMapSeed, unless a host asks for another),
-// switches to mode 13h with the palette, animates FrameCounter -1499 to 1551
-// (or until a key is waiting, which stays queued), restores mode 03h.
+// seed (the program's own, kMapSeed, unless a host asks for another) with
+// the program's NoiseSeed (noise_seed.h), switches to mode 13h with the palette, animates
+// FrameCounter -1499 to 1551 (or until a key is waiting, which stays
+// queued), restores mode 03h.
 // Returns the exit code: 0, or 203 after the run-time error report when a
 // block can't be obtained.
 #pragma once

@@ -1,8 +1,8 @@
 // Fuzz target: SubdivideSquare on any corner, any size from 0 to 256 and any
-// map content, from any NoiseSeed.
+// map content, from any state of the noise generator.
 //
-// Input: corner (16 bits), size (16 bits, taken modulo 257), NoiseSeed (32
-// bits), then the map (fuzz/map_content.h). The call must stay inside its
+// Input: corner (16 bits), size (16 bits, taken modulo 257), the generator's
+// state (32 bits), then the map (fuzz/map_content.h). The call must stay inside its
 // square (both axes modulo 256, the far edges included), store only 1-254,
 // keep the square's corners from size 2 on, and, for a power-of-two size
 // whose corners all hold values, leave no cell of the square unset.
@@ -15,7 +15,6 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/guarded_block.h"
 #include "fuzz/map_content.h"
-#include "map/noise.h"
 #include "map/subdivide.h"
 
 namespace cloudplane::fuzz {
@@ -40,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   const std::uint16_t corner = input.Take16();
   const auto side = static_cast<std::uint16_t>(input.Take16() % 257);
-  const std::uint32_t seed = input.Take32();
+  std::uint32_t noiseSeed = input.Take32();
   FillMap(*map, input);
   *before = *map;
 
@@ -51,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool cornersSet = true;
   for (const std::uint16_t cell : corners) cornersSet = cornersSet && (*before)[cell] != kUnsetCell;
 
-  NoiseSeed = seed;
-  SubdivideSquare(*map, corner, side);
+  SubdivideSquare(*map, corner, side, noiseSeed);
 
   for (unsigned y = 0; y < 256; ++y) {
     for (unsigned x = 0; x < 256; ++x) {

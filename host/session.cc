@@ -14,6 +14,7 @@
 #include "host/platform/signals.h"
 #include "host/platform/terminal.h"
 #include "host/process/exit_codes.h"
+#include "machine/bios_keys.h"
 #include "screen/shown_frame.h"
 
 namespace cloudplane {
@@ -60,7 +61,6 @@ class StopSignalKey final : public FrameObserver {
   }
 
  private:
-  static constexpr std::uint16_t kEscapeKeystroke = 0x011B;
   VirtualPc& pc_;
 };
 

@@ -14,24 +14,25 @@ std::uint16_t StepY(std::uint16_t cell, unsigned dy) {
   return static_cast<std::uint16_t>((cell & 0x00FFu) | ((cell + (dy << 8)) & 0xFF00u));
 }
 
-std::uint8_t CellValue(int mean, std::uint16_t h) {
-  int v = mean + Displacement(NextNoise(), h);
+std::uint8_t CellValue(int mean, std::uint16_t h, std::uint32_t& noiseSeed) {
+  int v = mean + Displacement(NextNoise(noiseSeed), h);
   if (v <= 0) v = 1;
   if (v > 254) v = 254;
   return static_cast<std::uint8_t>(v);
 }
 
-void SetIfUnset(Block& map, std::uint16_t cell, std::uint16_t p, std::uint16_t q, std::uint16_t h) {
+void SetIfUnset(Block& map, std::uint16_t cell, std::uint16_t p, std::uint16_t q, std::uint16_t h,
+                std::uint32_t& noiseSeed) {
   if (map[cell] != kUnsetCell) return;
-  map[cell] = CellValue((map[p] + map[q]) >> 1, h);
+  map[cell] = CellValue((map[p] + map[q]) >> 1, h, noiseSeed);
 }
 
 }  // namespace
 
 // Recursion depth is log2 of the square's side, at most 8.
 // NOLINTNEXTLINE(misc-no-recursion)
-void SubdivideSquare(Block& map, std::uint16_t corner, std::uint16_t size) {
-  NextNoise();
+void SubdivideSquare(Block& map, std::uint16_t corner, std::uint16_t size, std::uint32_t& noiseSeed) {
+  NextNoise(noiseSeed);
   const std::uint16_t h = size / 2;
 
   const std::uint16_t a = corner;
@@ -44,17 +45,17 @@ void SubdivideSquare(Block& map, std::uint16_t corner, std::uint16_t size) {
   const std::uint16_t left = StepY(a, h);
   const std::uint16_t centre = StepY(top, h);
 
-  SetIfUnset(map, top, a, b, h);
-  SetIfUnset(map, right, b, c, h);
-  SetIfUnset(map, bottom, c, d, h);
-  SetIfUnset(map, left, d, a, h);
-  map[centre] = CellValue((map[a] + map[b] + map[c] + map[d]) >> 2, h);
+  SetIfUnset(map, top, a, b, h, noiseSeed);
+  SetIfUnset(map, right, b, c, h, noiseSeed);
+  SetIfUnset(map, bottom, c, d, h, noiseSeed);
+  SetIfUnset(map, left, d, a, h, noiseSeed);
+  map[centre] = CellValue((map[a] + map[b] + map[c] + map[d]) >> 2, h, noiseSeed);
 
   if (h > 1) {
-    SubdivideSquare(map, centre, h);
-    SubdivideSquare(map, left, h);
-    SubdivideSquare(map, a, h);
-    SubdivideSquare(map, top, h);
+    SubdivideSquare(map, centre, h, noiseSeed);
+    SubdivideSquare(map, left, h, noiseSeed);
+    SubdivideSquare(map, a, h, noiseSeed);
+    SubdivideSquare(map, top, h, noiseSeed);
   }
 }
 

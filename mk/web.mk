@@ -25,6 +25,7 @@ test-web: web deps-build deps-test
 	cmake --preset release >/dev/null
 	cmake --build --preset release --target cloudplane cloudplane_screen_crcs
 	@CLOUDPLANE_SCREEN_CRCS=$(abspath $(RELEASE))/cloudplane_screen_crcs \
+	  CLOUDPLANE_BIOS_KEYS=$(abspath $(WEB_BUILD))/web/bios_keys.js \
 	  CLOUDPLANE_WEB_ARTEFACTS=$(abspath $(BUILD))/web-tests sh web/tests/run.sh
 
 bench-web: web
@@ -34,7 +35,7 @@ bench-web: web
 # own flags (target, sysroot, defines), less its LLVM back-end options.
 TIDY_JOBS += tidy-web
 CPPCHECK_JOBS += cppcheck-web
-WEB_TIDY_FILES = $(wildcard web/host/*.cc)
+WEB_TIDY_FILES = $(wildcard web/host/*.cc web/tools/*.cc)
 tidy-web: deps-web deps-static
 	$(TIDY_FILES) "$$($(WEB_ENV) em++ --cflags | sed -E 's/-mllvm [^ ]+//g') -std=c++20 -I." $(WEB_TIDY_FILES)
 

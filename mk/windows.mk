@@ -77,7 +77,8 @@ test-windows: deps-build deps-test deps-windows-test
 # with its Windows library description.
 TIDY_JOBS += tidy-windows
 CPPCHECK_JOBS += cppcheck-windows
-WINDOWS_CHECK_FILES = $(wildcard host/platform/windows/*.cc host/*_windows.cc host/*/*_windows.cc host/*/*/*_windows.cc)
+WINDOWS_CHECK_FILES = $(wildcard host/platform/windows/*.cc host/*_windows.cc host/*/*_windows.cc host/*/*/*_windows.cc) \
+  host/window/sdl/without_x11.cc
 MINGW_CXX_INCLUDE = /usr/lib/gcc/x86_64-w64-mingw32/$(shell x86_64-w64-mingw32-g++-posix -dumpversion)/include/c++
 WINDOWS_CHECK_FLAGS = --target=x86_64-w64-mingw32 -std=c++20 -nostdinc -isystem $(MINGW_CXX_INCLUDE) \
   -isystem $(MINGW_CXX_INCLUDE)/x86_64-w64-mingw32 -isystem $(MINGW_CXX_INCLUDE)/backward \

@@ -85,16 +85,20 @@ void Presentation::Blend(const std::uint8_t* a, const std::uint8_t* b, const std
   }
 }
 
-void Presentation::Present(const std::uint32_t* screen, std::uint32_t* out) const {
+void Presentation::Present(const std::uint32_t* screen, std::uint32_t* out, std::size_t strideWords) const {
+  const auto width = static_cast<std::size_t>(width_);
   if (bare_) {
-    std::memcpy(out, screen, sizeof(std::uint32_t) * kScreenPixels);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      std::memcpy(out + static_cast<std::size_t>(y) * strideWords, screen + y * kScreenWidth,
+                  sizeof(std::uint32_t) * kScreenWidth);
+    }
     return;
   }
-  const auto stride = static_cast<std::size_t>(width_);
+  const std::size_t stride = strideWords;
   const auto left = static_cast<std::size_t>(picture_.x);
   const std::size_t pictureWidth = columns_.size();
-  const std::size_t right = stride - left - pictureWidth;
-  std::fill_n(out, static_cast<std::size_t>(picture_.y) * stride, 0u);
+  const std::size_t right = width - left - pictureWidth;
+  for (int y = 0; y < picture_.y; ++y) std::fill_n(out + static_cast<std::size_t>(y) * stride, width, 0u);
 
   // The two screen rows the current output row blends, filtered across;
   // rows come in order, so each screen row is filtered once a picture.
@@ -131,8 +135,9 @@ void Presentation::Present(const std::uint32_t* screen, std::uint32_t* out) cons
     }
     std::fill_n(line + pictureWidth, right, 0u);
   }
-  const auto below = static_cast<std::size_t>(height_ - picture_.y - picture_.height);
-  std::fill_n(out + static_cast<std::size_t>(picture_.y + picture_.height) * stride, below * stride, 0u);
+  for (int y = picture_.y + picture_.height; y < height_; ++y) {
+    std::fill_n(out + static_cast<std::size_t>(y) * stride, width, 0u);
+  }
 }
 
 }  // namespace cloudplane

@@ -1,5 +1,5 @@
 // Presentation: the 320x200 screen as the window presents it, on the CPU,
-// for recordings at any size.
+// for recordings and for windows drawn in their own memory, at any size.
 //
 // The picture is the largest 4:3 rectangle that fits width x height, centred
 // with black bars (FitPicture); the screen is scaled to it the way the
@@ -47,9 +47,10 @@ class Presentation {
   const PictureRect& Picture() const { return picture_; }
 
   // `screen` is 320x200 0x00RRGGBB words (ScreenToXrgb); `out` gets
-  // Width() x Height() of them, rows packed. Uses the object's scratch
-  // rows: one Present() at a time per object.
-  void Present(const std::uint32_t* screen, std::uint32_t* out) const;
+  // Width() x Height() of them, rows packed or `strideWords` apart. Uses the
+  // object's scratch rows: one Present() at a time per object.
+  void Present(const std::uint32_t* screen, std::uint32_t* out) const { Present(screen, out, Width()); }
+  void Present(const std::uint32_t* screen, std::uint32_t* out, std::size_t strideWords) const;
 
   // One column's or row's source: the screen pixel `first` weighted by
   // 256 - weight, and the next one by `weight` (0: `first` alone).

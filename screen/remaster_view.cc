@@ -4,7 +4,6 @@
 
 #include "core/block.h"
 #include "map/build.h"
-#include "map/noise.h"
 #include "screen/picture_layout.h"
 
 namespace cloudplane {
@@ -22,11 +21,8 @@ RemasterView RemasterViewFor(int width, int height, const RemasterStyle& style) 
 }
 
 RemasterScene BuildRemasterScene(std::uint32_t seed, const DacTable& dac) {
-  const std::uint32_t programSeed = NoiseSeed;
   const auto map = std::make_unique<Block>();
-  NoiseSeed = seed;
-  BuildMap(*map);
-  NoiseSeed = programSeed;
+  BuildMapFromSeed(*map, seed);
   return RemasterScene::Build(*map, dac);
 }
 

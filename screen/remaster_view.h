@@ -11,10 +11,9 @@
 // `fill` the plane fills the whole output and with its `endless` the eye is
 // the endless clock's (render_remaster.h). BuildRemasterScene builds the
 // map again from the seed, as the program built it before it went into
-// graphics, and the scene from the DAC the program loaded. It leaves
-// NoiseSeed as it found it, so a host may call it between any two of the
-// program's calls on the program's own thread (never on another thread while
-// the program runs).
+// graphics, and the scene from the DAC the program loaded; the build has a
+// noise state of its own, so a host may call it on any thread at any moment
+// of the run.
 #pragma once
 
 #include <cstdint>

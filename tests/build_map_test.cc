@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "map/build.h"
-#include "map/noise.h"
+#include "driver/noise_seed.h"
 #include "tests/support/built_map.h"
 #include "tests/support/map_stages.h"
 #include "tests/support/map_stats.h"
@@ -66,11 +69,40 @@ TEST(BuildMapTest, SameMapFromAnyPriorContentAndSeedLeftAfterSubdivision) {
     SCOPED_TRACE(c.name);
     Block map{};
     for (std::uint32_t i = 0; i < kBlockSize; ++i) map.bytes[i] = c.fill(i);
-    NoiseSeed = 2;
-    BuildMap(map);
+    std::uint32_t noiseSeed = 2;
+    BuildMap(map, noiseSeed);
     EXPECT_TRUE(map.bytes == testing::BuiltMap().bytes);
-    EXPECT_EQ(NoiseSeed, 1423027554u);
+    EXPECT_EQ(noiseSeed, 1423027554u);
   }
+}
+
+// A map from a seed is the program's map from that seed, built with a noise
+// state of its own: the same on many threads at once, with the program's
+// NoiseSeed left as it was.
+TEST(BuildMapTest, FromSeedOnManyThreadsAtOnceLeavesTheProgramsState) {
+  constexpr std::uint32_t kProgramState = 0x13579BDu;
+  NoiseSeed = kProgramState;
+  constexpr int kThreads = 8;
+  std::vector<std::unique_ptr<Block>> maps;
+  std::vector<std::thread> threads;
+  maps.reserve(kThreads);
+  threads.reserve(kThreads);
+  for (int i = 0; i < kThreads; ++i) maps.push_back(std::make_unique<Block>());
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&map = *maps[static_cast<std::size_t>(i)]] {
+      for (int round = 0; round < 4; ++round) BuildMapFromSeed(map, kMapSeed);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& map : maps) EXPECT_TRUE(map->bytes == testing::BuiltMap().bytes);
+  EXPECT_EQ(NoiseSeed, kProgramState);
+
+  // The program's own call starts its state at the seed and leaves it where
+  // the build ends.
+  auto map = std::make_unique<Block>();
+  BuildMapFromSeed(*map, kMapSeed, NoiseSeed);
+  EXPECT_TRUE(map->bytes == testing::BuiltMap().bytes);
+  EXPECT_EQ(NoiseSeed, 1423027554u);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "host/capture/png_image.h"
 #include "host/capture/raw_recorder.h"
 #include "map/build.h"
-#include "map/noise.h"
 #include "tests/support/built_map.h"
 #include "tests/support/capture_support.h"
 #include "tests/support/limits.h"
@@ -71,8 +70,7 @@ TEST(RawRecordingTest, StandardOutputWithKeyTypedAhead) {
 // The map of the run's seed, the program's own unless --seed asks for another.
 TEST(MapExportTest, PngHoldsTheMapAndThePalette) {
   Block other{};
-  NoiseSeed = 77;
-  BuildMap(other);
+  BuildMapFromSeed(other, 77);
   struct Case {
     std::vector<std::string> seed;
     const Block& map;

@@ -16,11 +16,11 @@ TEST(NextNoiseTest, FirstEightStatesAndValuesFromSeedTwo) {
       {33614, 131},       {564950498, -21387}, {1097812078, 28488}, {1895574978, -979},
       {1008737166, 8219}, {1609631650, -3833}, {1227627694, 11292}, {1863246722, 3811},
   };
-  NoiseSeed = 2;
+  std::uint32_t noiseSeed = 2;
   for (std::size_t i = 0; i < std::size(kSteps); ++i) {
     SCOPED_TRACE(i + 1);
-    EXPECT_EQ(NextNoise(), kSteps[i].value);
-    EXPECT_EQ(NoiseSeed, kSteps[i].state);
+    EXPECT_EQ(NextNoise(noiseSeed), kSteps[i].value);
+    EXPECT_EQ(noiseSeed, kSteps[i].state);
   }
 }
 
@@ -28,16 +28,16 @@ TEST(NextNoiseTest, MasksToThirtyOneBitsRatherThanReducingModuloPrime) {
   // The first two steps agree with the prime-modulus generator; the third,
   // whose product first passes 2^31, does not.
   std::uint64_t prime = 2;
-  NoiseSeed = 2;
+  std::uint32_t noiseSeed = 2;
   for (int i = 1; i <= 3; ++i) {
     prime = prime * 16807 % 2147483647;
-    NextNoise();
+    NextNoise(noiseSeed);
     if (i < 3) {
-      EXPECT_EQ(NoiseSeed, prime) << "step " << i;
+      EXPECT_EQ(noiseSeed, prime) << "step " << i;
     }
   }
   EXPECT_EQ(prime, 1097816499u);
-  EXPECT_EQ(NoiseSeed, 1097812078u);
+  EXPECT_EQ(noiseSeed, 1097812078u);
 }
 
 TEST(DisplacementTest, FloorsTheUpperHalfOfTheProduct) {

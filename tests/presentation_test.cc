@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "display/services.h"
 
@@ -104,6 +106,29 @@ TEST(PresentationTest, BareScreenAndFlatColour) {
   std::vector<std::uint32_t> picture(presentation.Pixels());
   presentation.Present(flat.data(), picture.data());
   EXPECT_TRUE(std::all_of(picture.begin(), picture.end(), [](std::uint32_t p) { return p == 0x00C08040; }));
+}
+
+// Into rows further apart than the picture is wide (a window's memory): the
+// same picture row for row, bars included, and nothing written past a row's
+// end.
+TEST(PresentationTest, RowsAStrideApart) {
+  const std::vector<std::uint32_t> screen = RandomScreen(7);
+  for (const auto& [width, height] : {std::pair{333, 777}, {1920, 1080}, {kScreenWidth, kScreenHeight}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    const Presentation presentation(width, height);
+    std::vector<std::uint32_t> packed(presentation.Pixels());
+    presentation.Present(screen.data(), packed.data());
+    const std::size_t stride = static_cast<std::size_t>(width) + 13;
+    std::vector<std::uint32_t> spaced(stride * static_cast<std::size_t>(height), 0xDEADBEEF);
+    presentation.Present(screen.data(), spaced.data(), stride);
+    for (int y = 0; y < height; ++y) {
+      const auto row = spaced.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * stride);
+      ASSERT_TRUE(std::equal(row, row + width, packed.begin() + static_cast<std::ptrdiff_t>(y) * width)) << y;
+      ASSERT_TRUE(std::all_of(row + width, row + static_cast<std::ptrdiff_t>(stride),
+                              [](std::uint32_t p) { return p == 0xDEADBEEF; }))
+          << y;
+    }
+  }
 }
 
 // Big pixels keep sharp edges: at 1440x1080 each screen pixel is 4.5 output

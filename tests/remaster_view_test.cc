@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
+#include "driver/noise_seed.h"
 #include "map/build.h"
-#include "map/noise.h"
 #include "tests/support/built_map.h"
 #include "tests/support/remaster_reference.h"
 

@@ -9,7 +9,6 @@
 #include "driver/demo.h"
 #include "machine/virtual_pc.h"
 #include "map/build.h"
-#include "map/noise.h"
 #include "render/plane.h"
 #include "tests/support/built_map.h"
 #include "tests/support/error_report.h"
@@ -124,8 +123,7 @@ TEST(RunDemoTest, WithoutAKeyShowsAllFramesAndEndsInTextMode) {
 // run: every frame, the console line, the end.
 TEST(RunDemoTest, AnotherSeedFliesOverAnotherMap) {
   Block map{};
-  NoiseSeed = 77;
-  BuildMap(map);
+  BuildMapFromSeed(map, 77);
   VirtualPc pc;
   FrameWatcher watcher(pc);
   pc.AddObserver(&watcher);

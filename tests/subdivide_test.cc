@@ -18,10 +18,10 @@ using testing::Cell;
 // The generator's steps from `from` to `to` (up to `limit`; limit + 1 when
 // `to` is not reached).
 int StepsBetween(std::uint32_t from, std::uint32_t to, int limit = 64) {
-  NoiseSeed = from;
+  std::uint32_t noiseSeed = from;
   for (int steps = 0; steps <= limit; ++steps) {
-    if (NoiseSeed == to) return steps;
-    NextNoise();
+    if (noiseSeed == to) return steps;
+    NextNoise(noiseSeed);
   }
   return limit + 1;
 }
@@ -110,9 +110,8 @@ TEST(SubdivideSquareTest, SizeTwoWritesAtMostFiveCellsAndDrawsAtMostSix) {
     }
     const Block before = map;
 
-    NoiseSeed = 2;
-    SubdivideSquare(map, at(0, 0), 2);
-    const std::uint32_t seedAfter = NoiseSeed;
+    std::uint32_t seedAfter = 2;
+    SubdivideSquare(map, at(0, 0), 2, seedAfter);
 
     EXPECT_EQ(map[at(1, 0)], c.top);
     EXPECT_EQ(map[at(2, 1)], c.right);

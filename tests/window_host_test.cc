@@ -770,6 +770,19 @@ void ExpectPictureIn(const RgbImage& image, int left, int top, int width, int he
   EXPECT_TRUE(MatchingFrame(screen)) << "the plane area shows no frame of the program";
 }
 
+// A window's id as X screensavers are given it, and arguments with WINDOW
+// replaced by it.
+std::string WindowId(unsigned long window) {
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", window);
+  return id;
+}
+
+std::vector<std::string> NamingWindow(std::vector<std::string> args, const std::string& id) {
+  std::replace(args.begin(), args.end(), std::string("WINDOW"), id);
+  return args;
+}
+
 // A screensaver run draws into the window its caller made and owns, named in
 // each of the ways X screensavers are started: the plane fills that window at
 // 4:3, in either view, or (by default) the remastered plane fills it whole;
@@ -801,10 +814,8 @@ TEST_F(WindowTest, ScreensaverDrawsIntoTheWindowItIsGiven) {
     // Whole multiples of 320x240, where the window's filtering leaves each
     // screen pixel's centre its own colour.
     ASSERT_TRUE(client.Create(xvfb_.Display(), 100, 50, 640, 480));
-    char id[32];
-    std::snprintf(id, sizeof id, "0x%lx", client.Id());
-    std::vector<std::string> args = c.args;
-    std::replace(args.begin(), args.end(), std::string("WINDOW"), std::string(id));
+    const std::string id = WindowId(client.Id());
+    std::vector<std::string> args = NamingWindow(c.args, id);
     args.insert(args.begin(), CloudplaneBinary());
     ChildProcess child;
     ASSERT_TRUE(child.Start(args, {"DISPLAY=" + xvfb_.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
@@ -1021,6 +1032,64 @@ TEST_F(WindowTest, WindowTooLargeToDrawIsShrunk) {
   ASSERT_TRUE(child.Running()) << child.Wait(1).err;
   child.Signal(SIGTERM);
   EXPECT_EQ(child.Wait().exitCode, 143);
+}
+
+// How a run that should still be going ended, for a failure's message.
+std::string HowItEnded(ChildProcess& child) {
+  if (child.Running()) return "the run is still going";
+  const ProcessResult result = child.Wait(1);
+  const std::string how = result.signalled ? "killed by signal " + std::to_string(result.exitCode - 128)
+                                           : "exit status " + std::to_string(result.exitCode);
+  return "the run ended, " + how + "; stderr: " + result.err;
+}
+
+// Resized to the largest size X allows, over and over, by another client
+// (no window manager stands in the way): the run lives, in either view. Its
+// own window is shrunk back to the screen each time; another client's
+// window stays undrawn while too large, and is drawn again once it is not;
+// either way the flight goes on being drawn.
+TEST_F(WindowTest, ResizedToTheLimitOverAndOverTheRunLives) {
+  constexpr int kLimit = 32767;  // X's largest window side
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // WINDOW: the client window's id
+    bool foreign;
+  };
+  const Case kCases[] = {
+      {"own window", {}, false},
+      {"own window, remastered", {"--view", "remaster"}, false},
+      {"another client's window", {"--window-id", "WINDOW"}, true},
+      {"another client's window, remastered", {"--window-id", "WINDOW", "--view", "remaster"}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::ClientWindow client;
+    ASSERT_TRUE(client.Create(xvfb_.Display(), 100, 50, 640, 480));
+    ChildProcess child;
+    Start(child, NamingWindow(c.args, WindowId(client.Id())));
+    if (c.foreign) {
+      ASSERT_TRUE(ScreenshotWithPlane(child, "limit-start", 100 + 320, 60)) << HowItEnded(child);
+      // Over and back, faster than the window's pictures come.
+      for (int round = 0; round < 2000; ++round) {
+        client.Resize(kLimit, kLimit);
+        client.Resize(640, 480);
+      }
+    } else {
+      const auto window = WaitForWindow(child);
+      ASSERT_TRUE(window) << HowItEnded(child);
+      for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(testing::ResizeWindow(xvfb_.Display(), window->id, kLimit, kLimit));
+        ASSERT_TRUE(WaitForWindow(child, [](const XWindowInfo& shown) {
+          return shown.width <= testing::kXvfbWidth && shown.height <= testing::kXvfbHeight;
+        })) << "round " << round << ", not shrunk to the screen: " << HowItEnded(child);
+      }
+    }
+    EXPECT_TRUE(KeepsDrawing(child)) << "the picture stands still: " << HowItEnded(child);
+    child.Signal(SIGTERM);
+    const ProcessResult result = child.Wait();
+    EXPECT_FALSE(result.signalled) << result.err;
+    EXPECT_EQ(result.exitCode, c.foreign ? 0 : 143) << result.err;
+  }
 }
 
 // As a user of its own with room for N threads: the emulation thread and

@@ -13,13 +13,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/block.h"
 #include "display/palette.h"
 #include "map/build.h"
-#include "map/noise.h"
 #include "screen/dac_colours.h"
 #include "windows/ico_file.h"
 
@@ -86,12 +86,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: cloudplane_map_icon FILE.ico\n");
     return 2;
   }
-  Block map{};
-  NoiseSeed = kMapSeed;
-  BuildMap(map);
-  VirtualPc pc;
-  LoadPalette(pc);
-  const Palette8 palette = ExpandDac(pc.Dac());
+  // The map and the PC, whose video memory is as large, on the heap.
+  const auto built = std::make_unique<Block>();
+  BuildMapFromSeed(*built, kMapSeed);
+  const Block& map = *built;
+  const auto pc = std::make_unique<VirtualPc>();
+  LoadPalette(*pc);
+  const Palette8 palette = ExpandDac(pc->Dac());
 
   std::vector<IconImage> images{{kMapSide, MapPng(map, palette)}};
   if (images.front().data.empty()) {

@@ -6,18 +6,15 @@
 #include "display/palette.h"
 #include "host/capture/png_image.h"
 #include "map/build.h"
-#include "map/noise.h"
 
 namespace cloudplane {
 
 void MapExport::OnFrame(const ShownFrame& /*frame*/) {
   if (!file_.is_open()) return;
-  // The program is past its map build and never reads NoiseSeed again, so
-  // the same map can be built here from the same seed.
-  // Both on the heap: a block is too big for a small stack.
+  // The same map as the program's, built again from the same seed. Both on
+  // the heap: a block is too big for a small stack.
   const auto map = std::make_unique<Block>();
-  NoiseSeed = mapSeed_;
-  BuildMap(*map);
+  BuildMapFromSeed(*map, mapSeed_);
   // The palette exactly as the program loads it into the DAC.
   const auto palettePc = std::make_unique<VirtualPc>();
   LoadPalette(*palettePc);

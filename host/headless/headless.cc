@@ -8,14 +8,11 @@
 #include "host/platform/stdin_keyboard.h"
 #include "host/process/steady_clock.h"
 #include "host/session.h"
+#include "machine/bios_keys.h"
 #include "machine/virtual_pc.h"
 
 namespace cloudplane {
 namespace {
-
-// The keystroke a waiting byte stands for; which one doesn't matter to the
-// program, which only asks whether one is waiting.
-constexpr std::uint16_t kStdinKeystroke = 0x1C0D;  // Enter
 
 // Asking stdin is a system call, and an unpaced run refreshes every couple
 // of microseconds: it is asked at the first refresh and then at most this
@@ -24,7 +21,8 @@ constexpr std::chrono::nanoseconds kKeyboardInterval = std::chrono::milliseconds
 
 // The headless host's observer of the emulated PC: paces the refreshes when
 // asked to and turns a byte waiting on stdin, if that is the keyboard, into
-// a waiting keystroke.
+// a waiting keystroke (Enter: which one doesn't matter to the program, which
+// only asks whether one is waiting).
 class HeadlessFeed final : public FrameObserver {
  public:
   HeadlessFeed(VirtualPc& pc, const StdinKeyboard* keyboard, std::optional<double> fps) : pc_(pc), keyboard_(keyboard) {
@@ -40,7 +38,7 @@ class HeadlessFeed final : public FrameObserver {
       asked_ = true;
       lastAsked_ = now;
     }
-    if (keyboard_->ByteWaiting()) pc_.QueueKey(kStdinKeystroke);
+    if (keyboard_->ByteWaiting()) pc_.QueueKey(kEnterKeystroke);
   }
 
  private:

@@ -21,6 +21,7 @@
 #include "host/terminal/terminal_view.h"
 #include "host/terminal/terminal_writer.h"
 #include "host/terminal/wake_pipe.h"
+#include "machine/bios_keys.h"
 #include "machine/virtual_pc.h"
 #include "screen/screen_pixels.h"
 #include "screen/shown_frame.h"
@@ -28,13 +29,10 @@
 namespace cloudplane {
 namespace {
 
-// The keystroke a key typed in the terminal stands for; the program only
-// asks whether one is waiting.
-constexpr std::uint16_t kTerminalKeystroke = 0x1C0D;  // Enter
-
 // The emulation side: paces the refreshes in mode 13h, hands each newly
 // drawn screen and the console text to the writer, and turns keys read from
-// the terminal into a waiting keystroke.
+// the terminal into a waiting keystroke (Enter: the program only asks
+// whether one is waiting).
 class TerminalFeed final : public FrameObserver {
  public:
   TerminalFeed(VirtualPc& pc, PictureSlot& slot, TerminalKeyboard& keyboard, std::optional<double> fps)
@@ -50,7 +48,7 @@ class TerminalFeed final : public FrameObserver {
         slot_.Publish(screen_);
       }
     }
-    if (keyboard_.TakeKeys() && pc_.KeysQueued() == 0) pc_.QueueKey(kTerminalKeystroke);
+    if (keyboard_.TakeKeys() && pc_.KeysQueued() == 0) pc_.QueueKey(kEnterKeystroke);
   }
 
   void OnConsole(std::string_view text) override { slot_.PostText(text); }

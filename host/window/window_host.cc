@@ -26,6 +26,7 @@
 #include "host/window/window_icon.h"
 #include "host/window/window_mailbox.h"
 #include "host/window/window_module.h"
+#include "machine/bios_keys.h"
 #include "host/window/window_options.h"
 #include "machine/virtual_pc.h"
 #include "screen/remaster_view.h"
@@ -34,10 +35,6 @@
 
 namespace cloudplane {
 namespace {
-
-// What closing the window types; the program only asks whether a keystroke
-// is waiting.
-constexpr std::uint16_t kEscapeKeystroke = 0x011B;
 
 double Seconds(std::chrono::nanoseconds time) { return std::chrono::duration<double>(time).count(); }
 
@@ -191,6 +188,7 @@ class WindowLoop {
     switch (event.kind) {
       case WindowEvent::Kind::kClose:
         mailbox_.SetPaused(false);
+        // Escape: the program only asks whether a keystroke is waiting.
         if (!closeRequested_) mailbox_.PostKey(kEscapeKeystroke);
         closeRequested_ = true;
         break;
@@ -331,7 +329,6 @@ std::string WindowSize(int scale) {
 int RunWindow(const Options& options) {
   InstallStopSignals();
   if (!CheckScreenshotDir(options.screenshotDir)) return kExitFailure;
-  // Before the emulation thread starts: the icon's map build sets NoiseSeed.
   const std::vector<std::uint32_t> icon = WindowIcon(options.seed);
   std::string error;
   WindowSettings settings{options.scale, options.fullscreen, icon.data(), kWindowIconSide};

@@ -1,10 +1,11 @@
 #include "host/window/window_icon.h"
 
+#include <memory>
+
 #include "core/block.h"
 #include "display/palette.h"
 #include "machine/virtual_pc.h"
 #include "map/build.h"
-#include "map/noise.h"
 #include "screen/dac_colours.h"
 
 namespace cloudplane {
@@ -12,13 +13,13 @@ namespace cloudplane {
 std::vector<std::uint32_t> WindowIcon(std::uint32_t mapSeed) {
   constexpr int kMapSide = 256;
   constexpr int kPatch = kMapSide / kWindowIconSide;
-  Block map{};
-  NoiseSeed = mapSeed;
-  BuildMap(map);
-  // The colours exactly as the program loads them into the DAC.
-  VirtualPc palettePc;
-  LoadPalette(palettePc);
-  const Palette8 colours = ExpandDac(palettePc.Dac());
+  const auto map = std::make_unique<Block>();
+  BuildMapFromSeed(*map, mapSeed);
+  // The colours exactly as the program loads them into the DAC; the PC, with
+  // its video memory, on the heap too.
+  const auto palettePc = std::make_unique<VirtualPc>();
+  LoadPalette(*palettePc);
+  const Palette8 colours = ExpandDac(palettePc->Dac());
 
   std::vector<std::uint32_t> icon;
   icon.reserve(kWindowIconSide * kWindowIconSide);
@@ -30,7 +31,7 @@ std::vector<std::uint32_t> WindowIcon(std::uint32_t mapSeed) {
       for (int dy = 0; dy < kPatch; ++dy) {
         for (int dx = 0; dx < kPatch; ++dx) {
           const auto cell = static_cast<std::uint16_t>((y * kPatch + dy) * kMapSide + x * kPatch + dx);
-          const Rgb8 colour = colours[map[cell]];
+          const Rgb8 colour = colours[(*map)[cell]];
           red += colour.red;
           green += colour.green;
           blue += colour.blue;

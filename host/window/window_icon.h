@@ -3,8 +3,8 @@
 // Builds the map from `mapSeed` as the program does and shows the whole
 // seamless 256x256 tile in the program's colours, each icon pixel the mean
 // of a 4x4 patch of cells: kWindowIconSide x kWindowIconSide opaque
-// 0xAARRGGBB pixels, row by row, as WindowSettings takes them. It sets
-// NoiseSeed, so call it before the run starts (the program sets its own).
+// 0xAARRGGBB pixels, row by row, as WindowSettings takes them. Any thread
+// may call it at any moment.
 #pragma once
 
 #include <cstdint>

@@ -1,15 +1,14 @@
 #include "tests/support/built_map.h"
 
 #include "map/build.h"
-#include "map/noise.h"
 
 namespace cloudplane::testing {
 
 const Block& BuiltMap() {
   static const Block map = [] {
     Block built{};
-    NoiseSeed = 2;
-    BuildMap(built);
+    std::uint32_t noiseSeed = 2;
+    BuildMap(built, noiseSeed);
     return built;
   }();
   return map;

@@ -1,7 +1,6 @@
 #include "tests/support/map_stages.h"
 
 #include "map/build.h"
-#include "map/noise.h"
 #include "map/smooth.h"
 #include "map/subdivide.h"
 
@@ -15,10 +14,8 @@ struct Subdivided {
 
 const Subdivided& SubdividedStage() {
   static const Subdivided stage = [] {
-    Subdivided result{PresetMap(), 0};
-    NoiseSeed = 2;
-    SubdivideSquare(result.map, 0, 256);
-    result.seed = NoiseSeed;
+    Subdivided result{PresetMap(), 2};
+    SubdivideSquare(result.map, 0, 256, result.seed);
     return result;
   }();
   return stage;

@@ -12,8 +12,8 @@ namespace cloudplane::testing {
 // All cells unset (255) except the 4x4 grid of 128s every 64 cells.
 Block PresetMap();
 
-// PresetMap() subdivided as one square of size 256 from NoiseSeed 2, and the
-// NoiseSeed it left behind.
+// PresetMap() subdivided as one square of size 256 from noise state 2, and
+// the state it left behind.
 const Block& SubdividedMap();
 std::uint32_t SeedAfterSubdivision();
 

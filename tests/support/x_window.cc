@@ -82,6 +82,15 @@ bool RequestClose(const std::string& display, unsigned long window) {
   return sent;
 }
 
+bool ResizeWindow(const std::string& display, unsigned long window, int width, int height) {
+  Connection connection(display);
+  Display* x = connection.get();
+  if (x == nullptr) return false;
+  XResizeWindow(x, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(x, False);
+  return true;
+}
+
 std::optional<XIcon> WindowIcon(const std::string& display, unsigned long window) {
   Connection connection(display);
   Display* x = connection.get();

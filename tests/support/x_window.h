@@ -6,7 +6,9 @@
 // WM_DELETE_WINDOW message). WindowIcon reads the icon a window gave the
 // window manager (_NET_WM_ICON: its side and 0xAARRGGBB pixels).
 // PointerHidden tells whether the pointer's current image is wholly
-// transparent, as over a window that hides it (XFixes). ClientWindow is a
+// transparent, as over a window that hides it (XFixes). ResizeWindow resizes
+// any client's window, as a client may when no window manager stands in the
+// way, and returns once the server has done it. ClientWindow is a
 // window that this process owns on a connection of its own, as a
 // screensaver's caller owns the window it hands over: black, mapped at a
 // place and size, resized and destroyed on request.
@@ -30,6 +32,8 @@ struct XWindowInfo {
 std::optional<XWindowInfo> FindWindow(const std::string& display, const std::string& title);
 
 bool RequestClose(const std::string& display, unsigned long window);
+
+bool ResizeWindow(const std::string& display, unsigned long window, int width, int height);
 
 struct XIcon {
   int width = 0;

@@ -4,8 +4,9 @@
 // sheet stretches to a 4:3 box with square-edged pixels (the browser scales
 // it as it composes the page, so a frame costs one small putImageData);
 // shows the text screen over it while the program is in text mode; turns key
-// presses and clicks or taps on the canvas into BIOS keystrokes, leaving the
-// function keys and Ctrl, Alt and Meta combinations to the browser; and runs
+// presses (CloudplaneKeystroke, keystroke.js) and clicks or taps on the canvas
+// into BIOS keystrokes, leaving the function keys and Ctrl, Alt and Meta
+// combinations to the browser; and runs
 // the program, again on request; with the Loop box ticked the program flies
 // again from the first frame after its last, until a key. The address may
 // ask for both: ?loop ticks the box, ?fps=N sets the emulated refresh rate
@@ -31,7 +32,7 @@ var CloudplanePage = (function () {
 
   const kScreenWidth = 320;
   const kScreenHeight = 200;
-  const kClickKeystroke = 0x3920; // the space bar
+  const kClickKeystroke = CloudplaneBiosKeys.space;
   const kVgaRefreshHz = 25175000 / (800 * 449);
 
   const consoleLine = document.getElementById('console');
@@ -82,47 +83,13 @@ var CloudplanePage = (function () {
     return state.screenCrc;
   }
 
-  // KeyboardEvent.code -> [scan code, character when the key has a fixed one].
-  const kScanCodes = new Map();
-  function AddRow(firstScan, codes) {
-    codes.forEach((code, i) => code && kScanCodes.set(code, [firstScan + i]));
-  }
-  AddRow(0x01, ['Escape', 'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'Digit6', 'Digit7', 'Digit8',
-    'Digit9', 'Digit0', 'Minus', 'Equal', 'Backspace', 'Tab']);
-  AddRow(0x10, ['KeyQ', 'KeyW', 'KeyE', 'KeyR', 'KeyT', 'KeyY', 'KeyU', 'KeyI', 'KeyO', 'KeyP', 'BracketLeft',
-    'BracketRight', 'Enter', null, 'KeyA', 'KeyS', 'KeyD', 'KeyF', 'KeyG', 'KeyH', 'KeyJ', 'KeyK', 'KeyL',
-    'Semicolon', 'Quote', 'Backquote', null, 'Backslash', 'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB', 'KeyN',
-    'KeyM', 'Comma', 'Period', 'Slash', null, 'NumpadMultiply', null, 'Space']);
-  AddRow(0x47, ['Numpad7', 'Numpad8', 'Numpad9', 'NumpadSubtract', 'Numpad4', 'Numpad5', 'Numpad6',
-    'NumpadAdd', 'Numpad1', 'Numpad2', 'Numpad3', 'Numpad0', 'NumpadDecimal']);
-  // The grey cursor block carries E0h, the number pad's Enter and / scan E0h.
-  AddRow(0x47, ['Home', 'ArrowUp', 'PageUp', null, 'ArrowLeft', null, 'ArrowRight', null, 'End', 'ArrowDown',
-    'PageDown', 'Insert', 'Delete']);
-  for (const code of ['Home', 'ArrowUp', 'PageUp', 'ArrowLeft', 'ArrowRight', 'End', 'ArrowDown', 'PageDown',
-    'Insert', 'Delete']) {
-    kScanCodes.get(code).push(0xE0);
-  }
-  kScanCodes.set('NumpadEnter', [0xE0, 0x0D]);
-  kScanCodes.set('NumpadDivide', [0xE0, 0x2F]);
-  const kControlCharacters = { Enter: 0x0D, Escape: 0x1B, Backspace: 0x08, Tab: 0x09 };
-
   // The browser's own keys: Ctrl, Alt or Meta with any key. (The function
-  // keys, for reload, fullscreen, find, developer tools..., are not in the
-  // table above, so they stay the browser's too.) AltGr, which some systems
+  // keys, for reload, fullscreen, find, developer tools..., make no
+  // keystroke, so they stay the browser's too.) AltGr, which some systems
   // report as Ctrl+Alt, types a character and stays the page's.
   function BrowserKey(event) {
     if (event.getModifierState && event.getModifierState('AltGraph')) return false;
     return event.ctrlKey || event.altKey || event.metaKey;
-  }
-
-  // The BIOS keystroke (scan code high, character low) for a key press, or
-  // null for keys the BIOS doesn't queue (Shift, Ctrl, Alt, the locks...).
-  function Keystroke(event) {
-    const entry = kScanCodes.get(event.code);
-    const typed = event.key.length === 1 && event.key.charCodeAt(0) < 0x80 ? event.key.charCodeAt(0) : 0;
-    if (!entry) return typed ? typed : null;
-    const character = entry.length > 1 ? entry[1] : typed || kControlCharacters[event.key] || 0;
-    return (entry[0] << 8) | character;
   }
 
   // The remastered view's picture: the stage in device pixels, and the rows
@@ -365,7 +332,7 @@ var CloudplanePage = (function () {
     }
     const control = event.target instanceof HTMLButtonElement || event.target instanceof HTMLInputElement;
     if (!running || control || BrowserKey(event)) return;
-    const keystroke = Keystroke(event);
+    const keystroke = CloudplaneKeystroke(event);
     if (keystroke === null) return;
     event.preventDefault();
     keys.push(keystroke);

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs the browser tests (node's test runner, playwright-core driving the
-# chromium on PATH) after installing playwright-core from the lock file; with
+# chromium on PATH) and the page's keystroke tests after installing playwright-core from the lock file; with
 # a script name, that script instead (run.sh frame_cost.mjs: the page's cost
 # a frame). Without node, npm or chromium it says so and skips them.
 set -eu
@@ -18,4 +18,4 @@ fi
 if [ $# -gt 0 ]; then
   exec node "$@"
 fi
-exec node --test browser.test.mjs
+exec node --test browser.test.mjs keystroke.test.mjs

@@ -8,7 +8,8 @@
 // _NET_SUPPORTING_WM_CHECK), it moves and resizes the X window over its
 // display and keeps the window's own place; Uncover(window) puts it back
 // there after fullscreen ends. Both do nothing under a window manager, on
-// another video driver, and on Windows. Use them beside each
+// another video driver, and where the window system has no X (their X form
+// is in x11/, the other in without_x11.cc). Use them beside each
 // SDL_SetWindowFullscreen:
 //
 //   SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -1,9 +1,10 @@
 // The window's keyboard: SDL key presses as the keystrokes a PC BIOS queues.
 //
 // BiosKeystroke gives the BIOS keystroke (scan code in the high byte, ASCII
-// in the low) for a key pressed with the given modifiers, on a US layout, or
-// nothing for keys the BIOS doesn't queue: a lone Shift, Ctrl, Alt or GUI key,
-// the lock keys, Print Screen, Pause, and keys a PC keyboard doesn't have.
+// in the low) for a key pressed with the given modifiers, on a US layout, as
+// the BIOS table has it (machine/bios_keys.h), or nothing for keys the BIOS
+// doesn't queue: a lone Shift, Ctrl, Alt or GUI key, the lock keys, Print
+// Screen, Pause, and keys a PC keyboard doesn't have.
 // HostKeyFor tells the window's own keys, which never reach the program and
 // come before BiosKeystroke: Alt+Enter and F11 toggle fullscreen, F2 switches
 // between the exact and the remastered view, F3 steps the remastered view's

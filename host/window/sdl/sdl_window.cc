@@ -1,18 +1,17 @@
 // The window module (window_module.h): Window (host/window/window.h) on
-// SDL2, with WindowView for the picture and sdl_keys for the keyboard,
-// behind the module's table.
+// SDL2, with a WindowView of either kind for the picture and sdl_keys for
+// the keyboard, behind the module's table.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <string_view>
 
-#include "host/window/sdl/foreign_window.h"
 #include "host/window/sdl/own_console.h"
 #include "host/window/sdl/sdl_keys.h"
+#include "host/window/sdl/sdl_video.h"
 #include "host/window/sdl/window_view.h"
-#include "host/window/sdl/x_display.h"
+#include "host/window/sdl/x_window_system.h"
 #include "host/window/window.h"
 #include "host/window/window_module.h"
 
@@ -54,10 +53,10 @@ class SdlWindow final : public Window {
  private:
   // The window's event for an SDL event; false for those it doesn't care
   // about (the wake event among them).
-  static bool Translate(const SDL_Event& event, WindowEvent& out) {
+  bool Translate(const SDL_Event& event, WindowEvent& out) {
     using Kind = WindowEvent::Kind;
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
-        ForeignWindowDestroyed(event)) {
+        view_->Gone(event)) {
       out = {Kind::kClose};
     } else if (event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET ||
                event.type == SDL_RENDER_DEVICE_RESET) {
@@ -95,17 +94,15 @@ const Window& Of(const void* window) { return *static_cast<const Window*>(window
 
 void* OpenSdlWindow(const WindowSettings* settings, char* error, std::size_t errorSize) {
   std::string reason;
-  std::unique_ptr<WindowView> view = settings->foreign ? WindowView::OpenForeign(settings->foreignWindow, reason)
-                                                       : WindowView::Open(*settings, reason);
+  std::unique_ptr<WindowView> view = settings->foreign
+                                                    ? OpenForeignWindow(settings->foreignWindow, reason)
+                                                    : OpenOwnWindow(*settings, reason);
   if (!view) {
     std::snprintf(error, errorSize, "%s", reason.c_str());
     return nullptr;
   }
   // Xlib would end the process itself when the display goes away.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (settings->lostDisplay != nullptr && driver != nullptr && std::string_view(driver) == "x11") {
-    WatchXConnection(settings->lostDisplay);
-  }
+  if (settings->lostDisplay != nullptr && VideoOnX11()) WatchXConnection(settings->lostDisplay);
   // An event of its own wakes the window thread when the emulation has news.
   const Uint32 wakeEvent = SDL_RegisterEvents(1);
   Window* window = new SdlWindow(std::move(view), wakeEvent);

@@ -1,21 +1,23 @@
-// WindowView: the SDL window that shows the emulated screen.
+// WindowView: an SDL window the window host draws into, of one of two kinds.
 //
-// Open() starts SDL's video, creates the window "cloudplane" hidden, sized
-// scale x 320 by scale x 240 at the largest scale up to the one asked for
-// that fits the first display's usable area, centred there (PlaceWindow),
-// with the settings' icon and its renderer; Show() maps it. The mouse
-// pointer is hidden while the window is fullscreen. Draw() puts a
-// 320x200 XRGB screen in it as a 4:3 picture: nearest-neighbour to a whole
-// multiple in an intermediate texture, then linear filtering to the
-// letterboxed rectangle of the drawable (in pixels, so HiDPI is sharp). The
-// window is never drawn to while it is larger than the renderer's largest
-// texture: it is shrunk back to fit the display first.
-// OpenForeign() draws into X window `window` of another client instead (0:
-// the root window), at whatever size it has; it is never shown, moved or
-// destroyed from here, and drawing stops once it is gone.
-// LockPicture() and ShowPicture() put a picture of any size in it pixel for
-// pixel through a streaming texture of that size, kept while the size stays.
-// Everything here runs on the thread that called Open().
+// - A window of its own (OpenOwnWindow, own_window.cc): created "cloudplane"
+//   and hidden, sized scale x 320 by scale x 240 at the largest scale up to
+//   the one asked for that fits the first display's usable area, centred
+//   there (PlaceWindow), with the settings' icon; Show() maps it, it goes
+//   fullscreen and back, and the mouse pointer is hidden while it is
+//   fullscreen. Made larger than its canvas can draw to (no window manager
+//   stopped it), it is shrunk back to fit the display and drawn once it has.
+// - Another X client's window (OpenForeignWindow, x_window_system.h), a
+//   screensaver's or the root window: drawn at whatever size it has and
+//   following its resizes; it is never shown, moved, resized or destroyed
+//   from here, stays undrawn while larger than its canvas can take, and
+//   drawing stops once it is gone (Gone()).
+//
+// Both draw through a WindowCanvas (window_canvas.h): Draw() puts a 320x200
+// XRGB screen in it as the 4:3 picture, LockPicture() and ShowPicture() a
+// picture of the drawable's size pixel for pixel. Neither ever draws while
+// the drawable is larger than its canvas can take. Everything here runs on
+// the thread that opened the window.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -25,58 +27,53 @@
 #include <memory>
 #include <string>
 
-#include "host/window/sdl/bare_fullscreen.h"
+#include "host/window/sdl/window_canvas.h"
 #include "host/window/window.h"
 
 namespace cloudplane {
 
 class WindowView {
  public:
-  // nullptr with SDL's reason in `error` when no window can be opened.
-  static std::unique_ptr<WindowView> Open(const WindowSettings& settings, std::string& error);
-  static std::unique_ptr<WindowView> OpenForeign(std::uint64_t window, std::string& error);
-  ~WindowView();
+  virtual ~WindowView() = default;
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
 
-  int Scale() const { return scale_; }
-  void Show();
-  bool Shown() const { return shown_; }
-  void ToggleFullscreen();
+  // The scale the window opened at (1 for another client's window).
+  virtual int Scale() const = 0;
+  virtual void Show() = 0;
+  virtual bool Shown() const = 0;
+  virtual void ToggleFullscreen() = 0;
+  // Whether `event` says the window went away for good.
+  virtual bool Gone(const SDL_Event& event) = 0;
+
   void Draw(const std::uint32_t* screen);
   void DrawableSize(int& width, int& height) const;
-  // nullptr when no texture of that size can be had.
+  // nullptr when no picture of that size can be drawn now.
   std::uint32_t* LockPicture(int width, int height, std::size_t& strideWords);
   void ShowPicture();
   // The display's refresh rate, or 60 when SDL doesn't know it.
   double DisplayHz() const;
 
- private:
+ protected:
   WindowView() = default;
-  static bool StartVideo(std::string& error);
-  bool StartRenderer(std::string& error);
-  bool PrepareIntermediate(int scale);
-  void SetIcon(const WindowSettings& settings);
-  void ShowPointerUnlessFullscreen();
-  // Whether a drawable this size can be drawn to; if not, shrinks the window.
-  bool WithinLimits(int width, int height);
+  // Whether a picture may be drawn now. Each kind first asks Fits().
+  virtual bool ReadyToDraw() = 0;
+  // The drawable's size now, and the largest the canvas takes.
+  struct Extent {
+    int width = 0;
+    int height = 0;
+    int maxWidth = 0;
+    int maxHeight = 0;
+  };
+  Extent CanvasExtent() const;
+  // Whether the canvas takes a drawable of the size it has now.
+  bool Fits() const;
 
   SDL_Window* window_ = nullptr;
-  SDL_Window* wakeTarget_ = nullptr;  // a foreign window's stand-in for SDL's wake-ups
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* screen_ = nullptr;
-  SDL_Texture* intermediate_ = nullptr;
-  int intermediateScale_ = 0;
-  SDL_Texture* picture_ = nullptr;
-  int pictureWidth_ = 0;
-  int pictureHeight_ = 0;
-  bool pictureLocked_ = false;
-  int scale_ = 1;
-  int maxTextureWidth_ = 0;
-  int maxTextureHeight_ = 0;
-  bool shown_ = false;
-  bool foreign_ = false;
-  BareFullscreen bareFullscreen_;
+  std::unique_ptr<WindowCanvas> canvas_;
 };
+
+// nullptr with the reason in `error` when no window can be opened.
+std::unique_ptr<WindowView> OpenOwnWindow(const WindowSettings& settings, std::string& error);
 
 }  // namespace cloudplane

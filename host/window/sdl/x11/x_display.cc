@@ -1,4 +1,5 @@
-#include "host/window/sdl/x_display.h"
+// The X display behind the SDL window (x_window_system.h).
+#include "host/window/sdl/x_window_system.h"
 
 #include <X11/Xlib.h>
 

@@ -1,3 +1,4 @@
+// Fullscreen on a bare X server (bare_fullscreen.h), through Xlib.
 #include "host/window/sdl/bare_fullscreen.h"
 
 #include <SDL2/SDL_syswm.h>

@@ -1,0 +1,149 @@
+// The window of its own (window_view.h): SDL creates it, and it follows the
+// user's resizes, fullscreen and the host's Show().
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "display/services.h"
+#include "host/window/sdl/bare_fullscreen.h"
+#include "host/window/sdl/leak_check_off.h"
+#include "host/window/sdl/sdl_video.h"
+#include "host/window/sdl/window_view.h"
+#include "screen/picture_layout.h"
+
+namespace cloudplane {
+namespace {
+
+class OwnWindow final : public WindowView {
+ public:
+  OwnWindow() = default;
+  ~OwnWindow() override {
+    // cppcheck-suppress unusedVariable
+    const LeakCheckOff libraryShutDown;
+    canvas_.reset();
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+  OwnWindow(const OwnWindow&) = delete;
+  OwnWindow& operator=(const OwnWindow&) = delete;
+
+  bool Open(const WindowSettings& settings, std::string& error) {
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // The first display, where SDL centres a window; the area its panels
+    // leave free, or the whole display when the system doesn't say.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+      SDL_GetDisplayBounds(0, &usable);
+    }
+    const WindowPlace place = PlaceWindow(settings.scale, PictureRect{usable.x, usable.y, usable.w, usable.h});
+    scale_ = place.scale;
+    window_ = SDL_CreateWindow("cloudplane", place.rect.x, place.rect.y, place.rect.width, place.rect.height, flags);
+    if (window_ == nullptr) {
+      error = SDL_GetError();
+      return false;
+    }
+    SetIcon(settings);
+    canvas_ = VideoOnX11() ? OpenMemoryCanvas(window_) : OpenRendererCanvas(window_, error);
+    if (!canvas_) return false;
+    SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight * 6 / 10);
+    // A window manager keeps the window within what the canvas can draw to.
+    int maxWidth = 0;
+    int maxHeight = 0;
+    canvas_->Limits(maxWidth, maxHeight);
+    if (maxWidth < std::numeric_limits<int>::max() && maxHeight < std::numeric_limits<int>::max()) {
+      SDL_SetWindowMaximumSize(window_, maxWidth, maxHeight);
+    }
+    ShowPointerUnlessFullscreen();
+    return true;
+  }
+
+  int Scale() const override { return scale_; }
+
+  void Show() override {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    // Mapped now: where no window manager makes a fullscreen window cover the
+    // display, it is made to here.
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) bareFullscreen_.Cover(window_);
+    shown_ = true;
+  }
+
+  bool Shown() const override { return shown_; }
+
+  void ToggleFullscreen() override {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full) {
+      bareFullscreen_.Uncover(window_);
+    } else {
+      bareFullscreen_.Cover(window_);
+    }
+    ShowPointerUnlessFullscreen();
+  }
+
+  bool Gone(const SDL_Event& /*event*/) override { return false; }
+
+ private:
+  bool ReadyToDraw() override {
+    if (Fits()) return true;
+    Shrink();
+    return false;
+  }
+
+  // Made larger than the canvas can draw to: back to fit the display (and
+  // the canvas's limit, in the window's own units, which HiDPI scales to the
+  // drawable's). The next picture is drawn at the new size.
+  void Shrink() {
+    const Extent extent = CanvasExtent();
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    const auto fit = [](int size, int drawable, int limit) {
+      return drawable > limit ? static_cast<int>(static_cast<long long>(size) * limit / drawable) : size;
+    };
+    int newWidth = fit(windowWidth, extent.width, extent.maxWidth);
+    int newHeight = fit(windowHeight, extent.height, extent.maxHeight);
+    SDL_Rect display{};
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) == 0 &&
+        display.w > 0 && display.h > 0) {
+      newWidth = std::min(newWidth, display.w);
+      newHeight = std::min(newHeight, display.h);
+    }
+    if (newWidth > 0 && newHeight > 0) SDL_SetWindowSize(window_, newWidth, newHeight);
+  }
+
+  void SetIcon(const WindowSettings& settings) {
+    if (settings.icon == nullptr || settings.iconSide <= 0) return;
+    // SDL copies the pixels into the window system's icon; the surface only
+    // lends them for that call.
+    void* pixels = const_cast<std::uint32_t*>(settings.icon);  // NOLINT(cppcoreguidelines-pro-type-const-cast): read only
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, settings.iconSide, settings.iconSide, 32,
+                                                           settings.iconSide * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+
+  void ShowPointerUnlessFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+  }
+
+  int scale_ = 1;
+  bool shown_ = false;
+  BareFullscreen bareFullscreen_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowView> OpenOwnWindow(const WindowSettings& settings, std::string& error) {
+  // cppcheck-suppress unusedVariable
+  const LeakCheckOff libraryStartUp;
+  if (!StartVideo(error)) return nullptr;
+  auto window = std::make_unique<OwnWindow>();
+  if (!window->Open(settings, error)) return nullptr;
+  return window;
+}
+
+}  // namespace cloudplane
