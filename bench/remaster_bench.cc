@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/figures.h"
@@ -211,21 +212,17 @@ const RemasterKernel* KernelNamed(std::string_view name) {
 const bool kRegistered = [] {
   benchmark::RegisterBenchmark("Remaster/exact-320x200", BM_ExactPicture)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Remaster/scene-build", BM_SceneBuild)->Unit(benchmark::kMillisecond);
-  struct Size {
-    int width;
-    int height;
-  };
   for (const bool fill : {false, true}) {
-    for (const Size size : {Size{1920, 1080}, Size{3840, 2160}}) {
-      const RemasterView view = fill ? Filled(size.width, size.height) : Fitted(size.width, size.height, true);
+    for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+      const RemasterView view = fill ? Filled(width, height) : Fitted(width, height, true);
       // Every kernel at 1920x1080, the chosen one at 3840x2160.
       for (const RemasterKernel& kernel : RemasterKernels()) {
-        if (size.width > 1920 && &kernel != &ChosenRemasterKernel()) continue;
-        const std::string name = RemasterName(size.width, size.height, fill, false, kernel.name);
+        if (width > 1920 && &kernel != &ChosenRemasterKernel()) continue;
+        const std::string name = RemasterName(width, height, fill, false, kernel.name);
         benchmark::RegisterBenchmark(name.c_str(), BM_Remaster, view, KernelNamed(kernel.name))
             ->Unit(benchmark::kMillisecond);
       }
-      benchmark::RegisterBenchmark(RemasterName(size.width, size.height, fill, true).c_str(), BM_RemasterAllCores, view)
+      benchmark::RegisterBenchmark(RemasterName(width, height, fill, true).c_str(), BM_RemasterAllCores, view)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }

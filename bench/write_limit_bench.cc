@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -155,16 +156,12 @@ void BM_WriteLimit(benchmark::State& state, int width, int height, bool allCores
 }
 
 const bool kRegistered = [] {
-  struct Size {
-    int width;
-    int height;
-  };
-  for (const Size size : {Size{1920, 1080}, Size{3840, 2160}}) {
+  for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
     for (const bool allCores : {false, true}) {
       for (const Stores stores : {Stores::kPlain, Stores::kStreamed}) {
-        std::string name = WriteLimitName(size.width, size.height, allCores);
+        std::string name = WriteLimitName(width, height, allCores);
         name.append(stores == Stores::kPlain ? "/plain" : "/streamed");
-        benchmark::RegisterBenchmark(name.c_str(), BM_WriteLimit, size.width, size.height, allCores, stores)
+        benchmark::RegisterBenchmark(name.c_str(), BM_WriteLimit, width, height, allCores, stores)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
       }
