@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/window/sdl/own_console.h"
 #include "host/window/sdl/sdl_keys.h"
@@ -45,7 +45,8 @@ class SdlWindow final : public Window {
   bool Shown() const override { return view_->Shown(); }
   bool Seen() const override { return view_->Seen(); }
   void ToggleFullscreen() override { view_->ToggleFullscreen(); }
-  void Draw(const std::uint32_t* screen) override { view_->Draw(screen); }
+  void Draw(const std::uint32_t* screen, bool whole) override { view_->Draw(screen, whole); }
+  void SetScaling(Scaling scaling) override { view_->SetScaling(scaling); }
   void DrawableSize(int& width, int& height) const override { view_->DrawableSize(width, height); }
   std::uint32_t* LockPicture(int width, int height, std::size_t& strideWords) override {
     return view_->LockPicture(width, height, strideWords);
@@ -58,6 +59,14 @@ class SdlWindow final : public Window {
     std::copy_n(monitors.begin(), count, parts);
     return count;
   }
+  bool PacedByDisplay() const override { return view_->PacedByDisplay(); }
+  std::int64_t Presents() const override { return view_->Presents(); }
+  void SetTitle(const char* title) override { view_->SetTitle(title); }
+  void SetOverlay(const std::uint32_t* pixels, int width, int height) override {
+    view_->SetOverlay(pixels, width, height);
+  }
+  bool Fullscreen() const override { return view_->Fullscreen(); }
+  void WindowedSize(int& width, int& height) const override { view_->WindowedSize(width, height); }
 
  private:
   // The window's event for an SDL event; false for those it doesn't care
@@ -135,7 +144,8 @@ constexpr WindowModuleApi kApi{
     [](const void* window) { return Of(window).Shown() ? 1 : 0; },
     [](const void* window) { return Of(window).Seen() ? 1 : 0; },
     [](void* window) { Of(window).ToggleFullscreen(); },
-    [](void* window, const std::uint32_t* screen) { Of(window).Draw(screen); },
+    [](void* window, const std::uint32_t* screen, int whole) { Of(window).Draw(screen, whole != 0); },
+    [](void* window, Scaling scaling) { Of(window).SetScaling(scaling); },
     [](const void* window, int* width, int* height) { Of(window).DrawableSize(*width, *height); },
     [](void* window, int width, int height, std::size_t* strideWords) {
       return Of(window).LockPicture(width, height, *strideWords);
@@ -143,6 +153,14 @@ constexpr WindowModuleApi kApi{
     [](void* window) { Of(window).ShowPicture(); },
     [](const void* window) { return Of(window).DisplayHz(); },
     [](const void* window, PictureRect* parts, int capacity) { return Of(window).Monitors(parts, capacity); },
+    [](const void* window) { return Of(window).PacedByDisplay() ? 1 : 0; },
+    [](const void* window) { return Of(window).Presents(); },
+    [](void* window, const char* title) { Of(window).SetTitle(title); },
+    [](void* window, const std::uint32_t* pixels, int width, int height) {
+      Of(window).SetOverlay(pixels, width, height);
+    },
+    [](const void* window) { return Of(window).Fullscreen() ? 1 : 0; },
+    [](const void* window, int* width, int* height) { Of(window).WindowedSize(*width, *height); },
 };
 
 }  // namespace

@@ -2,9 +2,9 @@
 // bare_fullscreen.h): no display to check or watch (SDL's own driver says
 // what went wrong, and a window system that goes away ends the process
 // anyway), no other client's window to draw into (a screensaver's window,
-// --window-id or --root, is an X window), no visibility but SDL's own, and
-// nothing to do for fullscreen,
-// which the system itself makes cover the display.
+// --window-id or --root, is an X window), no visibility but SDL's own, no frame
+// extents or title but SDL's, and nothing to do for fullscreen, which the
+// system itself makes cover the display.
 #include "host/window/sdl/bare_fullscreen.h"
 #include "host/window/sdl/x_window_system.h"
 
@@ -22,6 +22,10 @@ std::unique_ptr<WindowView> OpenForeignWindow(std::uint64_t /*window*/, std::str
 void WatchVisibility(SDL_Window* /*window*/) {}
 
 bool SeenAs(const SDL_Event& /*event*/, SDL_Window* /*window*/, XVisibility& /*seen*/) { return false; }
+
+std::optional<FrameExtents> AskFrameExtents(SDL_Window* /*window*/) { return std::nullopt; }
+
+void SetXTitle(SDL_Window* /*window*/, const char* /*title*/) {}
 
 void BareFullscreen::Cover(SDL_Window* /*window*/) {}
 

@@ -19,13 +19,22 @@
 // or unmapped, nothing of it can be seen, so nothing is drawn (a window
 // manager that composites may never say either: the window then counts as
 // seen). Without X both do nothing.
+// AskFrameExtents() tells, for a window of SDL's not yet shown, the frame
+// the window manager will put around it (_NET_FRAME_EXTENTS, asked for with
+// _NET_REQUEST_FRAME_EXTENTS): none without a window manager, nullopt when
+// the window manager doesn't say or the window is not an X one. Where the
+// frame is known, X puts the frame's top left corner where the window is
+// placed. SetXTitle() names an X window in UTF-8 (_NET_WM_NAME and
+// WM_NAME), which SDL 2.26 leaves at the first title; nothing elsewhere.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/window/sdl/window_view.h"
+#include "screen/picture_layout.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -46,5 +55,9 @@ struct XVisibility {
 
 void WatchVisibility(SDL_Window* window);
 bool SeenAs(const SDL_Event& event, SDL_Window* window, XVisibility& seen);
+
+std::optional<FrameExtents> AskFrameExtents(SDL_Window* window);
+
+void SetXTitle(SDL_Window* window, const char* title);
 
 }  // namespace cloudplane
