@@ -947,7 +947,8 @@ TEST_F(WindowTest, NothingDrawnWhileTheWindowCannotBeSeen) {
     std::optional<XWindowInfo> window;
     ProcessResult found;
     ASSERT_TRUE(child.RunsUntil([&] {
-      found = Tool({"xdotool", "search", "--onlyvisible", "--name", "^cloudplane$", "getwindowgeometry", "--shell"});
+      found = Tool({"xdotool", "search", "--onlyvisible", "--name", "^cloudplane( \u2014 .*)?$", "getwindowgeometry",
+                    "--shell"});
       XWindowInfo info{};
       if (std::sscanf(found.out.c_str(), "WINDOW=%lu X=%d Y=%d WIDTH=%d HEIGHT=%d", &info.id, &info.x, &info.y,
                       &info.width, &info.height) != 5) {
