@@ -1,7 +1,8 @@
 # The zip for Windows users, made by CPack's ZIP generator from the install
 # rules here: `make dist-windows` runs `cpack --preset windows`, which writes
 # build/cloudplane-VERSION-windows-x86_64.zip. It holds one folder of that
-# name with cloudplane.exe, README.txt and LICENSE.txt (the README and the
+# name with cloudplane.exe, cloudplane.scr (the same program, as a
+# screensaver), README.txt and LICENSE.txt (the README and the
 # licence with Windows line ends). The preset sets SOURCE_DATE_EPOCH, so
 # every file in it carries the same date.
 set(CLOUDPLANE_DIST_TEXTS)
@@ -18,6 +19,7 @@ endforeach()
 add_custom_target(cloudplane_dist_texts ALL DEPENDS ${CLOUDPLANE_DIST_TEXTS})
 
 install(TARGETS cloudplane RUNTIME DESTINATION .)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/cloudplane.scr DESTINATION .)
 install(FILES ${CLOUDPLANE_DIST_TEXTS} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)

@@ -10,11 +10,15 @@
 #include "host/platform/errors.h"
 #include "host/platform/standard_descriptors.h"
 #include "host/process/exit_codes.h"
+#include "host/scr/scr_call.h"
+#include "host/scr/scr_start.h"
 
 int main(int argc, char** argv) {
   cloudplane::KeepStandardDescriptorsTaken();
   try {
     std::vector<std::string> arguments = cloudplane::CommandLineArguments(argc, argv);
+    // Installed as a screensaver, it takes the screensaver's command line.
+    if (!arguments.empty() && cloudplane::StartedAsScr(arguments[0])) return cloudplane::RunScr(arguments);
     std::vector<char*> pointers;
     pointers.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) pointers.push_back(argument.data());

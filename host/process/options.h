@@ -115,6 +115,9 @@ struct Options {
   bool fullscreen = false;
   std::string screenshotDir;  // where F12 writes; empty: the pictures folder's cloudplane/
   bool noSettings = false;    // --no-settings: the window's remembered settings neither read nor written
+  // Started as cloudplane.scr /s (host/scr/): the window ends at the first
+  // key, click or movement of the mouse. No option sets it.
+  bool endOnInput = false;
   // A screensaver run (the same file): draw into a window another client
   // owns, its id given by --window-id, or by --root (XSCREENSAVER_WINDOW,
   // else the root window; the window host resolves it). Looping forever;

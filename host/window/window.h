@@ -82,6 +82,9 @@ struct WindowSettings {
   // don't apply.
   bool foreign = false;
   std::uint64_t foreignWindow = 0;
+  // A screensaver shown: any key, click or movement of the mouse beyond a
+  // few pixels closes the window (kClose).
+  bool endOnInput = false;
 };
 
 class Window {

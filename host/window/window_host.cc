@@ -198,7 +198,7 @@ WindowChoice ChooseStart(const Options& options, const RememberedSettings& remem
   choice.start.scaling = options.scalingGiven || !remembered.scaling ? options.scaling : *remembered.scaling;
   choice.fullscreen = options.fullscreen || remembered.fullscreen.value_or(false);
   choice.scale = options.scaleGiven || !remembered.scale ? options.scale : *remembered.scale;
-  choice.start.showKeys = keysAtStart && !options.Screensaver();
+  choice.start.showKeys = keysAtStart && !options.Screensaver() && !options.endOnInput;
   choice.start.liveFps = options.LiveFps();
   choice.start.stats = options.stats;
   if (options.screenshotDir.empty()) {
@@ -247,6 +247,7 @@ int RunWindow(const Options& options) {
   std::string error;
   WindowSettings settings{choice.scale, choice.fullscreen, choice.start.scaling, icon.data(), kWindowIconSide};
   settings.lostDisplay = LoseDisplay;
+  settings.endOnInput = options.endOnInput;
   if (options.Screensaver()) {
     settings.foreign = true;
     if (!ScreensaverWindow(options, settings.foreignWindow, error)) {

@@ -34,7 +34,8 @@ LAYERS='0 core
 9 host/terminal
 9 host/wallpaper
 10 host/hosts
-11 host/main'
+11 host/scr
+12 host/main'
 
 # Outside the program: the tests, the benchmarks, the fuzz targets, and the
 # tools the build runs (the icons' drawers, the browser tests' native side).

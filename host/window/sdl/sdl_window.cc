@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ namespace {
 
 class SdlWindow final : public Window {
  public:
-  SdlWindow(std::unique_ptr<WindowView> view, Uint32 wakeEvent) : view_(std::move(view)), wakeEvent_(wakeEvent) {}
+  SdlWindow(std::unique_ptr<WindowView> view, Uint32 wakeEvent, bool endOnInput)
+      : view_(std::move(view)), wakeEvent_(wakeEvent), endOnInput_(endOnInput) {}
 
   int WaitEvents(int timeoutMs, WindowEvent* events, int capacity) override {
     SDL_Event event;
@@ -74,7 +76,7 @@ class SdlWindow final : public Window {
   bool Translate(const SDL_Event& event, WindowEvent& out) {
     using Kind = WindowEvent::Kind;
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
-        view_->Gone(event)) {
+        view_->Gone(event) || EndsTheShow(event)) {
       out = {Kind::kClose};
     } else if (view_->Follow(event) || event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET ||
                event.type == SDL_RENDER_DEVICE_RESET) {
@@ -97,8 +99,28 @@ class SdlWindow final : public Window {
     return true;
   }
 
+  // A screensaver shown ends at a key or a click, or once the mouse has
+  // moved more than a few pixels from where it first was (a window that
+  // opens under the pointer is told where it is, which is no movement).
+  bool EndsTheShow(const SDL_Event& event) {
+    if (!endOnInput_) return false;
+    if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN) return true;
+    if (event.type != SDL_MOUSEMOTION) return false;
+    if (!pointerSeen_) {
+      pointerSeen_ = true;
+      pointerX_ = event.motion.x;
+      pointerY_ = event.motion.y;
+    }
+    constexpr int kStillPixels = 4;
+    return std::abs(event.motion.x - pointerX_) > kStillPixels || std::abs(event.motion.y - pointerY_) > kStillPixels;
+  }
+
   std::unique_ptr<WindowView> view_;
   Uint32 wakeEvent_;
+  bool endOnInput_;
+  bool pointerSeen_ = false;
+  int pointerX_ = 0;
+  int pointerY_ = 0;
 };
 
 }  // namespace
@@ -113,9 +135,8 @@ const Window& Of(const void* window) { return *static_cast<const Window*>(window
 
 void* OpenSdlWindow(const WindowSettings* settings, char* error, std::size_t errorSize) {
   std::string reason;
-  std::unique_ptr<WindowView> view = settings->foreign
-                                                    ? OpenForeignWindow(settings->foreignWindow, reason)
-                                                    : OpenOwnWindow(*settings, reason);
+  std::unique_ptr<WindowView> view =
+      settings->foreign ? OpenForeignWindow(settings->foreignWindow, reason) : OpenOwnWindow(*settings, reason);
   if (!view) {
     std::snprintf(error, errorSize, "%s", reason.c_str());
     return nullptr;
@@ -124,7 +145,7 @@ void* OpenSdlWindow(const WindowSettings* settings, char* error, std::size_t err
   if (settings->lostDisplay != nullptr && VideoOnX11()) WatchXConnection(settings->lostDisplay);
   // An event of its own wakes the window thread when the emulation has news.
   const Uint32 wakeEvent = SDL_RegisterEvents(1);
-  Window* window = new SdlWindow(std::move(view), wakeEvent);
+  Window* window = new SdlWindow(std::move(view), wakeEvent, settings->endOnInput);
   // With a window up, a console that Windows opened for the program is only
   // in the way.
   HideOwnConsole();

@@ -1,8 +1,8 @@
 // The X Window System where there is none (x_window_system.h,
 // bare_fullscreen.h): no display to check or watch (SDL's own driver says
 // what went wrong, and a window system that goes away ends the process
-// anyway), no other client's window to draw into (a screensaver's window,
-// --window-id or --root, is an X window), no visibility but SDL's own, no frame
+// anyway), another program's window drawn into through a child window
+// (foreign_window_windows.cc), no visibility but SDL's own, no frame
 // extents or title but SDL's, and nothing to do for fullscreen, which the
 // system itself makes cover the display.
 #include "host/window/sdl/bare_fullscreen.h"
@@ -13,11 +13,6 @@ namespace cloudplane {
 std::string XDisplayProblem() { return {}; }
 
 void WatchXConnection(void (* /*lost*/)(const char* reason)) {}
-
-std::unique_ptr<WindowView> OpenForeignWindow(std::uint64_t /*window*/, std::string& error) {
-  error = "drawing into another client's window needs an X display";
-  return nullptr;
-}
 
 void WatchVisibility(SDL_Window* /*window*/) {}
 
