@@ -82,7 +82,7 @@ int RunScr(const std::vector<std::string>& arguments) {
   pointers.push_back(nullptr);
   auto parsed = ParseOptions(static_cast<int>(argv.size()), pointers.data());
   if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
-  Options& options = std::get<Options>(parsed);
+  auto& options = std::get<Options>(parsed);
   // Shown, the first key, click or move of the mouse ends it.
   options.endOnInput = call->kind == ScrCall::Kind::kShow;
   return RunHost(options);

@@ -57,14 +57,9 @@ int wmain(int argc, wchar_t** argv) {
   std::fflush(stdout);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  // The screensaver's error lines go where this program's go.
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) == 0) {
-    std::printf("cannot start the screensaver\n");
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process) == 0) {
+    std::printf("cannot start the screensaver: error %lu\n", GetLastError());
     return 1;
   }
   SetTimer(window, 1, 50, nullptr);

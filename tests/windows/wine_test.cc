@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <set>
@@ -461,6 +463,192 @@ TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
   EXPECT_EQ(result.out, "");
   EXPECT_GT(testing::StatsFrames(result.err), 0) << result.err;
   EXPECT_LT(testing::StatsFrames(result.err), kFrameCount / 2) << result.err;
+}
+
+// The screensaver, cloudplane.scr beside the .exe, and the tests' preview
+// window (tests/windows/preview_window.cc).
+std::string BesideExe(const std::string& name) { return WindowsExe().substr(0, WindowsExe().rfind('/') + 1) + name; }
+
+// A command line that runs `program` beside the .exe under Wine.
+std::vector<std::string> OnWineAs(const std::string& program, std::vector<std::string> args) {
+  args.insert(args.begin(), {"/usr/bin/env", "LC_ALL=C.UTF-8", Setting("CLOUDPLANE_WINE", "wine"), BesideExe(program)});
+  return args;
+}
+std::vector<std::string> OnScr(std::vector<std::string> args) { return OnWineAs("cloudplane.scr", std::move(args)); }
+
+// A Unix path as Windows programs under Wine name it (Z: is /).
+std::string WindowsPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
+// The screensaver's saved choice in the prefix's %APPDATA%.
+std::string ScrChoiceFile() {
+  const std::string users = Setting("WINEPREFIX", (std::string(Setting("HOME")) + "/.wine").c_str()) + "/drive_c/users";
+  for (const std::string& user : testing::NamesIn(users)) {
+    const std::string roaming = users + "/" + user + "/AppData/Roaming";
+    if (std::filesystem::is_directory(roaming)) {
+      return roaming + "/cloudplane/screensaver";
+    }
+  }
+  return {};
+}
+
+class ScrTest : public WineTest {
+ protected:
+  void SetUp() override {
+    WineTest::SetUp();
+    if (IsSkipped()) return;
+    display_ = Setting("DISPLAY");
+    ASSERT_FALSE(display_.empty()) << "no X server for the screensaver";
+    choice_ = ScrChoiceFile();
+    ASSERT_FALSE(choice_.empty()) << "no %APPDATA% in the Wine prefix";
+    std::remove(choice_.c_str());
+  }
+  void TearDown() override {
+    if (!choice_.empty()) std::remove(choice_.c_str());
+  }
+
+  int Tool(std::vector<std::string> argv) const {
+    argv.insert(argv.begin(), {"/usr/bin/env", "DISPLAY=" + display_});
+    return RunProcess(argv, std::nullopt, testing::kDeadlineSeconds).exitCode;
+  }
+  // The X screen, once `shows` holds for it.
+  std::optional<testing::RgbImage> ScreenOnce(ChildProcess& child,
+                                              const std::function<bool(const testing::RgbImage&)>& shows) const {
+    const TempDir grabs;
+    std::optional<testing::RgbImage> image;
+    const bool shown = child.RunsUntil([&] {
+      image = Tool({"xwd", "-root", "-silent", "-out", grabs / "screen.xwd"}) == 0
+                  ? testing::ReadXwd(grabs / "screen.xwd")
+                  : std::nullopt;
+      return image && shows(*image);
+    });
+    return shown ? image : std::nullopt;
+  }
+
+  std::string display_;
+  std::string choice_;
+};
+
+// No black anywhere on the screen: the filled remastered view over all of it.
+bool FilledScreen(const testing::RgbImage& image) {
+  for (int y = 0; y < testing::kXvfbHeight; y += 16) {
+    for (int x = 0; x < testing::kXvfbWidth; x += 16) {
+      if (image.At(x, y) == 0) return false;
+    }
+  }
+  return true;
+}
+
+// /s: the flight fullscreen with the saved choice (none: remastered, filled
+// and endless over the whole screen), until a key, a click or the mouse
+// moving away; each ends it with 0.
+TEST_F(ScrTest, ShownFullscreenUntilAKeyAClickOrTheMouseMoves) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> input;
+  };
+  const Case kCases[] = {
+      {"a key", {"xdotool", "key", "space"}},
+      {"a click", {"xdotool", "click", "1"}},
+      {"the mouse moved", {"xdotool", "mousemove_relative", "--", "-200", "-150"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Tool({"xdotool", "mousemove", "640", "512"}), 0);
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(OnScr({"/s"})));
+    ASSERT_TRUE(ScreenOnce(child, FilledScreen)) << child.Wait(1).err;
+    ASSERT_EQ(Tool(c.input), 0);
+    const ProcessResult result = child.Wait();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "Generating map...\n");
+  }
+}
+
+// /p HWND, as the settings page starts it: the flight drawn into the
+// preview window, which stays the owner's, until that window goes away;
+// then the screensaver ends by itself with 0.
+TEST_F(ScrTest, PreviewDrawsIntoTheWindowUntilItGoes) {
+  const TempDir dir;
+  ChildProcess preview;
+  ASSERT_TRUE(preview.Start(OnWineAs("cloudplane_preview_window.exe",
+                                     {WindowsPath(BesideExe("cloudplane.scr")), WindowsPath(dir / "gone")})));
+  std::optional<testing::XWindowInfo> window;
+  ASSERT_TRUE(preview.RunsUntil([&] { return (window = testing::FindWindow(display_, "preview")).has_value(); }))
+      << preview.Wait(1).err;
+  ASSERT_EQ(window->width, 152);
+  ASSERT_EQ(window->height, 112);
+  // Filled: the plane over the whole preview, none of its own white left.
+  const auto drawn = ScreenOnce(preview, [&](const testing::RgbImage& image) {
+    for (int y = window->y; y < window->y + window->height; y += 4) {
+      for (int x = window->x; x < window->x + window->width; x += 4) {
+        const std::uint32_t pixel = image.At(x, y);
+        if (pixel == 0 || pixel == 0xffffff || (pixel & 0xff) < (pixel >> 16)) return false;
+      }
+    }
+    return true;
+  });
+  ASSERT_TRUE(drawn) << preview.Wait(1).err;
+  std::fclose(std::fopen((dir / "gone").c_str(), "w"));
+  const ProcessResult result = preview.Wait();
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("ended 0"), std::string::npos) << result.out << result.err;
+}
+
+// /c (and nothing at all, and /c:HWND) shows the settings dialog: the view
+// picked from the list and the seed typed are saved when it is left with
+// OK, and /s then shows that view; Escape leaves the file as it was.
+TEST_F(ScrTest, SettingsDialogSavesTheChoiceThatTheScreensaverShows) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> keys;
+    const char* saved;  // the file afterwards; null: none
+  };
+  const Case kCases[] = {
+      {"nothing, cancelled", {}, {"Down", "Escape"}, nullptr},
+      {"/c, the exact view and seed 1234",
+       {"/c"},
+       {"Down", "Down", "Down", "Down", "Tab", "End", "BackSpace", "1", "2", "3", "4", "Return"},
+       "view = classic\nseed = 1234\n"},
+      {"/c:HWND, widescreen", {"/c:65548"}, {"Up", "Up", "Return"}, "view = widescreen\nseed = 1234\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ChildProcess dialog;
+    ASSERT_TRUE(dialog.Start(OnScr(c.args)));
+    std::optional<testing::XWindowInfo> window;
+    ASSERT_TRUE(dialog.RunsUntil([&] {
+      return (window = testing::FindWindow(display_, "cloudplane screensaver settings")).has_value();
+    })) << dialog.Wait(1).err;
+    ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", std::to_string(window->id)}), 0);
+    std::vector<std::string> typing{"xdotool", "key", "--delay", "50"};
+    typing.insert(typing.end(), c.keys.begin(), c.keys.end());
+    ASSERT_EQ(Tool(typing), 0);
+    const ProcessResult result = dialog.Wait();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::string text = testing::ReadFile(choice_);
+    if (c.saved == nullptr) {
+      EXPECT_EQ(text, "");
+    } else {
+      EXPECT_TRUE(text.ends_with(c.saved)) << text;
+    }
+  }
+  // The view saved last, widescreen, not the default's filled one: /s
+  // shows its band across the whole width of the letterboxed picture, the
+  // black below it down to the picture's foot.
+  ChildProcess shown;
+  ASSERT_TRUE(shown.Start(OnScr({"/s"})));
+  ASSERT_TRUE(ScreenOnce(shown, [](const testing::RgbImage& image) {
+    constexpr int kBand = testing::kXvfbHeight / 10;
+    return image.At(0, kBand) != 0 && image.At(testing::kXvfbWidth - 1, kBand) != 0 &&
+           image.At(testing::kXvfbWidth / 2, testing::kXvfbHeight * 3 / 4) == 0;
+  })) << shown.Wait(1).err;
+  ASSERT_EQ(Tool({"xdotool", "key", "space"}), 0);
+  EXPECT_EQ(shown.Wait().exitCode, 0);
 }
 
 // One file that needs only the DLLs every Windows has, carrying the icon

@@ -1,12 +1,14 @@
 // Another program's window on Windows (window_view.h): a screensaver's
-// preview window (cloudplane.scr /p HWND), drawn through a child window of
-// this program's, made over the whole of the preview's client area.
+// preview window (cloudplane.scr /p HWND), drawn into as it is, at its own
+// size.
 //
-// A window of another process can't be subclassed, so SDL would hear
-// nothing of it; a child of it is this thread's own, gets its messages here,
-// and goes away with it: its WM_DESTROY (passed on by SDL as a raw event)
-// says the preview is gone, and drawing ends.
-#include <SDL2/SDL_syswm.h>
+// A window of another process can't be subclassed, so SDL hears nothing of
+// it: whether it is still there is asked at each event (the emulation's
+// wake-ups come many times a second, to a hidden window of this program's
+// own), and once it is gone drawing ends. (A child window of this
+// program's inside it would hear of its end, but Wine doesn't show what
+// another process draws in a child window.)
+#include <SDL2/SDL.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -21,33 +23,26 @@ namespace {
 class PreviewWindow final : public WindowView {
  public:
   PreviewWindow() = default;
-  // The preview may be gone already, and its children with it.
+  // The preview may be gone already.
   ~PreviewWindow() override = default;
   PreviewWindow(const PreviewWindow&) = delete;
   PreviewWindow& operator=(const PreviewWindow&) = delete;
 
-  bool Open(HWND parent, std::string& error) {
-    RECT area{};
-    if (GetClientRect(parent, &area) == 0) {
+  bool Open(HWND preview, std::string& error) {
+    if (IsWindow(preview) == 0) {
       error = "there is no such window";
       return false;
     }
-    parent_ = parent;
-    child_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0, area.right - area.left,
-                             area.bottom - area.top, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (child_ == nullptr) {
-      error = "cannot make a window inside it";
-      return false;
-    }
-    window_ = SDL_CreateWindowFrom(child_);
+    preview_ = preview;
+    window_ = SDL_CreateWindowFrom(preview);
     if (window_ == nullptr) {
       error = SDL_GetError();
       return false;
     }
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     if (!OpenCanvas(RendererDrawsOnCpu(), error)) return false;
-    // SDL ends its wait for events with a message to its newest window; a
-    // hidden one of its own, made last, takes them.
+    // SDL ends its wait for events with a message to its newest window,
+    // which would go to the preview's owner; a hidden one of this
+    // program's own, made last, takes them.
     wakeTarget_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
     if (wakeTarget_ == nullptr) {
       error = SDL_GetError();
@@ -65,23 +60,20 @@ class PreviewWindow final : public WindowView {
   void SetTitle(const char* /*title*/) override {}
   bool Fullscreen() const override { return false; }
   void WindowedSize(int& width, int& height) const override { SDL_GetWindowSize(window_, &width, &height); }
+  // Another program's window need not wait for the display when it
+  // presents (under Wine it never does): the clock paces it.
+  bool PacedByDisplay() const override { return false; }
 
-  bool Gone(const SDL_Event& event) override {
-    if (gone_) return true;
-    if (event.type == SDL_SYSWMEVENT && event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_WINDOWS &&
-        event.syswm.msg->msg.win.msg == WM_DESTROY && event.syswm.msg->msg.win.hwnd == child_) {
-      gone_ = true;
-    }
-    gone_ = gone_ || IsWindow(parent_) == 0;
+  bool Gone(const SDL_Event& /*event*/) override {
+    gone_ = gone_ || IsWindow(preview_) == 0;
     return gone_;
   }
 
  private:
-  bool ReadyToDraw() override { return !gone_ && IsWindow(child_) != 0 && Fits(); }
+  bool ReadyToDraw() override { return !gone_ && IsWindow(preview_) != 0 && Fits(); }
 
   SDL_Window* wakeTarget_ = nullptr;
-  HWND parent_ = nullptr;
-  HWND child_ = nullptr;
+  HWND preview_ = nullptr;
   bool gone_ = false;
 };
 

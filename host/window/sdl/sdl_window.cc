@@ -24,7 +24,9 @@ namespace {
 class SdlWindow final : public Window {
  public:
   SdlWindow(std::unique_ptr<WindowView> view, Uint32 wakeEvent, bool endOnInput)
-      : view_(std::move(view)), wakeEvent_(wakeEvent), endOnInput_(endOnInput) {}
+      : view_(std::move(view)), wakeEvent_(wakeEvent), endOnInput_(endOnInput) {
+    if (endOnInput_) SDL_GetGlobalMouseState(&pointerX_, &pointerY_);
+  }
 
   int WaitEvents(int timeoutMs, WindowEvent* events, int capacity) override {
     SDL_Event event;
@@ -99,26 +101,23 @@ class SdlWindow final : public Window {
     return true;
   }
 
-  // A screensaver shown ends at a key or a click, or once the mouse has
-  // moved more than a few pixels from where it first was (a window that
-  // opens under the pointer is told where it is, which is no movement).
-  bool EndsTheShow(const SDL_Event& event) {
+  // A screensaver shown ends at a key or a click, or once the mouse is more
+  // than a few pixels from where it was when the window opened.
+  bool EndsTheShow(const SDL_Event& event) const {
     if (!endOnInput_) return false;
     if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN) return true;
     if (event.type != SDL_MOUSEMOTION) return false;
-    if (!pointerSeen_) {
-      pointerSeen_ = true;
-      pointerX_ = event.motion.x;
-      pointerY_ = event.motion.y;
-    }
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
     constexpr int kStillPixels = 4;
-    return std::abs(event.motion.x - pointerX_) > kStillPixels || std::abs(event.motion.y - pointerY_) > kStillPixels;
+    return std::abs(x - pointerX_) > kStillPixels || std::abs(y - pointerY_) > kStillPixels;
   }
 
   std::unique_ptr<WindowView> view_;
   Uint32 wakeEvent_;
   bool endOnInput_;
-  bool pointerSeen_ = false;
+  // Where the mouse was when the window opened, on the whole desktop.
   int pointerX_ = 0;
   int pointerY_ = 0;
 };

@@ -64,7 +64,9 @@ class WindowView {
   void Draw(const std::uint32_t* screen, bool whole);
   void SetScaling(Scaling scaling) { canvas_->SetScaling(scaling); }
   void SetOverlay(const std::uint32_t* pixels, int width, int height);
-  bool PacedByDisplay() const { return canvas_->PacedByDisplay(); }
+  // Whether presents wait for the display (the canvas's vsync), where the
+  // window says they do.
+  virtual bool PacedByDisplay() const { return canvas_->PacedByDisplay(); }
   std::int64_t Presents() const { return canvas_->Presents(); }
   void DrawableSize(int& width, int& height) const;
   // nullptr when no picture of that size can be drawn now.
