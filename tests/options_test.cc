@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/hosts.h"
+#include "host/process/option_table.h"
 #include "machine/virtual_pc.h"
 #include "tests/support/capture_support.h"
 
@@ -312,11 +313,47 @@ TEST(ParseCommandLineTest, HelpAndVersion) {
     EXPECT_EQ(help.out.find(library), std::string::npos) << library;
   }
   EXPECT_EQ(Parse({"-h"}).out, help.out);
+  // Every line fits an 80-column terminal.
+  std::size_t start = 0;
+  for (std::size_t end = help.out.find('\n'); end != std::string::npos; end = help.out.find('\n', start)) {
+    const std::string line = help.out.substr(start, end - start);
+    std::size_t columns = 0;
+    for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    EXPECT_LE(columns, 80U) << line;
+    start = end + 1;
+  }
 
   const CommandLine version = Parse({"--version"});
   EXPECT_EQ(std::get<int>(version.result), 0);
   EXPECT_TRUE(version.out.starts_with("cloudplane ")) << version.out;
   EXPECT_EQ(version.out.find('\n'), version.out.size() - 1);
+}
+
+// A row too wide is wrapped at blanks in its right column, which goes on
+// at the column; a line that is not a row, or fits, is left as it is.
+TEST(OptionTableTest, WrapsHelpRowsInTheirColumn) {
+  const std::string pad(26, ' ');
+  const std::string indent(28, ' ');
+  const std::string words = "one two three four five six seven eight nine ten eleven";  // 55 characters
+  struct Case {
+    const char* name;
+    std::string help;
+    std::string wrapped;
+  };
+  const Case kCases[] = {
+      {"a row", "  --x" + pad.substr(3) + words + "\n",
+       "  --x" + pad.substr(3) + "one two three four five six seven eight nine ten\n" + indent + "eleven\n"},
+      {"a row's own continuation", indent + words + " twelve\n",
+       indent + "one two three four five six seven eight nine ten\n" + indent + "eleven twelve\n"},
+      {"80 characters in more bytes", "  --x" + pad.substr(3) + "\xc3\xa9" + std::string(50, 'a') + "\xc3\xa9\n",
+       "  --x" + pad.substr(3) + "\xc3\xa9" + std::string(50, 'a') + "\xc3\xa9\n"},
+      {"a row that fits", "  --x" + pad.substr(3) + "short\n", "  --x" + pad.substr(3) + "short\n"},
+      {"not a row", "usage: " + words + " " + words + "\n", "usage: " + words + " " + words + "\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OptionTable::WrapHelp(c.help), c.wrapped);
+  }
 }
 
 // The recording's format from its name, its size (a format's default when

@@ -25,8 +25,10 @@ namespace cloudplane {
 class OptionTable {
  public:
   enum class Repeat : std::uint8_t { kOnce, kMany };
-  // Where the descriptions start in --help, so a footer can line up.
+  // Where the descriptions start in --help, so a footer can line up, and
+  // the width every line of it fits in.
   static constexpr int kHelpColumn = 28;
+  static constexpr int kHelpWidth = 80;
   // Reads one value; false when the value is not one the option takes.
   using Reader = std::function<bool(const std::string& text)>;
 
@@ -70,6 +72,13 @@ class OptionTable {
   std::vector<std::string> NamesSince(std::size_t first) const;
   // A flag that --help doesn't show.
   void HiddenFlag(const std::string& name, bool& target);
+
+  // `help` with every row of two columns that is wider than kHelpWidth
+  // wrapped at spaces in its right column, which goes on below at
+  // kHelpColumn: a row is a line that starts with a blank and has its
+  // description at kHelpColumn, or a line of blanks up to there. Other lines
+  // are left as they are (widths count characters, not bytes).
+  static std::string WrapHelp(std::string_view help);
 
   // A problem as the line the table prints: "cloudplane: WHAT (try --help)".
   static std::string RefusalLine(const std::string& what) { return "cloudplane: " + what + " (try --help)\n"; }

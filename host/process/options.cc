@@ -23,7 +23,8 @@ namespace {
 
 constexpr char kAbout[] =
     "cloudplane: flies under an endless fractal cloud ceiling on an emulated VGA PC.\n"
-    "With no options the flight runs in a window to its end (about 44 s) or until a key.\n";
+    "With no options the flight runs in a window to its end (about 44 s) or until\n"
+    "a key.\n";
 
 constexpr char kFooter[] =
     "keys in the window:\n"
@@ -39,8 +40,8 @@ constexpr char kFooter[] =
     "\n"
     "exit codes:\n"
     "  0                         the flight ended, a key ended it, or SIGTERM ended a screensaver\n"
-    "  1                         a file could not be written, no window could be opened or drawn into,\n"
-    "                            or --terminal has no terminal\n"
+    "  1                         a file could not be written, no window could be opened or drawn into, "
+    "or --terminal has no terminal\n"
     "  2                         a bad option or value\n"
     "  130, 143, 129             after SIGINT (Ctrl+C), SIGTERM, SIGHUP\n"
     "  203                       the run-time error report: no memory for the work blocks\n"
@@ -51,7 +52,8 @@ constexpr char kFooter[] =
     "  cloudplane --headless --record flight.mp4 --size 1920x1440 --output-fps 60\n"
     "  cloudplane --terminal --loop\n"
     "  cloudplane --view remaster --widescreen --fullscreen\n"
-    "  cloudplane --headless --view remaster --size 3840x2160 --screenshot 250.25:wide.png\n"
+    "  cloudplane --headless --view remaster --size 3840x2160 \\\n"
+    "    --screenshot 250.25:wide.png\n"
     "  cloudplane --view remaster --fill --endless --fullscreen";
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
@@ -175,14 +177,14 @@ void DeclareRun(OptionTable& table, Options& options) {
               "a number of bytes from 0 to 4294967295", [&options](const std::string& text) {
                 return ReadWhole(text, 0u, std::numeric_limits<std::uint32_t>::max(), options.freeMemory);
               });
-  table.Flag("--stats", "print the frames shown, the time and the rate at the end", options.stats);
-  table.Flag("--loop", "after the last frame fly again from the first, until a key", options.loop);
+  table.Flag("--stats", "at the end: the frames shown, the time, the rate", options.stats);
+  table.Flag("--loop", "after the last frame fly again, until a key", options.loop);
 
   table.Group("view");
   table.Value("--view", "classic|remaster",
               "the exact screen (default) or the remastered view at any size; F2 switches", "classic or remaster",
               [&options](const std::string& text) { return ReadView(text, options.view); });
-  table.Flag("--widescreen", "with --view remaster: the band across the whole width", options.widescreen);
+  table.Flag("--widescreen", "with --view remaster: the band across all the width", options.widescreen);
   table.Flag("--fill", "with --view remaster: the plane fills the whole picture, down to the horizon", options.fill);
   table.Flag("--endless", "with --view remaster: fly on for ever, the eye's height swinging every 87 s",
              options.endless);
