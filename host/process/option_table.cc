@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace cloudplane {
 namespace {
@@ -103,7 +104,7 @@ void OptionTable::Flag(const std::string& name, const std::string& help, bool& t
   CLI::Option* option = app_.add_flag(name)->description(help)->group(group_);
   values_.push_back(Entry{option,
                           {},
-                          [&target](const std::string& /*text*/) {
+                          [&target](const std::string& /*text*/, std::string& /*wrong*/) {
                             target = true;
                             return true;
                           },
@@ -138,6 +139,13 @@ std::vector<std::string> OptionTable::NamesSince(std::size_t first) const {
 
 void OptionTable::Value(const std::string& name, const std::string& shape, const std::string& help,
                         const std::string& takes, Reader read, Repeat repeat) {
+  Value(name, shape, help, takes,
+        PartReader([read = std::move(read)](const std::string& text, std::string& /*wrong*/) { return read(text); }),
+        repeat);
+}
+
+void OptionTable::Value(const std::string& name, const std::string& shape, const std::string& help,
+                        const std::string& takes, PartReader read, Repeat repeat) {
   // At most one value per occurrence, and none is also accepted, so that a
   // missing value ("--fps" last, or "--fps --stats") is refused here, like
   // an empty one, rather than by the library.
@@ -232,7 +240,11 @@ bool OptionTable::ReadOccurrence(Entry& entry) {
   } else if (text.empty()) {
     refusal = name + " needs a value: " + entry.takes;
   }
-  if (refusal.empty() && !entry.read(text)) refusal = name + " takes " + entry.takes + ", not '" + text + "'";
+  std::string wrong;
+  if (refusal.empty() && !entry.read(text, wrong)) {
+    refusal =
+        wrong.empty() ? name + " takes " + entry.takes + ", not '" + text + "'" : name + " " + text + ": " + wrong;
+  }
   if (refusal.empty()) return true;
   Refuse(refusal);
   return false;
