@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -97,6 +98,27 @@ TEST(ListOptionsTest, OffersOnlyValuesTheProgramTakes) {
     }
   }
   EXPECT_GT(offered, 0);
+}
+
+// Every word a value's shape names ("stdin|none", "N|max") is offered, and
+// the program takes it.
+TEST(ListOptionsTest, OffersEveryWordOfAShape) {
+  int words = 0;
+  for (const Row& row : ListedOptions()) {
+    if (row.value.find('|') == std::string::npos) continue;
+    for (const std::string& word : Split(row.value, '|')) {
+      if (word.empty() || word.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) continue;
+      SCOPED_TRACE(row.names.back() + " " + word);
+      EXPECT_NE(std::find(row.candidates.begin(), row.candidates.end(), word), row.candidates.end());
+      const bool taken = std::holds_alternative<Options>(Parse({"--headless", row.names.back(), word}).result) ||
+                         std::holds_alternative<Options>(Parse({row.names.back(), word}).result) ||
+                         std::holds_alternative<Options>(Parse({"--record", "x.gif", row.names.back(), word}).result);
+      EXPECT_TRUE(taken);
+      ++words;
+    }
+  }
+  // --fps, --view, --keyboard and --gif-frames at least.
+  EXPECT_GE(words, 7);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Each installed completion script loads in its shell and completes the
 # program's options and their values: an option's name from its start, the
-# words of --fps (and --view once the program has it), the files of each
-# ending for --record, --export-map and --screenshot (after its frame).
+# words of --fps (and --view once the program has it), every word of
+# --keyboard and --gif-frames, the files of each ending for --record,
+# --export-map and --screenshot (after its frame).
 #
 # Usage: completions_test.sh SHARE OPTIONS   SHARE is the installed share/
 # folder, OPTIONS the output of `cloudplane --list-options`.
@@ -36,6 +37,8 @@ cloudplane --headless --sta|--stats
 cloudplane --record |- a.gif b.rgb sub
 cloudplane --export-map |c.png sub
 cloudplane --screenshot 5:|c.png sub
+cloudplane --headless --keyboard |none stdin
+cloudplane --record a.gif --gif-frames |all real
 CASES
 
 complete_bash() {
