@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
 #include "driver/demo.h"
+#include "host/platform/atomic_file.h"
+#include "host/platform/errors.h"
 #include "host/platform/same_path.h"
 #include "host/process/exit_codes.h"
 #include "host/process/module_table.h"
@@ -497,6 +501,9 @@ std::vector<std::string> WithOneDashSpellings(int argc, const char* const* argv,
   return arguments;
 }
 
+// How every line of ParseCommandLine's `err` starts.
+constexpr std::string_view kErrorPrefix = "cloudplane: ";
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv, HostRows hosts) {
@@ -546,8 +553,21 @@ std::variant<Options, int> ParseOptions(int argc, char** argv, HostRows hosts) {
     parsed = {
         kExitUsage, {}, OptionTable::RefusalLine("--record -: standard output is a terminal; pipe it into a program")};
   }
-  std::fwrite(parsed.out.data(), 1, parsed.out.size(), stdout);
-  std::fwrite(parsed.err.data(), 1, parsed.err.size(), stderr);
+  // The help and the listings (which the build makes the manual page and the
+  // completions from) are written in full or the run fails: a full disk or
+  // a closed pipe is a failure, not a truncated text and exit 0.
+  if (!parsed.out.empty()) {
+    errno = 0;
+    if (std::fwrite(parsed.out.data(), 1, parsed.out.size(), stdout) != parsed.out.size() || std::fflush(stdout) != 0) {
+      PrintError(CannotWrite("-", std::strerror(errno != 0 ? errno : EIO)));
+      return kExitFailure;
+    }
+  }
+  // The refusal's line, which may quote what was given, through PrintError,
+  // which shows its control characters escaped.
+  if (parsed.err.starts_with(kErrorPrefix) && parsed.err.ends_with('\n')) {
+    PrintError(std::string_view(parsed.err).substr(kErrorPrefix.size(), parsed.err.size() - kErrorPrefix.size() - 1));
+  }
   return std::move(parsed.result);
 }
 
