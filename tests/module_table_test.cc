@@ -70,6 +70,20 @@ TEST(ModuleTableTest, AModuleNotThereSaysWhereItWasLookedFor) {
   EXPECT_EQ(error.find('\n'), std::string::npos);
 }
 
+// A recording module is packaged apart from the program: a run that misses
+// it names the package that has it.
+TEST(ModuleTableTest, AMissingRecordingModuleNamesItsPackage) {
+  const TempDir dir;
+  ASSERT_EQ(std::system(("cp '" + CloudplaneBinary() + "' '" + (dir / "cloudplane") + "'").c_str()), 0);
+  for (const char* recording : {"run.mp4", "run.webp"}) {
+    SCOPED_TRACE(recording);
+    const auto result = RunProcess({dir / "cloudplane", "--headless", "--record", dir / recording}, "x");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.starts_with("cloudplane: cannot record ")) << result.err;
+    EXPECT_TRUE(result.err.ends_with(".so); the package cloudplane-record has it\n")) << result.err;
+  }
+}
+
 // A module cut short (a copy that stopped) is refused in one line before
 // the loader maps it, which would die of SIGBUS reading past its end: cut
 // inside its headers, inside its segments, and by its last byte only.
