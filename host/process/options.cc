@@ -272,7 +272,8 @@ void DeclareFiles(OptionTable& table, Options& options) {
                 return ReadSize(text, options.recordWidth, options.recordHeight, wrong);
               });
   table.Value("--output-fps", "N",
-              "a constant N pictures a second, up to 1000 (" + TakenBy(kOutputFpsOption) + "; default: one a refresh)",
+              "a constant N pictures a second, up to 1000 (" + TakenBy(kOutputFpsOption) +
+                  "; default: one a refresh; the remastered view in --terminal: at most 60)",
               "a rate above 0 and up to 1000 (pictures a second)", [&options](const std::string& text) {
                 double rate = 0;
                 if (!ReadDecimal(text, 0, 1000, rate) || !(rate > 0)) return false;
@@ -319,10 +320,14 @@ std::string_view RefusalTail(RecordingOption option) {
 std::string CheckRecording(const OptionTable& table, Options& options) {
   const RecordingFormat* format = FormatOf(options.recordFormat);
   const bool remaster = options.view == ViewKind::kRemaster;
+  // A host that draws the remastered view at its own rate takes --output-fps
+  // as its cap.
+  const bool liveRate = remaster && options.host != nullptr && options.host->liveRate;
   for (const RecordingOptionName& option : kRecordingOptions) {
     // In the remastered view --size is also the screenshots' size.
     const bool sizeOfShots = remaster && option.option == kSizeOption;
-    if (format == nullptr && table.Given(std::string(option.name)) && !sizeOfShots) {
+    const bool hostRate = liveRate && option.option == kOutputFpsOption;
+    if (format == nullptr && table.Given(std::string(option.name)) && !sizeOfShots && !hostRate) {
       return std::string(option.name) + " needs --record";
     }
   }
