@@ -50,6 +50,19 @@ std::vector<Row> ListedOptions() {
   return rows;
 }
 
+// Whether the program takes `value` for `option`, alone or in the run it is
+// for: a recording's own options go with a recording, the terminal's with
+// the terminal, the headless host's headless.
+bool Taken(const std::string& option, const std::string& value) {
+  for (const std::vector<std::string>& run :
+       std::vector<std::vector<std::string>>{{}, {"--headless"}, {"--record", "x.gif"}, {"--terminal"}}) {
+    std::vector<std::string> arguments = run;
+    arguments.insert(arguments.end(), {option, value});
+    if (std::holds_alternative<Options>(Parse(arguments).result)) return true;
+  }
+  return false;
+}
+
 // The list names exactly the options --help mentions, anywhere in its text.
 TEST(ListOptionsTest, NamesTheOptionsTheHelpShows) {
   std::set<std::string> listed;
@@ -89,13 +102,7 @@ TEST(ListOptionsTest, OffersOnlyValuesTheProgramTakes) {
       }
       SCOPED_TRACE(row.names.back() + " " + value);
       ASSERT_FALSE(row.value.empty()) << "a flag with values to offer";
-      // A recording's own options go with a recording, the terminal's with
-      // the terminal.
-      const bool taken = std::holds_alternative<Options>(Parse({"--headless", row.names.back(), value}).result) ||
-                         std::holds_alternative<Options>(Parse({row.names.back(), value}).result) ||
-                         std::holds_alternative<Options>(Parse({"--record", "x.gif", row.names.back(), value}).result) ||
-                         std::holds_alternative<Options>(Parse({"--terminal", row.names.back(), value}).result);
-      EXPECT_TRUE(taken);
+      EXPECT_TRUE(Taken(row.names.back(), value));
       ++offered;
     }
   }
@@ -112,10 +119,7 @@ TEST(ListOptionsTest, OffersEveryWordOfAShape) {
       if (word.empty() || word.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) continue;
       SCOPED_TRACE(row.names.back() + " " + word);
       EXPECT_NE(std::find(row.candidates.begin(), row.candidates.end(), word), row.candidates.end());
-      const bool taken = std::holds_alternative<Options>(Parse({"--headless", row.names.back(), word}).result) ||
-                         std::holds_alternative<Options>(Parse({row.names.back(), word}).result) ||
-                         std::holds_alternative<Options>(Parse({"--record", "x.gif", row.names.back(), word}).result);
-      EXPECT_TRUE(taken);
+      EXPECT_TRUE(Taken(row.names.back(), word));
       ++words;
     }
   }
