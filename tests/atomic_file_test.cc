@@ -10,11 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/capture_support.h"
@@ -122,11 +122,17 @@ TEST(AtomicFileTest, TemporaryHasNoNameWhereTheFileSystemAllows) {
   const auto mounted = testing::RunProcess({"bindfs", under.path(), fuse.path()});
   // Unmounted before the folders go, whatever the test's end.
   struct Unmount {
-    std::string path;
+    explicit Unmount(std::string folder) : path(std::move(folder)) {}
     ~Unmount() {
       if (!path.empty()) umount2(path.c_str(), MNT_DETACH);
     }
-  } unmount{mounted.exitCode == 0 ? fuse.path() : std::string()};
+    Unmount(const Unmount&) = delete;
+    Unmount& operator=(const Unmount&) = delete;
+    Unmount(Unmount&&) = delete;
+    Unmount& operator=(Unmount&&) = delete;
+    std::string path;
+  };
+  const Unmount unmount(mounted.exitCode == 0 ? fuse.path() : std::string());
   struct Case {
     const char* name;
     std::string folder;
@@ -174,20 +180,8 @@ TEST(AtomicFileTest, ARunKilledOutrightLeavesNothing) {
     TempDir dir;
     testing::ChildProcess child;
     ASSERT_TRUE(child.Start({testing::CloudplaneBinary(), "--headless", "--fps", "20", "--record", dir / name}));
-    // Until the recording's file is open and has bytes in it.
-    const std::string fds = "/proc/" + std::to_string(child.Pid()) + "/fd";
-    const bool writing = child.RunsUntil([&] {
-      for (const std::string& fd : testing::NamesIn(fds)) {
-        std::array<char, 4096> target{};
-        const ssize_t length = readlink((fds + "/" + fd).c_str(), target.data(), target.size() - 1);
-        struct stat info {};
-        if (length > 0 && std::string(target.data(), static_cast<std::size_t>(length)).starts_with(dir.path() + "/") &&
-            stat((fds + "/" + fd).c_str(), &info) == 0 && info.st_size > 0) {
-          return true;
-        }
-      }
-      return false;
-    });
+    // Until the recording's file is open.
+    const bool writing = child.RunsUntil([&] { return testing::FilesOpenIn(child.Pid(), dir.path()).size() == 1; });
     ASSERT_TRUE(writing) << child.ErrSoFar();
     child.Signal(SIGKILL);
     EXPECT_TRUE(child.Wait().signalled);

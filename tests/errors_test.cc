@@ -24,24 +24,24 @@ TEST(ShownTextTest, EscapesControlsAndStrayBytesOnly) {
     std::string shown;
   };
   const Case kCases[] = {
-      {"plain text and a backslash", "C:\\runs\\a b.png", "C:\\runs\\a b.png"},
-      {"named escapes", "a\nb\tc\rd", "a\\nb\\tc\\rd"},
-      {"an escape sequence and BEL", "\x1b[31mred\x07", "\\x1b[31mred\\x07"},
-      {"NUL and DEL", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
+      {"plain text and a backslash", R"(C:\runs\a b.png)", R"(C:\runs\a b.png)"},
+      {"named escapes", "a\nb\tc\rd", R"(a\nb\tc\rd)"},
+      {"an escape sequence and BEL", "\x1b[31mred\x07", R"(\x1b[31mred\x07)"},
+      {"NUL and DEL", std::string("a\0b\x7f", 4), R"(a\x00b\x7f)"},
       {"UTF-8 as it is", "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8c\xa5", "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8c\xa5"},
       {"a C1 control (CSI)",
        "a\xc2\x9b"
        "31m",
-       "a\\xc2\\x9b31m"},
+       R"(a\xc2\x9b31m)"},
       {"the first character past the C1 controls", "\xc2\xa0", "\xc2\xa0"},
       {"a stray byte",
        "a\x9b"
        "b\xff",
-       "a\\x9bb\\xff"},
-      {"a character cut short", "a\xe2\x80", "a\\xe2\\x80"},
-      {"an overlong form", "\xc0\xaf", "\\xc0\\xaf"},
-      {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
-      {"past U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+       R"(a\x9bb\xff)"},
+      {"a character cut short", "a\xe2\x80", R"(a\xe2\x80)"},
+      {"an overlong form", "\xc0\xaf", R"(\xc0\xaf)"},
+      {"a surrogate", "\xed\xa0\x80", R"(\xed\xa0\x80)"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", R"(\xf4\x90\x80\x80)"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -93,7 +93,7 @@ TEST(ErrorLineTest, AnEchoedArgumentStaysOneLine) {
 TEST(ErrorLineTest, HelpAndListingsIntoAFullDeviceFail) {
   for (const char* option : {"--help", "--version", "--list-options", "--list-formats"}) {
     SCOPED_TRACE(option);
-    const auto result = RunProcess({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", CloudplaneBinary(), option});
+    const auto result = RunProcess({"/bin/sh", "-c", R"(exec "$0" "$1" >/dev/full)", CloudplaneBinary(), option});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "cloudplane: cannot write to standard output: No space left on device\n");
   }

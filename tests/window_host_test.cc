@@ -996,7 +996,7 @@ TEST_F(WindowTest, LostDisplayIsOneLineAndLeavesNothing) {
   ChildProcess child;
   Start(child, {"--record", dir / "run.gif", "--screenshot", "1000:" + (dir / "later.png")});
   ASSERT_TRUE(WaitForWindow(child)) << child.Wait(1).err;
-  ASSERT_EQ(dir.Names().size(), 2u);
+  ASSERT_EQ(testing::FilesOpenIn(child.Pid(), dir.path()).size(), 2U);
   const std::string display = xvfb_.Display();
   xvfb_.Stop();
   const ProcessResult result = child.Wait();

@@ -1,5 +1,6 @@
 #include "host/process/option_list.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "host/process/formats.h"
@@ -24,11 +25,8 @@ constexpr ValueCandidates kValueCandidates[] = {
 // A word of a shape that is a value as it is: lower case letters, digits
 // and dashes ("max", "stdin"), where a name in capitals stands for one.
 bool IsLiteral(std::string_view word) {
-  if (word.empty()) return false;
-  for (const char c : word) {
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
-  }
-  return true;
+  return !word.empty() &&
+         std::ranges::all_of(word, [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
 }
 
 std::string CandidatesOf(const std::string& option, std::string_view shape) {

@@ -193,13 +193,13 @@ OptionTable::Outcome OptionTable::Parse(int argc, const char* const* argv) {
 }
 
 std::string OptionTable::WrapHelp(std::string_view help) {
-  std::string out;
+  std::string wrapped;
   while (!help.empty()) {
     const std::size_t end = help.find('\n');
-    AppendWrapped(help.substr(0, end), out);
+    AppendWrapped(help.substr(0, end), wrapped);
     help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
   }
-  return out;
+  return wrapped;
 }
 
 bool OptionTable::Given(const std::string& name) const { return app_.count(name) > 0; }
