@@ -9,8 +9,10 @@
 #      equals the build's, and a window run (SDL's dummy driver) that finds
 #      its module where it is installed;
 #   3. the manual page renders without a warning (groff -ww, man -l) and
-#      documents the installed program's options; the desktop entry and the
-#      metainfo validate; each shell's completions load and complete;
+#      documents the installed program's options; the desktop entries (the
+#      program's and the desktop screensavers') and the metainfo validate,
+#      the metainfo without the network; each shell's completions load and
+#      complete;
 #   4. `make uninstall` leaves the DESTDIR empty;
 #   5. the two .debs hold the same files between them, each those that
 #      tree.txt gives it (a line's second word names cloudplane-record, else
@@ -98,12 +100,16 @@ sh "$here/man_page_lists.sh" options "$program" "$work/cloudplane.6" >/dev/null
 sh "$here/man_page_lists.sh" formats "$program" "$work/cloudplane.6" >/dev/null
 step "the manual page renders without warnings and documents every option and format"
 desktop=$root/usr/share/applications/org.cloudplane.cloudplane.desktop
+screensaver=$root/usr/share/applications/screensavers/cloudplane.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
+desktop-file-validate "$screensaver" || fail "desktop-file-validate: the screensaver's entry"
 grep -qx 'Exec=cloudplane' "$desktop" && grep -qx 'Icon=org.cloudplane.cloudplane' "$desktop" ||
   fail "the desktop entry does not start the installed program with the installed icon"
+grep -qx 'Exec=cloudplane --root' "$screensaver" && grep -qx 'Categories=Screensaver;' "$screensaver" ||
+  fail "the screensaver's entry does not start the program as a screensaver"
 appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/org.cloudplane.cloudplane.metainfo.xml" \
   >"$work/appstream.log" || fail "appstreamcli: $(cat "$work/appstream.log")"
-step "desktop-file-validate and appstreamcli validate --pedantic pass"
+step "desktop-file-validate (both entries) and appstreamcli validate --no-net --pedantic pass"
 "$program" --list-options >"$work/options"
 sh "$here/completions_test.sh" "$root/usr/share" "$work/options" >"$work/completions.log" ||
   fail "completions: $(cat "$work/completions.log")"
