@@ -572,6 +572,8 @@ std::variant<Options, int> ParseOptions(int argc, char** argv, HostRows hosts) {
   // which shows its control characters escaped.
   if (parsed.err.starts_with(kErrorPrefix) && parsed.err.ends_with('\n')) {
     PrintError(std::string_view(parsed.err).substr(kErrorPrefix.size(), parsed.err.size() - kErrorPrefix.size() - 1));
+  } else if (!parsed.err.empty()) {
+    PrintError(parsed.err);
   }
   return std::move(parsed.result);
 }
