@@ -1114,7 +1114,10 @@ TEST_F(WindowTest, ThreadsRefusedByAProcessLimit) {
         {"DISPLAY=" + xvfb_.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"}));
     // Running once its window shows the first frame, after every thread and
     // the recording have started; else it has ended by itself.
-    ran = child.RunsUntil([&] { return !dir.Names().empty() && testing::FindWindow(xvfb_.Display(), "cloudplane"); });
+    ran = child.RunsUntil([&] {
+      return !testing::FilesOpenIn(child.Pid(), dir.path()).empty() &&
+             testing::FindWindow(xvfb_.Display(), "cloudplane");
+    });
     if (ran) child.Signal(SIGTERM);
     const ProcessResult result = child.Wait();
     ASSERT_FALSE(result.timedOut) << "hung";
