@@ -89,12 +89,11 @@ bool FindWindow(std::uint64_t& window, std::string& error) {
   XWindowAttributes attributes;
   const bool found = XGetWindowAttributes(display, window, &attributes) != 0;
   XSetErrorHandler(before);
+  // The visual is the connection's: read before it closes.
+  const bool trueColour = found && TrueColourWindow(attributes, error);
   XCloseDisplay(display);
-  if (!found) {
-    error = "there is no such window";
-    return false;
-  }
-  return TrueColourWindow(attributes, error);
+  if (!found) error = "there is no such window";
+  return trueColour;
 }
 
 class ForeignWindow final : public WindowView {
