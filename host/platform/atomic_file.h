@@ -4,7 +4,8 @@
 // creates a temporary for it; Write() adds bytes; Commit() puts the complete
 // temporary in the target's place. If the object goes away uncommitted, or
 // Commit() fails, the temporary is removed and the target is left as it was,
-// however the process ends: on Linux every temporary is registered
+// however the process ends: on Linux a temporary has no name to leave
+// behind (below), and one that has a name is registered
 // (linux/temporaries.h) for the signal handlers to remove; on Windows it is
 // marked to go when its handle closes.
 //
