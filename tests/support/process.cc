@@ -1,6 +1,5 @@
 #include "tests/support/process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -13,31 +12,26 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
+#include <system_error>
 
 namespace cloudplane::testing {
 
 std::vector<std::int64_t> FilesOpenIn(pid_t pid, const std::string& folder) {
-  const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd/";
   std::vector<std::int64_t> sizes;
-  DIR* listing = opendir(descriptors.c_str());
-  if (listing == nullptr) return sizes;
-  while (const dirent* entry = readdir(listing)) {
-    std::string link = descriptors;
-    link += entry->d_name;
-    char target[4096];
-    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
-    struct stat info {};
+  std::error_code error;
+  for (const auto& descriptor : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
     // The link names the file ("... (deleted)" for one without a name);
     // stat through it reaches the file itself.
-    if (length > 0 && std::string(target, static_cast<std::size_t>(length)).starts_with(folder + "/") &&
-        stat(link.c_str(), &info) == 0) {
+    const std::string target = std::filesystem::read_symlink(descriptor.path(), error).string();
+    struct stat info {};
+    if (!error && target.starts_with(folder + "/") && stat(descriptor.path().c_str(), &info) == 0) {
       sizes.push_back(info.st_size);
     }
   }
-  closedir(listing);
   return sizes;
 }
 
