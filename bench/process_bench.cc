@@ -7,6 +7,12 @@
 // report before the map build, so what is timed is the process's own
 // start-up.
 //
+// Beside the whole run, its yardstick: cloudplane_plain_program
+// (plain_program.cc), the same work with nothing around it. With
+// CLOUDPLANE_BENCH_BEFORE naming another build's executable (an earlier
+// commit's, say), its whole headless run is timed in the same run too, so
+// that a change to the run's cost is shown before and after side by side.
+//
 // The peak resident memory is the child's own high-water mark (VmHWM) read
 // at its exit, the child held there by ptrace: the kernel's ru_maxrss of a
 // child also counts the memory of the parent it was forked from, which
@@ -19,6 +25,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -110,6 +117,22 @@ BENCHMARK(StartupHeadless)->Name(kStartupHeadlessName)->Unit(benchmark::kMillise
 
 void WholeHeadlessRun(benchmark::State& state) { ProcessBench(state, {CLOUDPLANE_BINARY, "--headless"}, 0); }
 BENCHMARK(WholeHeadlessRun)->Name(kWholeRunName)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+
+void PlainProgram(benchmark::State& state) { ProcessBench(state, {CLOUDPLANE_PLAIN_PROGRAM}, 0); }
+BENCHMARK(PlainProgram)->Name(kPlainProgramName)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+
+const bool kBeforeRegistered = [] {
+  const char* before = std::getenv("CLOUDPLANE_BENCH_BEFORE");
+  if (before == nullptr || *before == '\0') return false;
+  benchmark::RegisterBenchmark(kWholeRunBeforeName,
+                               [binary = std::string(before)](benchmark::State& state) {
+                                 ProcessBench(state, {binary, "--headless"}, 0);
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.5)
+      ->UseRealTime();
+  return true;
+}();
 
 }  // namespace
 }  // namespace cloudplane::bench

@@ -415,8 +415,11 @@ TEST(TerminalGraphicsTest, InsideTmuxWithAndWithoutPassthrough) {
       std::fclose(config);
     }
     const std::string socket = "cloudplane-graphics-" + std::to_string(getpid()) + (passthrough ? "-on" : "-off");
-    const std::string program = "env TERM=xterm-256color COLORTERM=truecolor " + testing::CloudplaneBinary() +
-                                " --terminal --fps 8 --stats 2> " + (dir / "err") + "; echo $? > " + (dir / "status");
+    // The flight starts once tmux is attached to the model terminal (the
+    // test types a line when tmux has drawn), so its questions reach it.
+    const std::string program = "read go; env TERM=xterm-256color COLORTERM=truecolor " +
+                                testing::CloudplaneBinary() + " --terminal --fps 8 --stats 2> " + (dir / "err") +
+                                "; echo $? > " + (dir / "status");
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 24;
@@ -433,6 +436,11 @@ TEST(TerminalGraphicsTest, InsideTmuxWithAndWithoutPassthrough) {
       _exit(127);
     }
     ModelTerminal model(terminal, {false, true, true});
+    // tmux's own screen: its status line is drawn once it is attached.
+    ASSERT_TRUE(model.Pump([&] { return model.Seen().find("[cloudplane") != std::string::npos ||
+                                        model.Seen().find("\x1b[?1049h") != std::string::npos; }))
+        << "tmux never drew";
+    ASSERT_EQ(write(terminal, "\r", 1), 1);
     const bool drawn = model.Pump(
         [&] { return passthrough ? Count(model.Seen(), "\x1b_Ga=T") >= 2 : Count(model.Seen(), "\u2580") > 100; });
     EXPECT_TRUE(drawn) << "no flight drawn";
