@@ -35,13 +35,17 @@ it builds a seamless fractal cloud map, switches to the 320x200,
 256-colour mode and flies under the clouds, a perspective band of 96 rows
 between black margins, for 3,051 frames (about 43.5 seconds).
 .
-It shows the flight in a window or fullscreen, at 4:3 as on a CRT with
-sharp pixels, or as a remastered view of the same flight at any size and
-refresh rate: widescreen, filling the screen, or flying on for ever. It
-also draws in a terminal in coloured character cells (over SSH too), runs
-as a screensaver for xscreensaver and the desktops' own screensavers, and
-without a window writes screenshots, an animated GIF, raw video for an
-encoder, or the cloud map as a seamless PNG tile. A key ends the flight.
+It shows the flight in a window or fullscreen, the exact screen scaled to
+4:3 as on a CRT (smoothly, or by whole numbers only), or as a remastered
+view of the same flight at any size and refresh rate: widescreen, filling
+the screen, or flying on for ever. The window remembers how it was left,
+shows its keys over the picture and saves screenshots into the pictures
+folder. It also draws in a terminal, in pixels where the terminal has them
+(sixel, the kitty graphics protocol) and else in coloured character cells
+(over SSH too), runs as a screensaver for xscreensaver and the desktops'
+own screensavers, and without a window writes screenshots, an animated GIF,
+raw video for an encoder, or the cloud map as a seamless PNG tile. A key
+ends the flight.
 .
 Its recordings as MP4, WebM and lossless MKV video and as animated WebP
 are made by the modules in cloudplane-record.")
