@@ -69,7 +69,8 @@ test-windows: deps-build deps-test deps-windows-test
 	  $(WINE_ENV) CLOUDPLANE_WINE=$(WINE) CLOUDPLANE_WINDOWS_EXE=$(abspath $(WINDOWS_EXE)) \
 	    $(RELEASE)/cloudplane_wine_tests && \
 	  $(MAKE) --no-print-directory dist-windows && $(RELEASE)/cloudplane --list-options >$(WINDOWS)/options.tsv && \
-	  sh tests/windows/dist_test.sh $(WINDOWS_DIST) $(WINDOWS_EXE) $(WINDOWS)/options.tsv; \
+	  $(RELEASE)/cloudplane --help >$(WINDOWS)/help.txt && \
+	  sh tests/windows/dist_test.sh $(WINDOWS_DIST) $(WINDOWS_EXE) $(WINDOWS)/options.tsv $(WINDOWS)/help.txt; \
 	else \
 	  echo "test-windows: SKIPPED: $(WINE) is not installed, so cloudplane.exe was not built and run"; \
 	fi

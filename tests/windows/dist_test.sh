@@ -5,16 +5,18 @@
 # CR LF line ends; every file dated 2000-01-01, so that packing the same
 # build again gives the same bytes. The README reads as a Windows user's:
 # it starts cloudplane.exe, names only options the program has (OPTIONS is
-# `cloudplane --list-options`), says nothing of the Linux build's tools,
-# and fits 80 columns.
+# `cloudplane --list-options`), tells every key the window has (HELP is
+# `cloudplane --help`, its keys in the window), says nothing of the Linux
+# build's tools, and fits 80 columns.
 #
-# Usage: tests/windows/dist_test.sh ZIP EXE OPTIONS   (from the top of the tree)
+# Usage: tests/windows/dist_test.sh ZIP EXE OPTIONS HELP   (from the top of the tree)
 set -eu
 
-usage="usage: dist_test.sh ZIP EXE OPTIONS"
+usage="usage: dist_test.sh ZIP EXE OPTIONS HELP"
 zip=$(cd "$(dirname "${1:?$usage}")" && pwd)/$(basename "$1")
 exe=${2:?$usage}
 options=${3:?$usage}
+help=${4:?$usage}
 folder=$(basename "$zip" .zip)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -48,6 +50,15 @@ cut -f1 "$options" | tr ',' '\n' >"$work/options"
 for option in $(grep -oE -- '(^|[ (])--[a-z][a-z-]*' "$readme" | sed 's/^[ (]//' | sort -u); do
   grep -qx -- "$option" "$work/options" || fail "README.txt names $option, which the program does not have"
 done
+# The keys: the first column of the help's window keys, "Alt+Enter, F11"
+# being two; the words in lower case ("any key") are told in prose.
+sed -n '/^keys in the window:/,/^[^ ]/p' "$help" | sed -n 's/^  \([^ ].*[^ ]\)  .*/\1/p' | tr ',' '\n' |
+  sed 's/^ *//' | grep '^[A-Z]' >"$work/keys" || true
+[ -s "$work/keys" ] || fail "$help lists no keys in the window"
+sed -n '/^Keys in the window$/,/^Options in short$/p' "$readme" >"$work/readme-keys"
+while IFS= read -r key; do
+  grep -qFw -- "$key" "$work/readme-keys" || fail "README.txt's keys do not tell $key"
+done <"$work/keys"
 
 if cmake -E tar tvf "$zip" | grep -v ' 1 Jan  2000 ' >"$work/dated"; then
   fail "files not dated 2000-01-01: $(cat "$work/dated")"
