@@ -9,10 +9,10 @@
 #      equals the build's, and a window run (SDL's dummy driver) that finds
 #      its module where it is installed;
 #   3. the manual page renders without a warning (groff -ww, man -l) and
-#      documents the installed program's options; the desktop entries (the
-#      program's and the desktop screensavers') and the metainfo validate,
-#      the metainfo without the network; each shell's completions load and
-#      complete;
+#      documents the installed program's options, formats and window keys;
+#      the desktop entries (the program's and the desktop screensavers') and
+#      the metainfo validate, the metainfo without the network; each shell's
+#      completions load and complete;
 #   4. `make uninstall` leaves the DESTDIR empty;
 #   5. the two .debs hold the same files between them, each those that
 #      tree.txt gives it (a line's second word names cloudplane-record, else
@@ -98,7 +98,8 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES ENVIRONMENT 'EXIT ST
 done
 sh "$here/man_page_lists.sh" options "$program" "$work/cloudplane.6" >/dev/null
 sh "$here/man_page_lists.sh" formats "$program" "$work/cloudplane.6" >/dev/null
-step "the manual page renders without warnings and documents every option and format"
+sh "$here/man_page_lists.sh" keys "$program" "$work/cloudplane.6" >/dev/null
+step "the manual page renders without warnings and documents every option, format and key"
 desktop=$root/usr/share/applications/org.cloudplane.cloudplane.desktop
 screensaver=$root/usr/share/applications/screensavers/cloudplane.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
