@@ -200,3 +200,6 @@ add_test(NAME ManPageOptions COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/man_pa
 # Its list of recording formats holds exactly the formats the program writes.
 add_test(NAME ManPageFormats COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/man_page_lists.sh formats
   $<TARGET_FILE:cloudplane> ${manPage})
+# Its KEYS hold exactly the window's keys that --help lists.
+add_test(NAME ManPageKeys COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/man_page_lists.sh keys
+  $<TARGET_FILE:cloudplane> ${manPage})
