@@ -45,11 +45,10 @@ constexpr char kFooter[] =
     "  any key                   ends the flight after the current frame; Ctrl+C stops it (130)\n"
     "\n"
     "exit codes:\n"
-    "  0                         the flight ended, a key ended it, SIGTERM ended a screensaver, or SIGTERM\n"
-    "                            or SIGINT the wallpaper\n"
-    "  1                         a file could not be written, no window could be opened or drawn into,\n"
-    "                            --terminal has no terminal, or the wallpaper's compositor has no layer\n"
-    "                            shell or went away\n"
+    "  0                         the flight ended, a key ended it, SIGTERM ended a screensaver, or SIGTERM or "
+    "SIGINT the wallpaper\n"
+    "  1                         a file could not be written, no window could be opened or drawn into, "
+    "--terminal has no terminal, or the wallpaper's compositor has no layer shell or went away\n"
     "  2                         a bad option or value\n"
     "  130, 143, 129             after SIGINT (Ctrl+C), SIGTERM, SIGHUP\n"
     "  203                       the run-time error report: no memory for the work blocks\n"
@@ -65,9 +64,9 @@ constexpr char kFooter[] =
     "  cloudplane --view remaster --fill --endless --fullscreen\n"
     "\n"
     "as a wallpaper:\n"
-    "  sway, Hyprland, river (~/.config/sway/config and the like):  exec cloudplane --wallpaper\n"
-    "  X (~/.xsession, after the window manager):                   cloudplane --wallpaper &\n"
-    "  a laptop on battery:                                         cloudplane --wallpaper --output-fps 30";
+    "  sway, Hyprland, river     exec cloudplane --wallpaper (in ~/.config/sway/config or the like)\n"
+    "  X                         cloudplane --wallpaper & (in ~/.xsession, after the window manager)\n"
+    "  on battery                cloudplane --wallpaper --output-fps 30";
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() > suffix.size() && text.ends_with(suffix);
