@@ -81,6 +81,7 @@ TEST(ScrCallTest, EveryChoiceIsACommandLineTheProgramTakes) {
                    (call.kind == Kind::kShow ? " shown" : " previewed"));
       std::vector<std::string> argv = ScrArguments("C:\\CLOUDP~1.SCR", call, ScrChoice{view, 99});
       std::vector<char*> pointers;
+      pointers.reserve(argv.size() + 1);
       for (std::string& argument : argv) pointers.push_back(argument.data());
       pointers.push_back(nullptr);
       auto parsed = ParseOptions(static_cast<int>(argv.size()), pointers.data());

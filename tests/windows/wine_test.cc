@@ -499,7 +499,8 @@ std::string WindowsPath(std::string path) {
 std::string ScrChoiceFile() {
   const std::string users = Setting("WINEPREFIX", (std::string(Setting("HOME")) + "/.wine").c_str()) + "/drive_c/users";
   for (const std::string& user : testing::NamesIn(users)) {
-    const std::string roaming = users + "/" + user + "/AppData/Roaming";
+    std::string roaming = users;
+    roaming.append("/").append(user).append("/AppData/Roaming");
     if (std::filesystem::is_directory(roaming)) {
       return roaming + "/cloudplane/screensaver";
     }

@@ -37,11 +37,15 @@ bool ReadSeed(const DialogState& state, std::uint32_t& seed) {
 }
 
 LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  // The window's own data: the state handed over at its creation.
+  auto* state = reinterpret_cast<DialogState*>(  // NOLINT(performance-no-int-to-ptr)
+      GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
     case WM_CREATE:
-      SetWindowLongPtrW(window, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+      SetWindowLongPtrW(
+          window, GWLP_USERDATA,
+          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)  // NOLINT(performance-no-int-to-ptr)
+                                         ->lpCreateParams));
       return 0;
     case WM_COMMAND:
       if (state == nullptr) break;
@@ -77,8 +81,11 @@ LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 HWND Control(HWND parent, const wchar_t* kind, const wchar_t* text, DWORD style, int x, int y, int width, int height,
              int id) {
-  HWND control = CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  HWND control =
+      CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
+                      // A child's menu is its id.
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),  // NOLINT(performance-no-int-to-ptr)
+                      GetModuleHandleW(nullptr), nullptr);
   if (control != nullptr)
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
   return control;
@@ -87,15 +94,15 @@ HWND Control(HWND parent, const wchar_t* kind, const wchar_t* text, DWORD style,
 }  // namespace
 
 std::optional<bool> AskSettings(SettingsDialog& dialog, std::string& error) {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = DialogProcedure;
   windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW NOLINT(performance-no-int-to-ptr)
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);  // NOLINT(performance-no-int-to-ptr)
   windowClass.lpszClassName = kClassName;
-  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));  // NOLINT(performance-no-int-to-ptr)
   if (RegisterClassExW(&windowClass) == 0) {
     error = "cannot show the settings dialog";
     return std::nullopt;
@@ -106,8 +113,8 @@ std::optional<bool> AskSettings(SettingsDialog& dialog, std::string& error) {
   constexpr int kHeight = 190;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
   const int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): the owner comes as a number
-  const HWND owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(dialog.owner));
+  // The owner comes as a number.
+  HWND owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(dialog.owner));  // NOLINT(performance-no-int-to-ptr)
   HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, L"cloudplane screensaver settings",
                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, kWidth, kHeight,
                                 IsWindow(owner) != 0 ? owner : nullptr, nullptr, instance, &state);
