@@ -141,7 +141,7 @@ void WebpRecordingBench(benchmark::State& state) {
   for ([[maybe_unused]] auto _ : state) {
     PictureRecorder recorder(kScreenWidth, kScreenHeight, RefreshRateOf(Options{}), std::nullopt);
     std::string error;
-    if (!recorder.Open(RecordFormat::kWebp, path, EncoderSettings{-1, threads}, error)) {
+    if (!recorder.Open(RecordFormat::kWebp, path, EncoderSettings{-1, threads, {}}, error)) {
       state.SkipWithError(error.c_str());
       return;
     }

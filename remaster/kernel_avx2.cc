@@ -46,9 +46,9 @@ void BuildLineAvx2(std::span<const LineTerm> terms, RemasterLine& line) {
   remaster_kernel::BuildLineWith<Avx2>(terms, line);
 }
 
-void ShadeAvx2(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba,
+void ShadeAvx2(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
                 std::uint32_t* out) {
-  remaster_kernel::ShadeWith<Avx2>(pieces, count, dither, rgba, out);
+  remaster_kernel::ShadeWith<Avx2>(pieces, count, dither, packing, out);
 }
 
 }  // namespace cloudplane

@@ -75,7 +75,11 @@ void BuildLineWith(std::span<const LineTerm> terms, RemasterLine& line) {
 // lie above it skip the test), above it a cubic fit of 1.055 y^(5/3) - 0.055
 // in y = v^(1/4) (least squares on [0.0031308^(1/4), 1]; within 0.12 of a
 // level, plus what FourthRoot's precision adds, about as much again).
-template <typename Isa, bool kDark>
+//
+// With kDeep the 10-bit value instead, rounded to the nearest (`dither` is
+// one half): the root refined by a Newton step and a quartic fit (within
+// 0.09 of a 10-bit level), so the result is within about a tenth of a level.
+template <typename Isa, bool kDark, bool kDeep>
 typename Isa::U EncodeSrgb(typename Isa::F v, typename Isa::F dither) {
   using F = typename Isa::F;
   using I = typename Isa::I;
@@ -83,16 +87,32 @@ typename Isa::U EncodeSrgb(typename Isa::F v, typename Isa::F dither) {
   // Averages of palette colours stay within [0, 1] but for rounding; the
   // root needs v > 0, and the final clamp keeps any overshoot in its byte.
   v = Isa::Max(v, F{} + 1e-12f);
-  const F y = Isa::FourthRoot(v);
-  F curve = F{} + -0.133018378f * 255.0f;
-  curve = Isa::MulAdd(curve, y, F{} + 0.943845481f * 255.0f);
-  curve = Isa::MulAdd(curve, y, F{} + 0.261851801f * 255.0f);
-  curve = Isa::MulAdd(curve, y, F{} + -0.0730004343f * 255.0f);
-  F level = curve;
-  if constexpr (kDark) level = v > F{} + 0.0031308f ? curve : v * (12.92f * 255.0f);
-  // Kept inside the byte both ways (a line of a sliver of a pixel may come
-  // out a rounding below zero).
-  level = Isa::Max(Isa::Min(level + dither, F{} + 255.5f), F{});
+  F y = Isa::FourthRoot(v);
+  F level;
+  float top = 255.5f;
+  if constexpr (kDeep) {
+    constexpr float kScale = 1023.0f;
+    const F y2 = y * y;
+    y = y * (F{} + 0.75f) + (F{} + 0.25f) * v / (y2 * y);
+    F curve = F{} + 0.07755037f * kScale;
+    curve = Isa::MulAdd(curve, y, F{} + -0.32480646f * kScale);
+    curve = Isa::MulAdd(curve, y, F{} + 1.11202353f * kScale);
+    curve = Isa::MulAdd(curve, y, F{} + 0.2005178f * kScale);
+    curve = Isa::MulAdd(curve, y, F{} + -0.06523049f * kScale);
+    level = curve;
+    if constexpr (kDark) level = v > F{} + 0.0031308f ? curve : v * (12.92f * kScale);
+    top = 1023.5f;
+  } else {
+    F curve = F{} + -0.133018378f * 255.0f;
+    curve = Isa::MulAdd(curve, y, F{} + 0.943845481f * 255.0f);
+    curve = Isa::MulAdd(curve, y, F{} + 0.261851801f * 255.0f);
+    curve = Isa::MulAdd(curve, y, F{} + -0.0730004343f * 255.0f);
+    level = curve;
+    if constexpr (kDark) level = v > F{} + 0.0031308f ? curve : v * (12.92f * 255.0f);
+  }
+  // Kept inside the byte (or the 10 bits) both ways (a line of a sliver of
+  // a pixel may come out a rounding below zero).
+  level = Isa::Max(Isa::Min(level + dither, F{} + top), F{});
   return __builtin_convertvector(__builtin_convertvector(level, I), U);
 }
 
@@ -153,13 +173,15 @@ class PieceGroups {
 // Rows are cut into few pieces; more than this are taken in turns.
 inline constexpr int kPiecesAtOnce = 32;
 
-// 0x00RRGGBB, or with kRgba the bytes R, G, B, 255.
-template <typename Isa, bool kDark, bool kRgba>
+// The pixels packed as `kPacking` says (kernels.h).
+template <typename Isa, bool kDark, PixelPacking kPacking>
 typename Isa::U EncodePixels(const typename Isa::F (&linear)[3], typename Isa::F dither) {
-  const typename Isa::U red = EncodeSrgb<Isa, kDark>(linear[0], dither);
-  const typename Isa::U green = EncodeSrgb<Isa, kDark>(linear[1], dither);
-  const typename Isa::U blue = EncodeSrgb<Isa, kDark>(linear[2], dither);
-  if constexpr (kRgba) return (blue << 16 | green << 8 | red) | 0xFF000000u;
+  constexpr bool kDeep = kPacking == PixelPacking::kXrgb10;
+  const typename Isa::U red = EncodeSrgb<Isa, kDark, kDeep>(linear[0], dither);
+  const typename Isa::U green = EncodeSrgb<Isa, kDark, kDeep>(linear[1], dither);
+  const typename Isa::U blue = EncodeSrgb<Isa, kDark, kDeep>(linear[2], dither);
+  if constexpr (kPacking == PixelPacking::kRgba8) return (blue << 16 | green << 8 | red) | 0xFF000000u;
+  if constexpr (kDeep) return red << 20 | green << 10 | blue;
   return red << 16 | green << 8 | blue;
 }
 
@@ -179,7 +201,7 @@ void StorePixels(std::uint32_t* out, int left, typename Isa::U pixels) {
   }
 }
 
-template <typename Isa, bool kDark, bool kRgba>
+template <typename Isa, bool kDark, PixelPacking kPacking>
 void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out) {
   using F = typename Isa::F;
   // The pieces' constants, set up once for the row.
@@ -195,7 +217,8 @@ void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dit
       other.Set(pieces[p], i);
       other.Add(sums);
     }
-    StorePixels<Isa>(out + i, count - i, EncodePixels<Isa, kDark, kRgba>(sums, LoadVector<F>(dither + i % 8)));
+    const F offsets = kPacking == PixelPacking::kXrgb10 ? F{} + 0.5f : LoadVector<F>(dither + i % 8);
+    StorePixels<Isa>(out + i, count - i, EncodePixels<Isa, kDark, kPacking>(sums, offsets));
   }
 }
 
@@ -203,17 +226,25 @@ void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dit
 // weights summing to one, so no pixel is darker than the pieces' lowest
 // values added: most rows can skip the dark end of the encoding.
 template <typename Isa>
-void ShadeWith(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba, std::uint32_t* out) {
+void ShadeWith(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
+               std::uint32_t* out) {
   float lowest = 0.0f;
   for (const ShadePiece& piece : pieces) lowest += piece.line->lowest;
   const bool dark = lowest <= 0.0031308f;
-  if (rgba) {
-    dark ? ShadePieces<Isa, true, true>(pieces, count, dither, out)
-         : ShadePieces<Isa, false, true>(pieces, count, dither, out);
-  } else {
-    dark ? ShadePieces<Isa, true, false>(pieces, count, dither, out)
-         : ShadePieces<Isa, false, false>(pieces, count, dither, out);
+  switch (packing) {
+    case PixelPacking::kRgba8:
+      dark ? ShadePieces<Isa, true, PixelPacking::kRgba8>(pieces, count, dither, out)
+           : ShadePieces<Isa, false, PixelPacking::kRgba8>(pieces, count, dither, out);
+      return;
+    case PixelPacking::kXrgb10:
+      dark ? ShadePieces<Isa, true, PixelPacking::kXrgb10>(pieces, count, dither, out)
+           : ShadePieces<Isa, false, PixelPacking::kXrgb10>(pieces, count, dither, out);
+      return;
+    case PixelPacking::kXrgb8:
+      break;
   }
+  dark ? ShadePieces<Isa, true, PixelPacking::kXrgb8>(pieces, count, dither, out)
+       : ShadePieces<Isa, false, PixelPacking::kXrgb8>(pieces, count, dither, out);
 }
 
 }  // namespace cloudplane::remaster_kernel

@@ -99,7 +99,7 @@ TEST(PictureRecordingTest, DecodesToThePresentedScreensAtTheirMoments) {
     if (c.outputFps) output = RateOf(*c.outputFps);
     PictureRecorder recorder(c.width, c.height, RefreshRateOf(Options{}), output);
     std::string error;
-    ASSERT_TRUE(recorder.Open(c.format, path, EncoderSettings{-1, 4}, error)) << error;
+    ASSERT_TRUE(recorder.Open(c.format, path, EncoderSettings{-1, 4, {}}, error)) << error;
     // Each recorded frame presented, and at the wrong aspect.
     const Presentation presentation(c.width, c.height);
     std::vector<std::uint32_t> screen(kScreenPixels);
@@ -176,7 +176,7 @@ TEST(PictureRecordingTest, WebpIsTheSameWhateverTheThreadCount) {
     SCOPED_TRACE(threads);
     PictureRecorder recorder(400, 300, RefreshRateOf(Options{}), std::nullopt);
     std::string error;
-    ASSERT_TRUE(recorder.Open(RecordFormat::kWebp, dir / "run.webp", EncoderSettings{-1, threads}, error)) << error;
+    ASSERT_TRUE(recorder.Open(RecordFormat::kWebp, dir / "run.webp", EncoderSettings{-1, threads, {}}, error)) << error;
     testing::RunInProcess(60, [](int, const VirtualPc&) {}, {&recorder});
     recorder.Finish(true);
     ASSERT_EQ(recorder.Error(), "");

@@ -44,7 +44,7 @@ TEST(RemasterRecorderTest, EachPictureIsTheViewAtItsMoment) {
     if (c.outputFps) output = RateOf(*c.outputFps);
     RemasterRecorder recorder(view, kMapSeed, 3, RefreshRateOf(Options{}), output);
     std::string error;
-    ASSERT_TRUE(recorder.Open(RecordFormat::kWebp, dir / "run.webp", EncoderSettings{-1, 2}, error)) << error;
+    ASSERT_TRUE(recorder.Open(RecordFormat::kWebp, dir / "run.webp", EncoderSettings{-1, 2, {}}, error)) << error;
     testing::RunInProcess(kFrames, [](int, const VirtualPc&) {}, {&recorder});
     recorder.Finish(true);
     ASSERT_EQ(recorder.Error(), "");
