@@ -158,7 +158,7 @@ TEST(CaptureFailureTest, BadTargets) {
     ExpectCleanFailure(dir, {writer.option, full}, 1, "No space left on device");
   }
   ExpectCleanFailure(dir, {"--record", "DIR/run.avi"}, 2,
-                     "--record takes FILE.gif, FILE.webp, FILE.mp4, FILE.webm, FILE.mkv, FILE.rgb or -");
+                     "--record takes FILE.gif, FILE.webp, FILE.avif, FILE.mp4, FILE.webm, FILE.mkv, FILE.rgb or -");
   ExpectCleanFailure(dir, {"--record", "DIR/run.mp4", "--size", "100x100"}, 2, "--size takes a size from 320x240");
   ExpectCleanFailure(dir, {"--export-map", "DIR/map.jpg"}, 2, "--export-map takes FILE.png");
   struct stat device {};

@@ -327,9 +327,9 @@ std::string CheckRecording(const OptionTable& table, Options& options) {
   }
   if (!table.Given("--size")) {
     // The remastered view has no bare screen: its pictures are a video's.
-    const PictureSize size =
-        format == nullptr ? (remaster ? kVideoSize : kBareScreenSize) : remaster ? format->remasterSize
-                                                                                 : format->exactSize;
+    const PictureSize size = format == nullptr ? (remaster ? kVideoSize : kBareScreenSize)
+                             : remaster        ? format->remasterSize
+                                               : format->exactSize;
     options.recordWidth = size.width;
     options.recordHeight = size.height;
   }
@@ -358,23 +358,33 @@ std::string CheckRecording(const OptionTable& table, Options& options) {
            FormatEndings([](const RecordingFormat& f) { return f.evenSize; }, "or") +
            " picture needs an even width and height";
   }
+  // The remastered view renders any moment: a smooth rate of its own.
+  if (remaster && !options.outputFps && format->remasterRate > 0) options.outputFps = format->remasterRate;
   const FormatCodec* codec = format->CodecNamed(options.codec);
+  if (codec == nullptr) return {};
   const std::string codecName =
       std::string(format->ending) + (table.Given("--codec") ? " in " + std::string(codec->name) : "");
   if (table.Given("--quality") && (options.quality < codec->minQuality || options.quality > codec->maxQuality)) {
     return "--quality for a " + codecName + " takes " + std::to_string(codec->minQuality) + " (best) to " +
            std::to_string(codec->maxQuality) + ", not " + std::to_string(options.quality);
   }
-  // The remastered view renders any moment: a smooth rate of its own.
-  if (remaster && !options.outputFps && format->remasterRate > 0) options.outputFps = format->remasterRate;
   if (codec->name == "h264") {
-    const double rate = options.outputFps ? *options.outputFps : options.fps && options.fpsGiven ? *options.fps : kVgaRefreshHz;
+    const double rate = options.outputFps                 ? *options.outputFps
+                        : options.fps && options.fpsGiven ? *options.fps
+                                                          : kVgaRefreshHz;
+    const std::string size = "--size " + SizeText({options.recordWidth, options.recordHeight});
+    if (H264Macroblocks(options.recordWidth, options.recordHeight) >
+        kH264Levels[std::size(kH264Levels) - 1].maxFrameMacroblocks) {
+      return size +
+             " is past every H.264 level (at most 139264 macroblocks, such as 7680x4320); use a smaller --size or "
+             "--codec av1";
+    }
     if (H264LevelFor(options.recordWidth, options.recordHeight, rate) == 0) {
       char text[32];
       std::snprintf(text, sizeof text, "%.10g", rate);
-      return "--size " + SizeText({options.recordWidth, options.recordHeight}) + " at " + text +
-             " pictures a second is past every H.264 level (at most 139264 macroblocks a picture, 16711680 a "
-             "second); use a smaller --size, a lower rate or --codec av1";
+      return size + " at " + text +
+             " pictures a second is past every H.264 level (at most 16711680 macroblocks a second); use a smaller "
+             "--size, a lower rate or --codec av1";
     }
   }
   return {};
