@@ -18,7 +18,7 @@ constexpr FormatCodec kMp4Codecs[] = {
 constexpr FormatCodec kWebmCodecs[] = {kAv1Video};
 constexpr FormatCodec kMkvCodecs[] = {{.name = "ffv1"}};
 constexpr FormatCodec kAvifCodecs[] = {
-    {.name = "av1", .minQuality = 0, .maxQuality = 63, .defaultQuality = 24, .deep = true, .lossless = "lossless"}};
+    {.name = "av1", .minQuality = 0, .maxQuality = 63, .defaultQuality = 16, .deep = true, .lossless = "lossless"}};
 constexpr FormatCodec kWebpCodecs[] = {{.name = "webp"}};
 
 constexpr RecordingFormat kFormats[] = {

@@ -62,7 +62,7 @@ class Avif {
     encoder_->maxQuantizer = quantizer;
     encoder_->timescale = static_cast<std::uint64_t>(settings_.tickDenominator);
     const std::int64_t perSecond = std::max<std::int64_t>(1, settings_.tickDenominator / settings_.tickNumerator);
-    encoder_->keyframeInterval = static_cast<int>(std::min<std::int64_t>(kKeySeconds * perSecond, 1 << 20));
+    encoder_->keyframeInterval = lossless ? 1 : static_cast<int>(std::min<std::int64_t>(kKeySeconds * perSecond, 1 << 20));
     encoder_->autoTiling = AVIF_TRUE;
     const int slots = std::clamp(settings_.slots, 1, kVideoMaxSlots);
     for (int slot = 0; slot <= slots; ++slot) {
@@ -154,7 +154,8 @@ class Avif {
   }
 
  private:
-  static constexpr int kDefaultQuantizer = 24;
+  // The .avif row's default (formats.cc), for a caller that leaves it to the module.
+  static constexpr int kDefaultQuantizer = 16;
 
   // The held picture, lasting until `untilTick`.
   std::string Encode(std::int64_t untilTick) {

@@ -235,8 +235,11 @@ class Video {
         av_dict_set(&muxing, "moov_size", std::to_string(std::min<std::int64_t>(room, INT32_MAX)).c_str(), 0);
       } else {
         // Into a pipe: fragments, each with its own index, that play as
-        // they come.
-        av_dict_set(&muxing, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+        // they come; the first index waits for the first pictures, so that
+        // its edit list can start the video at 0 despite the encoder's
+        // reordering delay.
+        av_dict_set(&muxing, "movflags", "frag_keyframe+empty_moov+default_base_moof+delay_moov", 0);
+        av_dict_set(&muxing, "use_editlist", "1", 0);
       }
     }
     result = avformat_write_header(format_, &muxing);
