@@ -12,6 +12,12 @@ namespace {
 
 constexpr std::size_t kReasonSize = 512;
 constexpr std::uint32_t kOpaque = 0xFF000000u;
+// What the pictures waiting for a worker and the workers' own copies may
+// take: a waiting picture holds 5 bytes a pixel (its pixels and their
+// unchanged marks), a worker about 16 while libwebp codes one.
+constexpr std::size_t kMemoryBudget = std::size_t{1} << 30;
+constexpr std::size_t kWaitingBytesPerPixel = 5;
+constexpr std::size_t kWorkingBytesPerPixel = 16;
 
 }  // namespace
 
@@ -30,8 +36,11 @@ bool WebpWriter::Open(const std::string& path, const PictureFormat& picture, con
   }
   format_ = picture;
   previous_.assign(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), 0);
-  const int workers = settings.threads > 1 ? settings.threads : 0;
-  maxPending_ = static_cast<std::size_t>(std::max(2, 4 * workers));
+  const std::size_t pixels = std::max<std::size_t>(previous_.size(), 1);
+  const auto fitWorkers = static_cast<int>(kMemoryBudget / 2 / (kWorkingBytesPerPixel * pixels));
+  const int workers = settings.threads > 1 ? std::clamp(fitWorkers, 0, settings.threads) : 0;
+  const std::size_t fitWaiting = kMemoryBudget / 2 / (kWaitingBytesPerPixel * pixels);
+  maxPending_ = std::clamp<std::size_t>(fitWaiting, 2, std::max<std::size_t>(2, 4 * static_cast<std::size_t>(workers)));
   // The workers first, so that a system that refuses them sees no file.
   workers_.resize(static_cast<std::size_t>(workers));
   for (Thread& worker : workers_) {
@@ -86,10 +95,15 @@ bool WebpWriter::Add(const std::uint32_t* xrgb, std::int64_t tick) {
   std::unique_lock lock(mutex_);
   if (!failure_.empty()) return false;
   frameDone_.wait(lock, [this] { return queued_ - finished_ < maxPending_ || !failure_.empty(); });
+  const std::size_t index = frames_.size();
   Frame& frame = frames_.emplace_back();
   lock.unlock();
   frame.tick = tick;
   frame.rect = rect;
+  // Picture 1 is the first probe; each later picture follows the probe at
+  // least kProbeEvery before it (long coded, so nobody waits for it).
+  frame.probe = index % kProbeEvery == 1;
+  frame.guide = index > kProbeEvery ? (index - kProbeEvery - 1) / kProbeEvery * kProbeEvery + 1 : 1;
   if (rect.width > 0) {
     const auto count = static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
     frame.pixels.resize(count);
@@ -126,24 +140,37 @@ void WebpWriter::EncodeFrame(Frame& frame) {
   if (frame.rect.width > 0) {
     std::array<char, kReasonSize> text{};
     const Rect& r = frame.rect;
+    const bool blendable = !frame.unchanged.empty();
+    // The way to code it: both for a probe, else its guide's choice, waited
+    // for where it is not coded yet (so the file is the same on any number
+    // of threads).
+    bool opaqueWay = !blendable || frame.probe;
+    bool blendWay = blendable;
+    if (blendable && !frame.probe) {
+      std::unique_lock lock(mutex_);
+      const Frame& guide = frames_[frame.guide];
+      frameDone_.wait(lock, [&guide] { return guide.done; });
+      blendWay = guide.blend;
+      opaqueWay = !blendWay;
+    }
     WebpBytes opaque{};
-    if (api_->encode(frame.pixels.data(), r.width, r.height, r.width, kEffort, &opaque, text.data(), text.size()) !=
-        0) {
+    if (opaqueWay && api_->encode(frame.pixels.data(), r.width, r.height, r.width, kEffort, &opaque, text.data(),
+                                  text.size()) != 0) {
       problem = ModuleReason(text.data());
     }
     frame.coded = opaque;
     frame.blend = false;
-    if (problem.empty() && !frame.unchanged.empty()) {
+    if (problem.empty() && blendWay) {
       // The same rectangle with its unchanged pixels transparent.
-      std::vector<std::uint32_t> clear = frame.pixels;
+      std::vector<std::uint32_t>& clear = frame.pixels;
       for (std::size_t i = 0; i < clear.size(); ++i) {
         if (frame.unchanged[i] != 0) clear[i] = 0;
       }
       WebpBytes blended{};
       if (api_->encode(clear.data(), r.width, r.height, r.width, kEffort, &blended, text.data(), text.size()) != 0) {
         problem = ModuleReason(text.data());
-      } else if (blended.size < opaque.size) {
-        api_->release(&frame.coded);
+      } else if (!opaqueWay || blended.size < opaque.size) {
+        if (opaqueWay) api_->release(&frame.coded);
         frame.coded = blended;
         frame.blend = true;
       } else {
@@ -165,9 +192,11 @@ void WebpWriter::EncodeKeepingErrors(Frame& frame) {
     EncodeFrame(frame);
   } catch (const std::bad_alloc&) {
     const std::lock_guard lock(mutex_);
+    frame.done = true;
     NoteError("out of memory");
   } catch (const std::exception& e) {
     const std::lock_guard lock(mutex_);
+    frame.done = true;
     NoteError(e.what());
   }
 }

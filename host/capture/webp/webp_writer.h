@@ -5,9 +5,16 @@
 //
 // Each picture after the first is stored as the rectangle that changed
 // since the one before (its corner moved to even coordinates, as the format
-// requires), coded both ways and the smaller kept: its unchanged pixels
-// transparent over the previous picture, or the whole rectangle opaque. An
-// unchanged picture only lengthens the one before. Frames are encoded on
+// requires), coded one of two ways: its unchanged pixels transparent over
+// the previous picture, or the whole rectangle opaque. Every kProbeEvery-th
+// picture is coded both ways and the smaller kept; the pictures after it
+// are coded once, the way the probe before it chose (the exact view's
+// rectangles all go transparent, the remastered view's, where little stays
+// the same, opaque), so a picture costs one encoding, not two, and the file
+// is within a fraction of a percent of trying both every time. An unchanged
+// picture only lengthens the one before. The pictures waiting for a worker
+// and the workers themselves are as many as fit a memory budget (at most
+// four a worker), so a large picture holds fewer at once. Frames are encoded on
 // `threads` worker threads while the run goes on and assembled in order at
 // Commit(), so the file is the same byte for byte on any number of threads.
 // The workers start in Open(), before the file: when the system refuses one
@@ -45,6 +52,8 @@ class WebpWriter final : public PictureWriter {
 
   // How hard libwebp works on each frame (0-100).
   static constexpr int kEffort = 75;
+  // Every this many pictures, one coded both ways.
+  static constexpr std::size_t kProbeEvery = 16;
 
  protected:
   void Commit(std::int64_t endTick) override;
@@ -66,6 +75,9 @@ class WebpWriter final : public PictureWriter {
     WebpBytes coded;
     bool blend = false;
     bool done = false;
+    // Coded both ways (a probe), or the way probe `guide` chose.
+    bool probe = false;
+    std::size_t guide = 0;
   };
 
   void Work();
