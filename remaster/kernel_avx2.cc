@@ -47,7 +47,7 @@ void BuildLineAvx2(std::span<const LineTerm> terms, RemasterLine& line) {
 }
 
 void ShadeAvx2(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
-                std::uint32_t* out) {
+               std::uint32_t* out) {
   remaster_kernel::ShadeWith<Avx2>(pieces, count, dither, packing, out);
 }
 

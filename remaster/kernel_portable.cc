@@ -41,7 +41,7 @@ void BuildLinePortable(std::span<const LineTerm> terms, RemasterLine& line) {
 }
 
 void ShadePortable(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
-                std::uint32_t* out) {
+                   std::uint32_t* out) {
   remaster_kernel::ShadeWith<Portable>(pieces, count, dither, packing, out);
 }
 

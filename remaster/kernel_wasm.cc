@@ -48,7 +48,7 @@ void BuildLineWasm(std::span<const LineTerm> terms, RemasterLine& line) {
 }
 
 void ShadeWasm(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
-                std::uint32_t* out) {
+               std::uint32_t* out) {
   remaster_kernel::ShadeWith<Wasm>(pieces, count, dither, packing, out);
 }
 

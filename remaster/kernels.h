@@ -68,8 +68,8 @@ enum class PixelPacking : std::uint8_t {
 using BuildLineFunction = void (*)(std::span<const LineTerm> terms, RemasterLine& line);
 // `dither` holds the row's dither offsets (dither.h) for the pixels from the
 // first one on, 16 of them: pixel i adds dither[i % 8] (kXrgb10 reads none).
-using ShadeFunction = void (*)(std::span<const ShadePiece> pieces, int count, const float* dither,
-                               PixelPacking packing, std::uint32_t* out);
+using ShadeFunction = void (*)(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
+                               std::uint32_t* out);
 
 enum class RemasterCpuNeed { kNone, kSse41, kAvx2Fma, kAvx512 };
 
@@ -91,15 +91,15 @@ void ShadeAvx512(std::span<const ShadePiece> pieces, int count, const float* dit
                  std::uint32_t* out);
 void BuildLineAvx2(std::span<const LineTerm> terms, RemasterLine& line);
 void ShadeAvx2(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
-                 std::uint32_t* out);
+               std::uint32_t* out);
 void BuildLineSse41(std::span<const LineTerm> terms, RemasterLine& line);
 void ShadeSse41(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
-                 std::uint32_t* out);
+                std::uint32_t* out);
 void BuildLineWasm(std::span<const LineTerm> terms, RemasterLine& line);
 void ShadeWasm(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
-                 std::uint32_t* out);
+               std::uint32_t* out);
 void BuildLinePortable(std::span<const LineTerm> terms, RemasterLine& line);
 void ShadePortable(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
-                 std::uint32_t* out);
+                   std::uint32_t* out);
 
 }  // namespace cloudplane

@@ -33,9 +33,9 @@ constexpr int kCoarsestLevel = 8;
 
 // The picture's layout, the same for every row.
 struct PictureFrame {
-  RemasterEye eye;         // with EyeX and EyeY in [0, 256)
-  double originX;          // classic column of the picture's left edge
-  double originY;          // classic row of pixel row originRow's top edge
+  RemasterEye eye;  // with EyeX and EyeY in [0, 256)
+  double originX;   // classic column of the picture's left edge
+  double originY;   // classic row of pixel row originRow's top edge
   int originRow;
   double columnsPerPixel;  // classic columns per picture pixel
   double rowsPerPixel;     // classic rows per picture pixel
@@ -328,7 +328,8 @@ void DrawRow(const RemasterKernel& kernel, const RemasterScene& scene, const Pic
     Colour mean{};
     const float* means = scene.TableRow(RemasterScene::kMeanRow);
     for (int c = 0; c < 3; ++c) mean[c] = means[c * kMapCells] * horizonWeight;
-    for (int pixel = frame.bandBegin; pixel < frame.bandEnd; ++pixel) out[pixel] = Encode(mean, DitherOffset(pixel, row), frame.packing);
+    for (int pixel = frame.bandBegin; pixel < frame.bandEnd; ++pixel)
+      out[pixel] = Encode(mean, DitherOffset(pixel, row), frame.packing);
     return;
   }
   for (int e = 0; e < 2; ++e) {

@@ -17,7 +17,7 @@ struct ValueCandidates {
 constexpr ValueCandidates kValueCandidates[] = {
     {"--fps", "max"},           {"--screenshot", "N:*.png"},    {"--export-map", "*.png"},
     {"--screenshot-dir", "*/"}, {"--view", "classic remaster"}, {"--keyboard", "none"},
-    {"--gif-frames", "all"},
+    {"--gif-frames", "all"},    {"--codec", "h264 av1"},
 };
 
 std::string CandidatesOf(const std::string& option) {

@@ -121,8 +121,9 @@ std::string DefaultSizes(bool remaster) {
   return JoinedList(parts, "and");
 }
 
-// --quality's range for each codec that takes it, for its help: ".mp4 0 to
-// 51 (default 18, 0 lossless; --codec av1 1 to 63, 30), .webm 1 to 63 (30)".
+// --quality's range for each codec that takes it, for its help: ".avif 0
+// to 63 (default 16; 0 lossless), .mp4 0 to 51 (18; 0 lossless H.264 4:4:4)
+// or with --codec av1 1 to 63 (30), .webm 1 to 63 (30)".
 std::string QualityRanges() {
   std::string text;
   for (const RecordingFormat& format : RecordingFormats()) {
@@ -130,10 +131,10 @@ std::string QualityRanges() {
     text += (text.empty() ? "" : ", ") + std::string(format.ending);
     bool first = true;
     for (const FormatCodec& codec : format.codecs) {
-      text += first ? " " : "; --codec " + std::string(codec.name) + " ";
+      text += first ? " " : " or with --codec " + std::string(codec.name) + " ";
       text += std::to_string(codec.minQuality) + " to " + std::to_string(codec.maxQuality) + " (" +
               (text.find("default") == std::string::npos ? "default " : "") + std::to_string(codec.defaultQuality) +
-              (codec.lossless.empty() ? "" : ", 0 " + std::string(codec.lossless)) + ")";
+              (codec.lossless.empty() ? "" : "; 0 " + std::string(codec.lossless)) + ")";
       first = false;
     }
   }

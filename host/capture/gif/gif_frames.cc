@@ -20,8 +20,7 @@ std::vector<std::uint8_t> Crop(const GifColours& colours, const IndexedPicture& 
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height));
   std::uint8_t* out = pixels.data();
   for (int y = 0; y < rect.height; ++y) {
-    const std::uint8_t* row = picture.pixels +
-                              static_cast<std::ptrdiff_t>(rect.top + y) * picture.width + rect.left;
+    const std::uint8_t* row = picture.pixels + static_cast<std::ptrdiff_t>(rect.top + y) * picture.width + rect.left;
     for (int x = 0; x < rect.width; ++x) *out++ = colours.codeOf[row[x]];
   }
   return pixels;

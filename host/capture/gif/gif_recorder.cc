@@ -34,8 +34,8 @@ GifRecorder::GifRecorder(int threads, GifTiming timing, Rate refreshRate, int wi
       workers_(static_cast<std::size_t>(WorkersFor(threads, scaled_.Pixels()))) {
   const int workers = static_cast<int>(workers_.size());
   const auto fit = static_cast<int>(kMemoryBudget / 2 / scaled_.Pixels());
-  ring_.resize(static_cast<std::size_t>(
-      std::clamp(std::min(workers * kSlotsPerWorker + 3, fit), kMinSlots, kMaxSlots)));
+  ring_.resize(
+      static_cast<std::size_t>(std::clamp(std::min(workers * kSlotsPerWorker + 3, fit), kMinSlots, kMaxSlots)));
   for (Slot& slot : ring_) slot.screen.resize(scaled_.Pixels());
 }
 

@@ -21,11 +21,11 @@
 
 #include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <cstdint>
 #include <vector>
 
 #include "host/capture/gif/gif_frames.h"
@@ -58,8 +58,8 @@ class GifRecorder final : public Recorder {
  private:
   struct Slot {
     std::vector<std::uint8_t> screen;  // the kept screen, scaled
-    int frame = 0;           // its frame in the run
-    GifImage image;          // coded
+    int frame = 0;                     // its frame in the run
+    GifImage image;                    // coded
     bool coded = false;
   };
 

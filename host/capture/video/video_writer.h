@@ -35,8 +35,8 @@ class VideoWriter final : public PictureWriter {
 
   // Through `module` (kVideoModule, or kAvifModule), with the codec and
   // container of `video`; the rest of its settings from the picture's.
-  bool Open(const ModuleName& module, const VideoSettings& video, const std::string& path,
-            const PictureFormat& picture, const EncoderSettings& settings, std::string& error);
+  bool Open(const ModuleName& module, const VideoSettings& video, const std::string& path, const PictureFormat& picture,
+            const EncoderSettings& settings, std::string& error);
   bool Add(const std::uint32_t* xrgb, std::int64_t tick) override;
 
   // What the writer and its thread share: kept alive by the thread after an

@@ -62,13 +62,14 @@ class Avif {
     encoder_->maxQuantizer = quantizer;
     encoder_->timescale = static_cast<std::uint64_t>(settings_.tickDenominator);
     const std::int64_t perSecond = std::max<std::int64_t>(1, settings_.tickDenominator / settings_.tickNumerator);
-    encoder_->keyframeInterval = lossless ? 1 : static_cast<int>(std::min<std::int64_t>(kKeySeconds * perSecond, 1 << 20));
+    encoder_->keyframeInterval =
+        lossless ? 1 : static_cast<int>(std::min<std::int64_t>(kKeySeconds * perSecond, 1 << 20));
     encoder_->autoTiling = AVIF_TRUE;
     const int slots = std::clamp(settings_.slots, 1, kVideoMaxSlots);
     for (int slot = 0; slot <= slots; ++slot) {
-      avifImage* image = avifImageCreate(static_cast<std::uint32_t>(settings_.width),
-                                         static_cast<std::uint32_t>(settings_.height), 10,
-                                         lossless ? AVIF_PIXEL_FORMAT_YUV444 : AVIF_PIXEL_FORMAT_YUV420);
+      avifImage* image =
+          avifImageCreate(static_cast<std::uint32_t>(settings_.width), static_cast<std::uint32_t>(settings_.height), 10,
+                          lossless ? AVIF_PIXEL_FORMAT_YUV444 : AVIF_PIXEL_FORMAT_YUV420);
       if (image == nullptr) return "out of memory";
       image->colorPrimaries = AVIF_COLOR_PRIMARIES_BT709;
       image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;
@@ -161,9 +162,8 @@ class Avif {
   std::string Encode(std::int64_t untilTick) {
     if (held_ == nullptr) return {};
     const std::int64_t ticks = std::max<std::int64_t>(1, untilTick - heldTick_);
-    const avifResult result =
-        avifEncoderAddImage(encoder_, held_, static_cast<std::uint64_t>(ticks * settings_.tickNumerator),
-                            AVIF_ADD_IMAGE_FLAG_NONE);
+    const avifResult result = avifEncoderAddImage(
+        encoder_, held_, static_cast<std::uint64_t>(ticks * settings_.tickNumerator), AVIF_ADD_IMAGE_FLAG_NONE);
     if (result != AVIF_RESULT_OK) return std::string("the AVIF encoder failed: ") + avifResultToString(result);
     return {};
   }

@@ -11,8 +11,8 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,7 +169,8 @@ class Video {
         }
         // The level its size and rate need (the options refused a video
         // past every level), so players can trust it.
-        const double rate = static_cast<double>(settings_.tickDenominator) / static_cast<double>(settings_.tickNumerator);
+        const double rate =
+            static_cast<double>(settings_.tickDenominator) / static_cast<double>(settings_.tickNumerator);
         const int level = H264LevelFor(settings_.width, settings_.height, rate);
         if (level > 0) {
           const std::string levelText = std::to_string(level / 10) + "." + std::to_string(level % 10);
@@ -231,7 +232,8 @@ class Video {
         // The index first, so the video plays while it downloads: its room
         // reserved at the start (what it does not take stays a free box),
         // the index written there at the end. One pass, nothing held.
-        const std::int64_t room = kIndexBytes + kIndexBytesPerPicture * std::max<std::int64_t>(1, settings_.maxPictures);
+        const std::int64_t room =
+            kIndexBytes + kIndexBytesPerPicture * std::max<std::int64_t>(1, settings_.maxPictures);
         av_dict_set(&muxing, "moov_size", std::to_string(std::min<std::int64_t>(room, INT32_MAX)).c_str(), 0);
       } else {
         // Into a pipe: fragments, each with its own index, that play as
@@ -260,9 +262,9 @@ class Video {
     if (choice_.pixels != input) {
       // Area-averaged chroma from the RGB picture, BT.709 limited range
       // (the RGB pixels of a lossless H.264 as they are).
-      scaler_ = sws_getContext(settings_.width, settings_.height, input, settings_.width, settings_.height,
-                               choice_.pixels, SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr,
-                               nullptr);
+      scaler_ =
+          sws_getContext(settings_.width, settings_.height, input, settings_.width, settings_.height, choice_.pixels,
+                         SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
       if (scaler_ == nullptr)
         return "cannot convert the pictures to " + std::string(av_get_pix_fmt_name(choice_.pixels));
       const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
