@@ -31,7 +31,8 @@ bool RemasterCpuHas(RemasterCpuNeed need) {
   if (need == RemasterCpuNeed::kAvx2Fma) return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   if (need == RemasterCpuNeed::kAvx512) {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("fma");
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("fma");
   }
 #endif
   return false;

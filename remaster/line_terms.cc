@@ -65,8 +65,7 @@ std::span<const LineTerm> LineTerms::Plan(const RemasterScene& scene, const Rema
   double from = top;
   double start = along(top);
   for (int piece = 0; piece < pieces; ++piece) {
-    const double to =
-        piece + 1 == pieces ? bottom : kHorizonRow - farEnd * std::pow(ratio, 1.0 - (piece + 1.0) / pieces);
+    const double to = piece + 1 == pieces ? bottom : kHorizonRow - farEnd * std::pow(ratio, 1.0 - (piece + 1.0) / pieces);
     const double end = along(to);
     const double weight = coverage * (to - from) / (bottom - top) / (end - start);
     const double first = std::floor(start);

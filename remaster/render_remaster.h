@@ -14,13 +14,15 @@
 // (`picture` plays no part then). Rows near the horizon look ever farther
 // off; the last sliver of the last row, a fiftieth of its height, whose
 // footprint reaches to infinity, is the plane's mean colour. With `endless`
-// the eye is the endless clock's (plane_geometry.h), else the flight's. Each pixel is the average of the colour field
-// (remaster_scene.h) over the pixel's footprint on the plane, in linear light: exact along the footprint's map columns,
-// and along its rays from the eye to within a cell (far rows are cut into pieces for that). The result is written as
-// 8-bit sRGB with an ordered dither (dither.h) in 0x00RRGGBB words; the picture differs from a finely supersampled one
-// by at most a level or two, but for a filled picture's last few rows, whose footprints reach so far that their pieces
-// drift by many pixels: single pixels there may be several levels off, their rows' mean within one. A `deep` view is
-// written in 10 bits instead.
+// the eye is the endless clock's (plane_geometry.h), else the flight's. Each pixel is the average of the colour field (remaster_scene.h)
+// over the pixel's footprint on the plane, in linear light: exact along the
+// footprint's map columns, and along its rays from the eye to within a cell
+// (far rows are cut into pieces for that). The result is written as 8-bit
+// sRGB with an ordered dither (dither.h) in 0x00RRGGBB words; the picture
+// differs from a finely supersampled one by at most a level or two, but for
+// a filled picture's last few rows, whose footprints reach so far that their
+// pieces drift by many pixels: single pixels there may be several levels off,
+// their rows' mean within one. A `deep` view is written in 10 bits instead.
 //
 //   const RemasterScene scene = RemasterScene::Build(map, pc.Dac());
 //   const PictureRect fit = FitPicture(1920, 1080);  // {240, 0, 1440, 1080}

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "driver/noise_seed.h"
 #include "map/build.h"
+#include "driver/noise_seed.h"
 #include "tests/support/built_map.h"
 #include "tests/support/map_stages.h"
 #include "tests/support/map_stats.h"

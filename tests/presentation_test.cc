@@ -124,9 +124,9 @@ TEST(PresentationTest, RowsAStrideApart) {
     for (int y = 0; y < height; ++y) {
       const auto row = spaced.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * stride);
       ASSERT_TRUE(std::equal(row, row + width, packed.begin() + static_cast<std::ptrdiff_t>(y) * width)) << y;
-      ASSERT_TRUE(std::all_of(row + width, row + static_cast<std::ptrdiff_t>(stride), [](std::uint32_t p) {
-        return p == 0xDEADBEEF;
-      })) << y;
+      ASSERT_TRUE(std::all_of(row + width, row + static_cast<std::ptrdiff_t>(stride),
+                              [](std::uint32_t p) { return p == 0xDEADBEEF; }))
+          << y;
     }
   }
 }

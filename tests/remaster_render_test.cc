@@ -152,12 +152,11 @@ TEST(RemasterRenderTest, FilledPictureMatchesTheReference) {
       reference = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view);
     }
     SCOPED_TRACE(Name(view) + " filled at T = " + std::to_string(c.counter) + (view.endless ? " endless" : ""));
-    const Difference near =
-        Compare(OnlyRows(picture, view.width, 0, farRow), OnlyRows(reference, view.width, 0, farRow));
+    const Difference near = Compare(OnlyRows(picture, view.width, 0, farRow), OnlyRows(reference, view.width, 0, farRow));
     EXPECT_LE(near.largest, 2);
     EXPECT_LE(near.mean, 0.15);
-    const Difference far = Compare(OnlyRows(picture, view.width, farRow, view.height),
-                                   OnlyRows(reference, view.width, farRow, view.height));
+    const Difference far =
+        Compare(OnlyRows(picture, view.width, farRow, view.height), OnlyRows(reference, view.width, farRow, view.height));
     EXPECT_LE(far.largest, 20);
     EXPECT_LE(far.mean, 1.5);
   }

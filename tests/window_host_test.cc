@@ -1079,11 +1079,9 @@ TEST_F(WindowTest, ResizedToTheLimitOverAndOverTheRunLives) {
       ASSERT_TRUE(window) << HowItEnded(child);
       for (int round = 0; round < 20; ++round) {
         ASSERT_TRUE(testing::ResizeWindow(xvfb_.Display(), window->id, kLimit, kLimit));
-        ASSERT_TRUE(WaitForWindow(child,
-                                  [](const XWindowInfo& shown) {
-                                    return shown.width <= testing::kXvfbWidth && shown.height <= testing::kXvfbHeight;
-                                  }))
-            << "round " << round << ", not shrunk to the screen: " << HowItEnded(child);
+        ASSERT_TRUE(WaitForWindow(child, [](const XWindowInfo& shown) {
+          return shown.width <= testing::kXvfbWidth && shown.height <= testing::kXvfbHeight;
+        })) << "round " << round << ", not shrunk to the screen: " << HowItEnded(child);
       }
     }
     EXPECT_TRUE(KeepsDrawing(child)) << "the picture stands still: " << HowItEnded(child);

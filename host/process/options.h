@@ -21,8 +21,8 @@
 #include "host/process/formats.h"
 #include "host/process/host_row.h"
 #include "host/process/view_options.h"
-#include "map/build.h"
 #include "screen/remaster_view.h"
+#include "map/build.h"
 
 namespace cloudplane {
 

@@ -15,7 +15,8 @@ bool ReadView(std::string_view text, ViewKind& view) {
 bool ReadMoment(std::string_view text, double& counter) {
   const bool negative = text.starts_with('-');
   double magnitude = 0;
-  if (!ReadDecimal(negative ? text.substr(1) : text, 0, negative ? -double{kFirstFrame} : kLatestMoment, magnitude)) {
+  if (!ReadDecimal(negative ? text.substr(1) : text, 0, negative ? -double{kFirstFrame} : kLatestMoment,
+                   magnitude)) {
     return false;
   }
   counter = negative ? -magnitude : magnitude;
