@@ -26,7 +26,7 @@ constexpr std::size_t kSlotBytes = std::size_t{64} << 20;
 // What the encoder's own pictures in flight may take, about: large pictures
 // are coded with fewer held ahead, so a recording's memory is bounded by its
 // picture's size rather than by the machine's processors.
-constexpr std::int64_t kEncoderBudgetBytes = std::int64_t{768} << 20;
+constexpr std::int64_t kEncoderBudgetBytes = std::int64_t{600} << 20;
 // How often a wait of the program's thread looks for a stop signal.
 constexpr auto kStopCheck = std::chrono::milliseconds(5);
 

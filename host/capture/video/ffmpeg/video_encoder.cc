@@ -25,9 +25,14 @@ namespace cloudplane {
 namespace {
 
 constexpr int kIoBufferSize = 1 << 16;
-// SVT-AV1's most processors: 8 at 1440x1080 runs about 5 % slower than 15
-// and holds about half the memory.
-constexpr std::int64_t kSvtMaxThreads = 8;
+// SVT-AV1's processors and the bytes its buffers then take for each pixel
+// of the picture (10 bits, measured on the whole flight at 1440x1080; from
+// 8 on it runs no faster, and below its most it looks no pictures ahead).
+struct SvtTier {
+  int processors;
+  std::int64_t bytesPerPixel;
+};
+constexpr SvtTier kSvtTiers[] = {{8, 1350}, {4, 640}, {2, 350}, {1, 280}};
 // About the bytes an encoder holds for each picture in flight, per pixel:
 // its planes with their borders and half-size copies, motion data.
 constexpr std::int64_t kEncoderBytesPerPixel = 6;
@@ -198,14 +203,23 @@ class Video {
         av_dict_set(&options, "crf", crf.c_str(), 0);
         av_dict_set(&options, "preset", "10", 0);
         // SVT-AV1 ignores the thread count and takes every processor of the
-        // machine, with buffers for each (1.3 GB and 587 threads on 15 at
-        // 1440x1080): it is held to the run's threads and to kSvtMaxThreads
-        // (bench/README.md has what fewer cost), and to fewer where its
-        // pictures in flight (about 10 a thread) would pass the budget. The
-        // file is the same.
-        const std::int64_t fit = std::max<std::int64_t>(1, inFlight / 10);
-        const std::int64_t processors = std::min<std::int64_t>({threads, kSvtMaxThreads, fit});
-        av_dict_set(&options, "svtav1-params", ("lp=" + std::to_string(processors)).c_str(), 0);
+        // machine, with buffers for each that grow with them (2.2 GB at
+        // 1440x1080 in 10 bits on 15): it is given the most processors
+        // whose buffers fit the budget (kSvtTiers), and no look-ahead below
+        // its most. Fewer cost speed (bench/README.md says how much); the
+        // file is the same but for the look-ahead's choices.
+        const std::int64_t pixels = std::int64_t{settings_.width} * settings_.height;
+        const SvtTier* tier = &kSvtTiers[std::size(kSvtTiers) - 1];
+        for (const SvtTier& candidate : kSvtTiers) {
+          if (candidate.processors <= threads &&
+              (settings_.memoryBudget <= 0 || candidate.bytesPerPixel * pixels <= settings_.memoryBudget)) {
+            tier = &candidate;
+            break;
+          }
+        }
+        std::string params = "lp=" + std::to_string(tier->processors);
+        if (tier != &kSvtTiers[0]) params += ":lookahead=0";
+        av_dict_set(&options, "svtav1-params", params.c_str(), 0);
         break;
       }
       case VideoCodec::kFfv1:
