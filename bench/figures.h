@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace cloudplane::bench {
 
@@ -47,6 +48,20 @@ inline constexpr char kPacedFrameStopName[] = "Stop/paced-frame";
 inline constexpr char kStalledReaderStopName[] = "Stop/stalled-reader";
 inline constexpr char kStopMedianCounter[] = "stop_ms_median";
 inline constexpr char kStopWorstCounter[] = "stop_ms_worst";
+
+// Every recording's peak memory as a whole process (recording_memory_bench.cc),
+// the 10-bit .webm against the 8-bit one (ten_bit_bench.cc), the animated
+// images side by side and the WebP's CPU against img2webp's
+// (animation_bench.cc).
+inline constexpr char kRecordingMemoryPrefix[] = "RecordingMemory/";
+inline constexpr char kTenBitName[] = "TenBit/webm-1920x1080-60";
+inline constexpr char kAnimationPrefix[] = "Animation/";
+inline constexpr char kWebpCpuName[] = "WebpCpu";
+inline constexpr char kCpuSecondsCounter[] = "cpu_s";
+inline constexpr char kRecordSecondsCounter[] = "seconds";
+inline constexpr char kPsnrCounter[] = "psnr_db";
+std::vector<std::string> RecordingMemoryNames();
+bool LargeMemoryCase(const std::string& name);
 
 void PrintRecordingFigures();
 

@@ -18,6 +18,18 @@ extern "C" {
 namespace cloudplane::testing {
 
 DecodedVideo DecodeVideo(const std::string& path, bool deep) {
+  std::vector<std::vector<std::uint32_t>> pictures;
+  std::vector<std::vector<std::uint32_t>> deepPictures;
+  DecodedVideo video = VisitVideo(path, deep, [&](std::size_t, const auto& xrgb, const auto& fine) {
+    pictures.push_back(xrgb);
+    if (deep) deepPictures.push_back(fine);
+  });
+  video.pictures = std::move(pictures);
+  video.deepPictures = std::move(deepPictures);
+  return video;
+}
+
+DecodedVideo VisitVideo(const std::string& path, bool deep, const PictureVisitor& visit) {
   DecodedVideo video;
   av_log_set_level(AV_LOG_ERROR);
   AVFormatContext* format = nullptr;
@@ -48,6 +60,9 @@ DecodedVideo DecodeVideo(const std::string& path, bool deep) {
 
   SwsContext* scaler = nullptr;
   SwsContext* deepScaler = nullptr;
+  std::vector<std::uint32_t> picture;
+  std::vector<std::uint32_t> fine;
+  std::size_t count = 0;
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   auto drain = [&] {
@@ -59,8 +74,7 @@ DecodedVideo DecodeVideo(const std::string& path, bool deep) {
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
         sws_setColorspaceDetails(scaler, bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16);
       }
-      std::vector<std::uint32_t>& picture =
-          video.pictures.emplace_back(static_cast<std::size_t>(frame->width) * static_cast<std::size_t>(frame->height));
+      picture.resize(static_cast<std::size_t>(frame->width) * static_cast<std::size_t>(frame->height));
       auto* out = reinterpret_cast<std::uint8_t*>(picture.data());
       const int stride = frame->width * 4;
       sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, &out, &stride);
@@ -73,10 +87,11 @@ DecodedVideo DecodeVideo(const std::string& path, bool deep) {
           const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
           sws_setColorspaceDetails(deepScaler, bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16);
         }
-        std::vector<std::uint32_t>& fine = video.deepPictures.emplace_back(picture.size());
+        fine.resize(picture.size());
         auto* deepOut = reinterpret_cast<std::uint8_t*>(fine.data());
         sws_scale(deepScaler, frame->data, frame->linesize, 0, frame->height, &deepOut, &stride);
       }
+      visit(count++, picture, fine);
       video.seconds.push_back(static_cast<double>(frame->best_effort_timestamp) * av_q2d(stream->time_base));
     }
   };
