@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/child_run.h"
+#include "tests/support/child_run.h"
 #include "bench/figures.h"
 #include "driver/demo.h"
 #include "host/capture/png_image.h"
@@ -25,6 +25,9 @@
 
 namespace cloudplane::bench {
 namespace {
+
+using testing::ChildFigures;
+using testing::RunMeasured;
 
 class Scratch {
  public:

@@ -18,11 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "bench/child_run.h"
+#include "tests/support/child_run.h"
 #include "bench/figures.h"
 
 namespace cloudplane::bench {
 namespace {
+
+using testing::ChildFigures;
+using testing::RunMeasured;
 
 // argv as the char* array the exec calls take (they never write it).
 std::vector<char*> ArgumentArray(const std::vector<std::string>& argv) {

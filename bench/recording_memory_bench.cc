@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "bench/child_run.h"
+#include "tests/support/child_run.h"
 #include "bench/figures.h"
 
 namespace cloudplane::bench {
 namespace {
+
+using testing::ChildFigures;
+using testing::RunMeasured;
 
 // A run at 7680x5760 is ended after this long: every encoder holds its most
 // pictures by then (x264's look-ahead fills within a few seconds at that

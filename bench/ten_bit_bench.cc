@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/child_run.h"
+#include "tests/support/child_run.h"
 #include "bench/figures.h"
 #include "driver/demo.h"
 #include "host/platform/cores.h"
@@ -36,6 +36,9 @@
 
 namespace cloudplane::bench {
 namespace {
+
+using testing::ChildFigures;
+using testing::RunMeasured;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;

@@ -12,9 +12,11 @@
 #include <optional>
 
 #include "host/capture/pictures/picture_recorder.h"
+#include "host/process/h264_levels.h"
 #include "screen/frame_tracker.h"
 #include "screen/screen_pixels.h"
 #include "tests/support/capture_support.h"
+#include "tests/support/child_run.h"
 #include "tests/support/decoded_video.h"
 #include "tests/support/process.h"
 
@@ -251,6 +253,31 @@ TEST(PictureRecordingTest, HeadlessRecordingsHaveTheirSizeAndLength) {
     EXPECT_EQ(video.height, c.height);
     EXPECT_EQ(static_cast<int>(video.pictures.size()), c.pictures);
     EXPECT_NEAR(video.end, c.seconds, 0.001);
+    if (codec == "h264") {
+      // The level its size and rate need, no more.
+      EXPECT_EQ(video.level, H264LevelFor(c.width, c.height, kVgaHz));
+    }
+  }
+}
+
+// The pictures waiting for a writer and the encoder's own are held to a
+// budget, so a large picture's recording stays small whatever the number of
+// processors: at 3840x2880, two pictures a second (each one's encoding far
+// slower than its drawing, so the queues fill), a .webp and a .mp4 peak under
+// 1 GiB (2.6 and 2.2 GB on 15 processors before the budget).
+TEST(PictureRecordingTest, LargePicturesStayWithinTheMemoryBudget) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's own memory is no measure of the program's";
+#endif
+  for (const char* name : {"run.webp", "run.mp4"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const testing::ChildFigures run = testing::RunMeasured(
+        {testing::CloudplaneBinary(), "--headless", "--size", "3840x2880", "--output-fps", "2", "--record", dir / name},
+        {});
+    ASSERT_TRUE(run.ok);
+    EXPECT_GT(run.peakKib, 0);
+    EXPECT_LT(run.peakKib, 1024 * 1024);
   }
 }
 

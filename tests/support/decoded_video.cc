@@ -54,6 +54,7 @@ DecodedVideo VisitVideo(const std::string& path, bool deep, const PictureVisitor
   video.width = stream->codecpar->width;
   video.height = stream->codecpar->height;
   video.pixelFormat = av_get_pix_fmt_name(static_cast<AVPixelFormat>(stream->codecpar->format));
+  video.level = stream->codecpar->level;
   video.bitDepth = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(stream->codecpar->format))->comp[0].depth;
   video.frameRateNumerator = stream->avg_frame_rate.num;
   video.frameRateDenominator = stream->avg_frame_rate.den;

@@ -23,6 +23,7 @@ struct DecodedVideo {
   // The same in 10 bits a channel, 0b00 then R, G, B (with `deep` only).
   std::vector<std::vector<std::uint32_t>> deepPictures;
   int bitDepth = 0;  // of the coded samples (FFmpeg and AVIF)
+  int level = 0;     // the level the stream declares (FFmpeg; H.264's times ten)
   // Each picture's moment in seconds (for WebP, its start; the end of the
   // last one is `end`).
   std::vector<double> seconds;

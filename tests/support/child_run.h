@@ -1,4 +1,4 @@
-// Whole processes for the benchmarks, started and reaped as a shell would,
+// Whole processes for the tests and the benchmarks, started and reaped as a shell would,
 // with what the kernel accounted to them: the peak resident memory (the
 // child's own high-water mark, VmHWM, read at its exit with the child held
 // there by ptrace: the kernel's ru_maxrss of a child also counts the memory
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace cloudplane::bench {
+namespace cloudplane::testing {
 
 struct ChildRun {
   int expectedExit = 0;
@@ -33,4 +33,4 @@ struct ChildFigures {
 
 ChildFigures RunMeasured(const std::vector<std::string>& argv, const ChildRun& run);
 
-}  // namespace cloudplane::bench
+}  // namespace cloudplane::testing

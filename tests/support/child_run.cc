@@ -1,4 +1,4 @@
-#include "bench/child_run.h"
+#include "tests/support/child_run.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -14,7 +14,7 @@
 #include <fstream>
 #include <thread>
 
-namespace cloudplane::bench {
+namespace cloudplane::testing {
 namespace {
 
 std::vector<char*> ArgumentArray(const std::vector<std::string>& argv) {
@@ -100,4 +100,4 @@ ChildFigures RunMeasured(const std::vector<std::string>& argv, const ChildRun& r
   return figures;
 }
 
-}  // namespace cloudplane::bench
+}  // namespace cloudplane::testing
