@@ -20,8 +20,12 @@
 // The workers start in Open(), before the file: when the system refuses one
 // it fails with "cannot start threads: ..." and leaves nothing.
 // Durations are real time in milliseconds: picture i lasts from its tick's
-// moment, rounded to the millisecond, to the next one's. A recording of a
-// single picture is a still WebP (libwebpmux makes it so).
+// moment, rounded to the millisecond, to the next one's. Into a file that
+// can be revisited, each frame is written, in order, as soon as it is coded
+// and its duration is known (the next changed picture has come), and its
+// bytes let go, so the coded run is never held whole; into a FIFO the
+// animation is assembled at Commit() instead. A recording of a single
+// picture is a still WebP (libwebpmux makes it so).
 #pragma once
 
 #include <condition_variable>
@@ -76,6 +80,7 @@ class WebpWriter final : public PictureWriter {
     bool blend = false;
     bool done = false;
     // Coded both ways (a probe), or the way probe `guide` chose.
+    std::size_t index = 0;
     bool probe = false;
     std::size_t guide = 0;
   };
@@ -85,16 +90,27 @@ class WebpWriter final : public PictureWriter {
   // EncodeFrame, with what it throws kept as the recording's error.
   void EncodeKeepingErrors(Frame& frame);
   void NoteError(const std::string& problem);
+  // Under the lock: the frame is coded (or has failed).
+  void MarkDone(Frame& frame);
   void StopWorkers();
   void ReleaseFrames();
   std::int64_t Milliseconds(std::int64_t tick) const;
+  // The frames that are coded and whose durations are known, written and
+  // let go; at the end (`ending`) all of them, the last lasting to endTick.
+  // False when the file failed.
+  bool WriteReady(bool ending, std::int64_t endTick);
+  bool WritePiece(const WebpFrame& piece);
 
   AtomicFile file_;
   FileSink sink_;
   const WebpModuleApi* api_ = nullptr;
   PictureFormat format_;
   std::vector<std::uint32_t> previous_;
-  std::deque<Frame> frames_;  // stable addresses as it grows
+  std::deque<Frame> frames_;  // stable addresses as it grows; the first is frame base_
+  std::size_t base_ = 0;
+  bool streaming_ = false;  // the file can be revisited: frames are written as they are ready
+  bool begun_ = false;      // the animation's header is written
+  std::vector<std::int8_t> probeChoice_;  // each probe's way, by probe: -1 not yet, 0 opaque, 1 transparent
   std::vector<Thread> workers_;
   std::size_t maxPending_ = 2;
 
