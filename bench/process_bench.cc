@@ -24,7 +24,6 @@
 namespace cloudplane::bench {
 namespace {
 
-using testing::ChildFigures;
 using testing::RunMeasured;
 
 // argv as the char* array the exec calls take (they never write it).

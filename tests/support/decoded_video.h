@@ -35,12 +35,12 @@ struct DecodedVideo {
 
 DecodedVideo DecodeVideo(const std::string& path, bool deep = false);
 
-// The same one picture at a time, none kept: `picture` gets each picture's
+// The same one picture at a time, none kept: `visit` gets each picture's
 // index, its 0x00RRGGBB words and (with `deep`) its 10-bit ones. The
 // returned video has no pictures.
 using PictureVisitor =
     std::function<void(std::size_t index, const std::vector<std::uint32_t>& xrgb, const std::vector<std::uint32_t>& deep)>;
-DecodedVideo VisitVideo(const std::string& path, bool deep, const PictureVisitor& picture);
+DecodedVideo VisitVideo(const std::string& path, bool deep, const PictureVisitor& visit);
 DecodedVideo DecodeWebp(const std::string& path);
 DecodedVideo DecodeAvif(const std::string& path, bool deep = false);
 

@@ -34,8 +34,8 @@ class VideoWriter final : public PictureWriter {
   VideoWriter& operator=(const VideoWriter&) = delete;
 
   // Through `module` (kVideoModule, or kAvifModule), with the codec and
-  // container of `video`; the rest of its settings from the picture's.
-  bool Open(const ModuleName& module, const VideoSettings& video, const std::string& path, const PictureFormat& picture,
+  // container of `base`; the rest of its settings from the picture's.
+  bool Open(const ModuleName& module, const VideoSettings& base, const std::string& path, const PictureFormat& picture,
             const EncoderSettings& settings, std::string& error);
   bool Add(const std::uint32_t* xrgb, std::int64_t tick) override;
 

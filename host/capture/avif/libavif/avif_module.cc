@@ -116,8 +116,9 @@ class Avif {
       // 0x00RRGGBB words are the bytes B, G, R, 0.
       rgb.format = AVIF_RGB_FORMAT_BGRA;
       rgb.depth = 8;
-      // libavif reads the pixels only.
-      rgb.pixels = const_cast<std::uint8_t*>(reinterpret_cast<const std::uint8_t*>(xrgb));
+      // libavif reads the pixels only (its structure has one pointer for
+      // reading and writing).
+      rgb.pixels = const_cast<std::uint8_t*>(reinterpret_cast<const std::uint8_t*>(xrgb));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
       rgb.rowBytes = static_cast<std::uint32_t>(settings_.width) * 4;
     }
     const avifResult result = avifImageRGBToYUV(image, &rgb);
