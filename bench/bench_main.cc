@@ -116,12 +116,20 @@ void PrintRunFigures() {
     const double peak = Counters()[kWholeRunName][kPeakKibCounter];
     std::printf("Whole headless run as a process: %.1f ms, peak resident memory %.0f KiB (target under 4096): %s\n",
                 *whole * 1e3, peak, peak < 4096 ? "met" : "MISSED");
+    if (const double* plain = Find(kPlainProgramName)) {
+      std::printf("  %.2fx the plain program doing the same work (%.2f ms: map, frames, presentation, nothing else)\n",
+                  *whole / *plain, *plain * 1e3);
+    }
+    if (const double* before = Find(kWholeRunBeforeName)) {
+      std::printf("  before (CLOUDPLANE_BENCH_BEFORE): %.2f ms; now %.3fx its time (target at most 0.8x): %s\n",
+                  *before * 1e3, *whole / *before, *whole / *before <= 0.8 ? "met" : "MISSED");
+    }
   }
   // Everything else that ran (the recording benchmarks and any others).
   bool header = false;
   for (const auto& [name, seconds] : SecondsPerIteration()) {
     if (StartsWith(name, kRenderPrefix) || name == kBuildMapName || name == kHeadlessName ||
-        StartsWith(name, "Process/")) {
+        StartsWith(name, "Process/") || StartsWith(name, "WriteLimit/")) {
       continue;
     }
     if (!header) std::printf("Other figures:\n");
@@ -142,5 +150,6 @@ int main(int argc, char** argv) {
   cloudplane::bench::PrintRenderTable();
   cloudplane::bench::PrintRunFigures();
   cloudplane::bench::PrintRecordingFigures();
+  cloudplane::bench::PrintRemasterFigures();
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cloudplane::bench {
@@ -29,6 +30,8 @@ inline constexpr char kHeadlessName[] = "HeadlessRun";
 inline constexpr char kStartupEmptyName[] = "Process/startup-empty-program";
 inline constexpr char kStartupHeadlessName[] = "Process/startup-headless";
 inline constexpr char kWholeRunName[] = "Process/whole-headless-run";
+inline constexpr char kPlainProgramName[] = "Process/plain-program";
+inline constexpr char kWholeRunBeforeName[] = "Process/whole-headless-run-before";
 inline constexpr char kPeakKibCounter[] = "peak_rss_kib";
 
 // The recordings (record_bench.cc, video_bench.cc), summed up against their
@@ -64,5 +67,27 @@ std::vector<std::string> RecordingMemoryNames();
 bool LargeMemoryCase(const std::string& name);
 
 void PrintRecordingFigures();
+
+// The remastered view (remaster_bench.cc) beside the memory's write limit at
+// the same picture size (write_limit_bench.cc): "Remaster/1920x1080-wide/
+// 1-thread/avx512", "Remaster/3840x2160-fill/all-cores",
+// "WriteLimit/1920x1080/all-cores" (then "/plain" or "/streamed").
+// (Appended piece by piece: GCC 12 sees an overlap that isn't there in a
+// chain of + on strings.)
+inline std::string RemasterName(int width, int height, bool fill, bool allCores, std::string_view kernel = {}) {
+  std::string name = "Remaster/";
+  name.append(std::to_string(width)).append("x").append(std::to_string(height));
+  name.append(fill ? "-fill" : "-wide").append(allCores ? "/all-cores" : "/1-thread");
+  if (!kernel.empty()) name.append("/").append(kernel);
+  return name;
+}
+
+inline std::string WriteLimitName(int width, int height, bool allCores) {
+  std::string name = "WriteLimit/";
+  name.append(std::to_string(width)).append("x").append(std::to_string(height));
+  return name.append(allCores ? "/all-cores" : "/1-thread");
+}
+
+void PrintRemasterFigures();
 
 }  // namespace cloudplane::bench

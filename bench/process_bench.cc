@@ -7,19 +7,26 @@
 // report before the map build, so what is timed is the process's own
 // start-up.
 //
+// Beside the whole run, its yardstick: cloudplane_plain_program
+// (plain_program.cc), the same work with nothing around it. With
+// CLOUDPLANE_BENCH_BEFORE naming another build's executable (an earlier
+// commit's, say), its whole headless run is timed in the same run too, so
+// that a change to the run's cost is shown before and after side by side.
+//
 // The peak resident memory is the child's own high-water mark
-// (bench/child_run.h).
+// (tests/support/child_run.h).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "tests/support/child_run.h"
 #include "bench/figures.h"
+#include "tests/support/child_run.h"
 
 namespace cloudplane::bench {
 namespace {
@@ -30,7 +37,8 @@ using testing::RunMeasured;
 std::vector<char*> ArgumentArray(const std::vector<std::string>& argv) {
   std::vector<char*> pointers;
   pointers.reserve(argv.size() + 1);
-  for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+  for (const std::string& arg : argv)
+    pointers.push_back(const_cast<char*>(arg.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
   pointers.push_back(nullptr);
   return pointers;
 }
@@ -78,6 +86,22 @@ BENCHMARK(StartupHeadless)->Name(kStartupHeadlessName)->Unit(benchmark::kMillise
 
 void WholeHeadlessRun(benchmark::State& state) { ProcessBench(state, {CLOUDPLANE_BINARY, "--headless"}, 0); }
 BENCHMARK(WholeHeadlessRun)->Name(kWholeRunName)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+
+void PlainProgram(benchmark::State& state) { ProcessBench(state, {CLOUDPLANE_PLAIN_PROGRAM}, 0); }
+BENCHMARK(PlainProgram)->Name(kPlainProgramName)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+
+const bool kBeforeRegistered = [] {
+  const char* before = std::getenv("CLOUDPLANE_BENCH_BEFORE");
+  if (before == nullptr || *before == '\0') return false;
+  benchmark::RegisterBenchmark(kWholeRunBeforeName,
+                               [binary = std::string(before)](benchmark::State& state) {
+                                 ProcessBench(state, {binary, "--headless"}, 0);
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.5)
+      ->UseRealTime();
+  return true;
+}();
 
 }  // namespace
 }  // namespace cloudplane::bench

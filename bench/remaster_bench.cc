@@ -1,12 +1,14 @@
-// The remastered view beside the exact one: pictures per second at the
-// sizes that matter (1920x1080 widescreen and filled, and 1280x960, on one
-// thread; 3840x2160 widescreen and filled on all the cores the process may
-// use), each kernel this processor supports at 1920x1080, the exact view's own cost per
-// picture (RenderPlane, PresentFrame and the screen through the DAC, before
-// the window scales it), building the scene, which a host does once, and a
-// headless screenshot at the default size (the picture and its PNG).
-// Every picture iteration draws one picture; the frame counter steps through
-// the whole run, so near and far eyes are both in it.
+// The remastered view beside the exact one: pictures per second at
+// 1920x1080 and 3840x2160, widescreen and filled, on one thread (every kernel
+// this processor supports at 1920x1080, the chosen one at 3840x2160) and on
+// all the cores the process may use, each beside the memory's write limit at
+// its size (write_limit_bench.cc, summed up by remaster_figures.cc); 4:3 at
+// 1280x960 on one thread; the exact view's own cost per picture (RenderPlane,
+// PresentFrame and the screen through the DAC, before the window scales it),
+// building the scene, which a host does once, and a headless screenshot at
+// the default size (the picture and its PNG). Every picture iteration draws
+// one picture; the frame counter steps through the whole run, so near and
+// far eyes are both in it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,8 +17,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/figures.h"
 #include "display/palette.h"
 #include "display/present.h"
 #include "driver/demo.h"
@@ -206,28 +210,26 @@ const RemasterKernel* KernelNamed(std::string_view name) {
 }
 
 const bool kRegistered = [] {
-  const RemasterView wide1080 = Fitted(1920, 1080, true);
   benchmark::RegisterBenchmark("Remaster/exact-320x200", BM_ExactPicture)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Remaster/scene-build", BM_SceneBuild)->Unit(benchmark::kMillisecond);
-  for (const RemasterKernel& kernel : RemasterKernels()) {
-    const std::string name = "Remaster/1920x1080-wide/1-thread/" + std::string(kernel.name);
-    benchmark::RegisterBenchmark(name.c_str(), BM_Remaster, wide1080, KernelNamed(kernel.name))
-        ->Unit(benchmark::kMillisecond);
+  for (const bool fill : {false, true}) {
+    for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+      const RemasterView view = fill ? Filled(width, height) : Fitted(width, height, true);
+      // Every kernel at 1920x1080, the chosen one at 3840x2160.
+      for (const RemasterKernel& kernel : RemasterKernels()) {
+        if (width > 1920 && &kernel != &ChosenRemasterKernel()) continue;
+        const std::string name = RemasterName(width, height, fill, false, kernel.name);
+        benchmark::RegisterBenchmark(name.c_str(), BM_Remaster, view, KernelNamed(kernel.name))
+            ->Unit(benchmark::kMillisecond);
+      }
+      benchmark::RegisterBenchmark(RemasterName(width, height, fill, true).c_str(), BM_RemasterAllCores, view)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
   }
-  for (const RemasterKernel& kernel : RemasterKernels()) {
-    const std::string name = "Remaster/1920x1080-fill/1-thread/" + std::string(kernel.name);
-    benchmark::RegisterBenchmark(name.c_str(), BM_Remaster, Filled(1920, 1080), KernelNamed(kernel.name))
-        ->Unit(benchmark::kMillisecond);
-  }
-  benchmark::RegisterBenchmark("Remaster/3840x2160-fill/all-cores", BM_RemasterAllCores, Filled(3840, 2160))
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
   benchmark::RegisterBenchmark("Remaster/1280x960/1-thread", BM_Remaster, Fitted(1280, 960, false),
                                &ChosenRemasterKernel())
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Remaster/3840x2160-wide/all-cores", BM_RemasterAllCores, Fitted(3840, 2160, true))
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
   benchmark::RegisterBenchmark("Remaster/screenshot-1920x1440/all-cores", BM_RemasterScreenshot)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();

@@ -45,6 +45,16 @@ class Services {
   // at 65,536.
   virtual void WriteVideo(std::uint16_t offset, const std::uint8_t* bytes, std::size_t count) = 0;
 
+  // The same for `rows` rows of `rowBytes` bytes: row k from
+  // bytes + k * sourceStride to offset + k * videoStride. As many WriteVideo
+  // calls, unless the platform copies them in one go.
+  virtual void WriteVideoRows(std::uint16_t offset, const std::uint8_t* bytes, unsigned rows, unsigned rowBytes,
+                              unsigned sourceStride, unsigned videoStride) {
+    for (unsigned k = 0; k < rows; ++k) {
+      WriteVideo(static_cast<std::uint16_t>(offset + k * videoStride), bytes + k * sourceStride, rowBytes);
+    }
+  }
+
   // BIOS keyboard service 01h: is a keystroke waiting? It stays queued.
   virtual bool KeyWaiting() = 0;
 

@@ -13,9 +13,10 @@
 // frame counter with decimals only in the remastered view, a screenshot
 // there written at the frame ceil(T), and no recording of it; the terminal
 // and a screensaver's window neither headless nor with the window's own
-// options, the terminal in the exact view and recording to a file, a
-// screensaver's window never 0, and a looping run recording nothing), exit
-// 0 with the help, the version or the lists on standard output, or exit 2 with one
+// options, the terminal recording to a file only and the only run to choose
+// its graphics, a screensaver's window never 0, and a looping run recording
+// nothing), exit 0 with the help, the version or the lists on standard
+// output, or exit 2 with one
 // line on standard error that starts "cloudplane: ", ends with the hint to
 // --help and holds none of the option library's own texts. The same
 // arguments parse the same way twice.
@@ -101,8 +102,9 @@ void CheckOptions(const Options& options) {
   FUZZ_CHECK(!(options.terminal || screensaver) || (!options.headless && !windowOptions),
              "the terminal or a screensaver headless or with the window's options");
   FUZZ_CHECK(!(options.terminal && screensaver), "the terminal and a screensaver at once");
-  FUZZ_CHECK(!options.terminal || (!remaster && options.record != "-"),
-             "the terminal in the remastered view or recording to standard output");
+  FUZZ_CHECK(!options.terminal || options.record != "-", "the terminal recording to standard output");
+  FUZZ_CHECK(options.terminal || options.terminalGraphics == TerminalGraphics::kAuto,
+             "terminal graphics chosen without the terminal");
   FUZZ_CHECK(!options.windowId || *options.windowId != 0, "a screensaver's window 0");
   FUZZ_CHECK(!(options.loop || screensaver) || options.recordFormat == RecordFormat::kNone, "a looping recording");
 }
@@ -119,7 +121,8 @@ bool SameOptions(const Options& a, const Options& b) {
          a.screenshotDir == b.screenshotDir && a.seed == b.seed && a.keyboard == b.keyboard && a.record == b.record &&
          a.exportMap == b.exportMap && a.view == b.view && a.widescreen == b.widescreen && a.fill == b.fill &&
          a.endless == b.endless && a.pictureWidth == b.pictureWidth && a.pictureHeight == b.pictureHeight &&
-         a.terminal == b.terminal && a.loop == b.loop && a.windowId == b.windowId && a.root == b.root;
+         a.terminal == b.terminal && a.terminalGraphics == b.terminalGraphics && a.loop == b.loop &&
+         a.windowId == b.windowId && a.root == b.root;
 }
 
 // Phrases of the option library's own messages, none of which the program

@@ -137,12 +137,14 @@ int RunSession(const Options& options, VirtualPc& pc, const std::vector<FrameObs
     PrintError(error);
     return kExitFailure;
   }
-  // A recording, headless or in the window, shows its progress on a
-  // terminal.
+  // A recording shows its progress on a terminal: as it goes, headless or
+  // in the window; once it is over, in the terminal host.
   std::optional<ProgressBar> progress;
   if (captures.recorder != nullptr && IsTerminal(2)) {
     progress.emplace(stderr, kFrameCount);
-    captures.recorder->SetProgress([&progress](int written) { progress->Update(written); });
+    if (!host.progressAfterRun) {
+      captures.recorder->SetProgress([&progress](int written) { progress->Update(written); });
+    }
   }
 
   ConsoleEcho console(host.echoConsole, !IsTerminal(2), options.RecordsToStandardOutput());

@@ -41,6 +41,9 @@ struct SessionHost {
   // errors and the statistics are printed: a host that took the terminal
   // over gives it back here, so those lines land on the ordinary screen.
   std::function<void()> runEnded;
+  // A recording's progress line is drawn only once the run has ended, after
+  // runEnded: the terminal host's picture is on the same terminal.
+  bool progressAfterRun = false;
 };
 
 void PrintPictureTimes(const char* what, const RenderTimes& times);

@@ -2,8 +2,50 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace cloudplane {
+namespace {
+
+constexpr std::size_t kRowBytes = 256;
+
+void CopyRowsPlain(std::uint8_t* to, const std::uint8_t* from, unsigned rows, unsigned sourceStride,
+                   unsigned videoStride) {
+  for (unsigned k = 0; k < rows; ++k) {
+    std::memcpy(to, from, kRowBytes);
+    to += videoStride;
+    from += sourceStride;
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void CopyRowsAvx2(std::uint8_t* to, const std::uint8_t* from, unsigned rows,
+                                                  unsigned sourceStride, unsigned videoStride) {
+  for (unsigned k = 0; k < rows; ++k) {
+    for (std::size_t i = 0; i < kRowBytes; i += 32) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+    }
+    to += videoStride;
+    from += sourceStride;
+  }
+}
+#endif
+
+void CopyRows(std::uint8_t* to, const std::uint8_t* from, unsigned rows, unsigned sourceStride, unsigned videoStride) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    CopyRowsAvx2(to, from, rows, sourceStride, videoStride);
+    return;
+  }
+#endif
+  CopyRowsPlain(to, from, rows, sourceStride, videoStride);
+}
+
+}  // namespace
 
 VirtualPc::VirtualPc(std::uint32_t freeMemory, std::uint8_t mode) : mode_(mode), freeMemory_(freeMemory) {
   ClearText();
@@ -59,6 +101,19 @@ void VirtualPc::WriteVideo(std::uint16_t offset, const std::uint8_t* bytes, std:
     count -= run;
     offset = static_cast<std::uint16_t>(offset + run);
   }
+}
+
+void VirtualPc::WriteVideoRows(std::uint16_t offset, const std::uint8_t* bytes, unsigned rows, unsigned rowBytes,
+                               unsigned sourceStride, unsigned videoStride) {
+  const std::size_t end = offset + static_cast<std::size_t>(videoStride) * (rows - 1) + rowBytes;
+  if (rows == 0 || rowBytes != kPresentedRowBytes || end > kBlockSize) {
+    Services::WriteVideoRows(offset, bytes, rows, rowBytes, sourceStride, videoStride);
+    return;
+  }
+  // The program's frame, every frame: rows of a known size that stay inside
+  // the window, copied inline, 32 bytes a move where the processor has AVX2.
+  videoWritten_ = true;
+  CopyRows(video_.data() + offset, bytes, rows, sourceStride, videoStride);
 }
 
 bool VirtualPc::KeyWaiting() {

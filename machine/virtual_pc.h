@@ -69,6 +69,8 @@ class VirtualPc final : public Services {
   void SetVideoMode(std::uint8_t mode) override;
   void OutPort(std::uint16_t port, std::uint8_t value) override;
   void WriteVideo(std::uint16_t offset, const std::uint8_t* bytes, std::size_t count) override;
+  void WriteVideoRows(std::uint16_t offset, const std::uint8_t* bytes, unsigned rows, unsigned rowBytes,
+                      unsigned sourceStride, unsigned videoStride) override;
   bool KeyWaiting() override;
   void WriteConsole(std::string_view text) override;
   void WriteStandardOutput(std::string_view text) override;
@@ -95,6 +97,8 @@ class VirtualPc final : public Services {
   std::uint64_t Refreshes() const { return refreshes_; }
 
  private:
+  static constexpr std::size_t kPresentedRowBytes = 256;
+
   void Refresh();
   void ClearText();
   void NewLine();

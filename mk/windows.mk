@@ -73,8 +73,8 @@ test-windows: deps-build deps-test deps-windows-test
 
 # The Windows forms are compiled only by the cross build: clang-tidy reads
 # them for mingw-w64's target with its C++ headers and the Windows
-# libraries' (nothing from the build machine's /usr/include), cppcheck
-# with its Windows library description.
+# libraries' (nothing from the build machine's /usr/include; so they are
+# built first), cppcheck with its Windows library description.
 TIDY_JOBS += tidy-windows
 CPPCHECK_JOBS += cppcheck-windows
 WINDOWS_CHECK_FILES = $(wildcard host/platform/windows/*.cc host/*_windows.cc host/*/*_windows.cc host/*/*/*_windows.cc) \
@@ -84,7 +84,7 @@ WINDOWS_CHECK_FLAGS = --target=x86_64-w64-mingw32 -std=c++20 -nostdinc -isystem 
   -isystem $(MINGW_CXX_INCLUDE)/x86_64-w64-mingw32 -isystem $(MINGW_CXX_INCLUDE)/backward \
   -isystem $(shell clang++ -print-resource-dir)/include -isystem /usr/x86_64-w64-mingw32/include \
   -isystem $(WINDOWS_LIBS)/prefix/include -I.
-tidy-windows: deps-windows deps-static
+tidy-windows: deps-windows deps-static windows-libs
 	$(TIDY_FILES) "$(WINDOWS_CHECK_FLAGS)" $(WINDOWS_CHECK_FILES)
 
 cppcheck-windows: deps-static

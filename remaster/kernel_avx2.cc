@@ -38,6 +38,18 @@ struct Avx2 {
   }
   static F Max(F a, F b) { return _mm256_max_ps(a, b); }
   static F Min(F a, F b) { return _mm256_min_ps(a, b); }
+  static constexpr bool kPacks = true;
+  static __m128i ByteOrder(bool rgba) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(remaster_kernel::kPackedPixelOrder[rgba ? 1 : 0]));
+  }
+  template <bool kRgba>
+  static U Pack(I red, I green, I blue) {
+    const __m256i alpha = _mm256_set1_epi32(kRgba ? 255 : 0);
+    const __m256i rg = _mm256_packus_epi32(__builtin_bit_cast(__m256i, red), __builtin_bit_cast(__m256i, green));
+    const __m256i ba = _mm256_packus_epi32(__builtin_bit_cast(__m256i, blue), alpha);
+    const __m256i bytes = _mm256_packus_epi16(rg, ba);
+    return __builtin_bit_cast(U, _mm256_shuffle_epi8(bytes, _mm256_broadcastsi128_si256(ByteOrder(kRgba))));
+  }
 };
 
 }  // namespace

@@ -45,6 +45,18 @@ struct Avx512 {
     _mm512_stream_si512(reinterpret_cast<__m512i*>(out), __builtin_bit_cast(__m512i, pixels));
   }
   static F Max(F a, F b) { return _mm512_maskz_max_ps(kAll, a, b); }
+  static constexpr bool kPacks = true;
+  static __m128i ByteOrder(bool rgba) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(remaster_kernel::kPackedPixelOrder[rgba ? 1 : 0]));
+  }
+  template <bool kRgba>
+  static U Pack(I red, I green, I blue) {
+    const __m512i alpha = _mm512_set1_epi32(kRgba ? 255 : 0);
+    const __m512i rg = _mm512_packus_epi32(__builtin_bit_cast(__m512i, red), __builtin_bit_cast(__m512i, green));
+    const __m512i ba = _mm512_packus_epi32(__builtin_bit_cast(__m512i, blue), alpha);
+    const __m512i bytes = _mm512_packus_epi16(rg, ba);
+    return __builtin_bit_cast(U, _mm512_shuffle_epi8(bytes, _mm512_maskz_broadcast_i32x4(kAll, ByteOrder(kRgba))));
+  }
   static F Min(F a, F b) { return _mm512_maskz_min_ps(kAll, a, b); }
 };
 

@@ -5,7 +5,7 @@
 // this header inside its target region (the #pragma that compiles the
 // functions after it for that instruction set), then instantiates
 // BuildLineWith<Isa> and ShadeWith<Isa>. `Isa` supplies:
-//   kLanes                      pixels per vector (4 or 8)
+//   kLanes                      pixels per vector (4, 8 or 16)
 //   F, I, U                     vectors of kLanes floats, int32s and uint32s
 //   F Permute(F window, I k)    lane j = window[k[j]], 0 <= k[j] < kLanes
 //   F FourthRoot(F v)           v^(1/4) to about 12 bits, for v > 0
@@ -13,6 +13,9 @@
 //   F Max(F a, F b), Min(F a, F b)
 //   kStreams                    whether Stream(out, pixels) exists: a store
 //                               of a whole aligned group past the caches
+//   kPacks                      whether Pack<kRgba>(red, green, blue) exists:
+//                               truncated levels to pixels, each saturated
+//                               to its byte (EncodePixels)
 // Everything else is GCC/clang vector arithmetic, the same on every target.
 #pragma once
 
@@ -70,50 +73,102 @@ void BuildLineWith(std::span<const LineTerm> terms, RemasterLine& line) {
   for (int lane = 1; lane < kLanes; ++lane) line.lowest = lowest[lane] < line.lowest ? lowest[lane] : line.lowest;
 }
 
-// Linear light to the dithered 8-bit sRGB value (dither.h), as uint32 lanes:
-// the linear part below 0.0031308 (only when kDark: rows whose values all
-// lie above it skip the test), above it a cubic fit of 1.055 y^(5/3) - 0.055
-// in y = v^(1/4) (least squares on [0.0031308^(1/4), 1]; within 0.12 of a
-// level, plus what FourthRoot's precision adds, about as much again).
-//
-// With kDeep the 10-bit value instead, rounded to the nearest (`dither` is
-// one half): the root refined by a Newton step and a quartic fit (within
-// 0.09 of a 10-bit level), so the result is within about a tenth of a level.
-template <typename Isa, bool kDark, bool kDeep>
-typename Isa::U EncodeSrgb(typename Isa::F v, typename Isa::F dither) {
+// For the instruction sets that pack: after the packs each 128-bit lane
+// holds four pixels' bytes as R0-R3, G0-G3, B0-B3, A0-A3; these byte
+// indices put them in the pixels' order, for 0x00RRGGBB (the alpha bytes
+// then 0) and for R, G, B, 255.
+alignas(16) inline constexpr std::uint8_t kPackedPixelOrder[2][16] = {
+    {8, 4, 0, 12, 9, 5, 1, 13, 10, 6, 2, 14, 11, 7, 3, 15},
+    {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15},
+};
+
+// The dither's offsets for a group of pixels, with the encoding's constant
+// term added (curve) and alone (linear, for the dark end).
+template <typename Isa>
+struct DitherTerms {
+  typename Isa::F curve;
+  typename Isa::F linear;
+};
+
+inline constexpr float kCurve0 = -0.0730004343f * 255.0f;
+
+// Linear light to the dithered 8-bit sRGB level (dither.h), before it is
+// truncated and kept in its byte: the linear part below 0.0031308 (only when
+// kDark: rows whose values all lie above it skip the test), above it a cubic
+// fit of 1.055 y^(5/3) - 0.055 in y = v^(1/4) (least squares on
+// [0.0031308^(1/4), 1]; within 0.12 of a level, plus what FourthRoot's
+// precision adds, about as much again).
+template <typename Isa, bool kDark>
+typename Isa::F EncodeLevel(typename Isa::F v, const DitherTerms<Isa>& dither) {
+  using F = typename Isa::F;
+  // Averages of palette colours stay within [0, 1] but for rounding; the
+  // root needs v > 0 (rows that are not kDark are lighter than 0.0031308
+  // throughout), and the final clamp keeps any overshoot in its byte.
+  if constexpr (kDark) v = Isa::Max(v, F{} + 1e-12f);
+  const F y = Isa::FourthRoot(v);
+  F curve = F{} + -0.133018378f * 255.0f;
+  curve = Isa::MulAdd(curve, y, F{} + 0.943845481f * 255.0f);
+  curve = Isa::MulAdd(curve, y, F{} + 0.261851801f * 255.0f);
+  curve = Isa::MulAdd(curve, y, dither.curve);
+  if constexpr (kDark) return v > F{} + 0.0031308f ? curve : Isa::MulAdd(v, F{} + 12.92f * 255.0f, dither.linear);
+  return curve;
+}
+
+// Linear light to the 10-bit sRGB level rounded to the nearest, no dither
+// (a 10-bit video's): the same curve with the root refined by a Newton step
+// and a quartic fit (within 0.09 of a 10-bit level), so the result is within
+// about a tenth of a level; kept inside the 10 bits.
+template <typename Isa, bool kDark>
+typename Isa::U EncodeDeepLevel(typename Isa::F v) {
   using F = typename Isa::F;
   using I = typename Isa::I;
   using U = typename Isa::U;
-  // Averages of palette colours stay within [0, 1] but for rounding; the
-  // root needs v > 0, and the final clamp keeps any overshoot in its byte.
+  constexpr float kScale = 1023.0f;
   v = Isa::Max(v, F{} + 1e-12f);
   F y = Isa::FourthRoot(v);
-  F level;
-  float top = 255.5f;
-  if constexpr (kDeep) {
-    constexpr float kScale = 1023.0f;
-    const F y2 = y * y;
-    y = y * (F{} + 0.75f) + (F{} + 0.25f) * v / (y2 * y);
-    F curve = F{} + 0.07755037f * kScale;
-    curve = Isa::MulAdd(curve, y, F{} + -0.32480646f * kScale);
-    curve = Isa::MulAdd(curve, y, F{} + 1.11202353f * kScale);
-    curve = Isa::MulAdd(curve, y, F{} + 0.2005178f * kScale);
-    curve = Isa::MulAdd(curve, y, F{} + -0.06523049f * kScale);
-    level = curve;
-    if constexpr (kDark) level = v > F{} + 0.0031308f ? curve : v * (12.92f * kScale);
-    top = 1023.5f;
-  } else {
-    F curve = F{} + -0.133018378f * 255.0f;
-    curve = Isa::MulAdd(curve, y, F{} + 0.943845481f * 255.0f);
-    curve = Isa::MulAdd(curve, y, F{} + 0.261851801f * 255.0f);
-    curve = Isa::MulAdd(curve, y, F{} + -0.0730004343f * 255.0f);
-    level = curve;
-    if constexpr (kDark) level = v > F{} + 0.0031308f ? curve : v * (12.92f * 255.0f);
-  }
-  // Kept inside the byte (or the 10 bits) both ways (a line of a sliver of
-  // a pixel may come out a rounding below zero).
-  level = Isa::Max(Isa::Min(level + dither, F{} + top), F{});
+  y = y * (F{} + 0.75f) + (F{} + 0.25f) * v / (y * y * y);
+  F curve = F{} + 0.07755037f * kScale;
+  curve = Isa::MulAdd(curve, y, F{} + -0.32480646f * kScale);
+  curve = Isa::MulAdd(curve, y, F{} + 1.11202353f * kScale);
+  curve = Isa::MulAdd(curve, y, F{} + 0.2005178f * kScale);
+  curve = Isa::MulAdd(curve, y, F{} + (-0.06523049f * kScale + 0.5f));
+  F level = curve;
+  if constexpr (kDark) level = v > F{} + 0.0031308f ? curve : Isa::MulAdd(v, F{} + 12.92f * kScale, F{} + 0.5f);
+  level = Isa::Max(Isa::Min(level, F{} + 1023.5f), F{});
   return __builtin_convertvector(__builtin_convertvector(level, I), U);
+}
+
+// The pixels packed as `kPacking` says (kernels.h). Where the instruction
+// set has saturating packs (Isa::kPacks, with Isa::Pack<kRgba>(red, green,
+// blue) taking truncated levels), they keep each 8-bit level in its byte and
+// interleave the channels; elsewhere the levels are clamped and shifted into
+// place.
+template <typename Isa, bool kDark, PixelPacking kPacking>
+typename Isa::U EncodePixels(const typename Isa::F (&linear)[3], const DitherTerms<Isa>& dither) {
+  using F = typename Isa::F;
+  using I = typename Isa::I;
+  using U = typename Isa::U;
+  constexpr bool kRgba = kPacking == PixelPacking::kRgba8;
+  if constexpr (kPacking == PixelPacking::kXrgb10) {
+    return EncodeDeepLevel<Isa, kDark>(linear[0]) << 20 | EncodeDeepLevel<Isa, kDark>(linear[1]) << 10 |
+           EncodeDeepLevel<Isa, kDark>(linear[2]);
+  }
+  F level[3];
+  for (int c = 0; c < 3; ++c) level[c] = EncodeLevel<Isa, kDark>(linear[c], dither);
+  if constexpr (Isa::kPacks) {
+    return Isa::template Pack<kRgba>(__builtin_convertvector(level[0], I), __builtin_convertvector(level[1], I),
+                                     __builtin_convertvector(level[2], I));
+  } else {
+    U byte[3];
+    for (int c = 0; c < 3; ++c) {
+      // Kept inside the byte both ways (a line of a sliver of a pixel may
+      // come out a rounding below zero).
+      const F kept = Isa::Max(Isa::Min(level[c], F{} + 255.5f), F{});
+      byte[c] = __builtin_convertvector(__builtin_convertvector(kept, I), U);
+    }
+    if constexpr (kRgba) return (byte[2] << 16 | byte[1] << 8 | byte[0]) | 0xFF000000u;
+    return byte[0] << 16 | byte[1] << 8 | byte[2];
+  }
 }
 
 // One piece's pixels, kLanes at a time: after Set(piece, first), each
@@ -138,7 +193,9 @@ class PieceGroups {
     inverseTwiceWidth_ = F{} + 0.5f / width;
   }
 
-  // Adds this group's box averages and moves on to the next group.
+  // Adds this group's box averages to `sums` (with kFirst, sets them) and
+  // moves on to the next group.
+  template <bool kFirst = false>
   void Add(F (&sums)[3]) {
     const U edges = edges_;
     edges_ += groupStep_;
@@ -157,7 +214,8 @@ class PieceGroups {
       const F value = Isa::Permute(LoadVector<F>(&line_->value[channel][column]), index);
       const F slope = Isa::Permute(LoadVector<F>(&line_->slope[channel][column]), index);
       const F bend = Isa::Permute(LoadVector<F>(&line_->bend[channel][column]), index);
-      sums[channel] = Isa::MulAdd(bend, bendWeight, Isa::MulAdd(slope, centre, value)) + sums[channel];
+      const F average = Isa::MulAdd(bend, bendWeight, Isa::MulAdd(slope, centre, value));
+      sums[channel] = kFirst ? average : average + sums[channel];
     }
   }
 
@@ -172,18 +230,6 @@ class PieceGroups {
 
 // Rows are cut into few pieces; more than this are taken in turns.
 inline constexpr int kPiecesAtOnce = 32;
-
-// The pixels packed as `kPacking` says (kernels.h).
-template <typename Isa, bool kDark, PixelPacking kPacking>
-typename Isa::U EncodePixels(const typename Isa::F (&linear)[3], typename Isa::F dither) {
-  constexpr bool kDeep = kPacking == PixelPacking::kXrgb10;
-  const typename Isa::U red = EncodeSrgb<Isa, kDark, kDeep>(linear[0], dither);
-  const typename Isa::U green = EncodeSrgb<Isa, kDark, kDeep>(linear[1], dither);
-  const typename Isa::U blue = EncodeSrgb<Isa, kDark, kDeep>(linear[2], dither);
-  if constexpr (kPacking == PixelPacking::kRgba8) return (blue << 16 | green << 8 | red) | 0xFF000000u;
-  if constexpr (kDeep) return red << 20 | green << 10 | blue;
-  return red << 16 | green << 8 | blue;
-}
 
 // The first `left` pixels of a group (all of them when left >= kLanes).
 template <typename Isa>
@@ -201,24 +247,49 @@ void StorePixels(std::uint32_t* out, int left, typename Isa::U pixels) {
   }
 }
 
+// The dither terms of the groups of a row: every group of eight or more
+// lanes starts on a multiple of eight pixels, so one set serves them all;
+// four-lane groups alternate between two.
+template <typename Isa>
+void RowDither(const float* dither, DitherTerms<Isa> (&terms)[2]) {
+  using F = typename Isa::F;
+  for (int phase = 0; phase < 2; ++phase) {
+    const F offsets = LoadVector<F>(dither + (phase * Isa::kLanes) % 8);
+    terms[phase] = DitherTerms<Isa>{offsets + kCurve0, offsets};
+  }
+}
+
 template <typename Isa, bool kDark, PixelPacking kPacking>
 void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out) {
   using F = typename Isa::F;
+  DitherTerms<Isa> terms[2];
+  RowDither<Isa>(dither, terms);
+  const int pieceCount = static_cast<int>(pieces.size());
+  if (pieceCount == 1) {
+    // Most rows: one piece, its state in registers.
+    PieceGroups<Isa> group;
+    group.Set(pieces[0], 0);
+    for (int i = 0; i < count; i += Isa::kLanes) {
+      F sums[3];
+      group.template Add<true>(sums);
+      StorePixels<Isa>(out + i, count - i, EncodePixels<Isa, kDark, kPacking>(sums, terms[(i % 8) != 0]));
+    }
+    return;
+  }
   // The pieces' constants, set up once for the row.
   PieceGroups<Isa> groups[kPiecesAtOnce];
-  const int pieceCount = static_cast<int>(pieces.size());
   const int held = pieceCount < kPiecesAtOnce ? pieceCount : kPiecesAtOnce;
   for (int p = 0; p < held; ++p) groups[p].Set(pieces[p], 0);
   PieceGroups<Isa> other;
   for (int i = 0; i < count; i += Isa::kLanes) {
-    F sums[3] = {};
-    for (int p = 0; p < held; ++p) groups[p].Add(sums);
+    F sums[3];
+    groups[0].template Add<true>(sums);
+    for (int p = 1; p < held; ++p) groups[p].Add(sums);
     for (int p = held; p < pieceCount; ++p) {
       other.Set(pieces[p], i);
       other.Add(sums);
     }
-    const F offsets = kPacking == PixelPacking::kXrgb10 ? F{} + 0.5f : LoadVector<F>(dither + i % 8);
-    StorePixels<Isa>(out + i, count - i, EncodePixels<Isa, kDark, kPacking>(sums, offsets));
+    StorePixels<Isa>(out + i, count - i, EncodePixels<Isa, kDark, kPacking>(sums, terms[(i % 8) != 0]));
   }
 }
 

@@ -40,6 +40,17 @@ struct Sse41 {
   static F MulAdd(F a, F b, F c) { return a * b + c; }
   static F Max(F a, F b) { return _mm_max_ps(a, b); }
   static F Min(F a, F b) { return _mm_min_ps(a, b); }
+  static constexpr bool kPacks = true;
+  static __m128i ByteOrder(bool rgba) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(remaster_kernel::kPackedPixelOrder[rgba ? 1 : 0]));
+  }
+  template <bool kRgba>
+  static U Pack(I red, I green, I blue) {
+    const __m128i alpha = _mm_set1_epi32(kRgba ? 255 : 0);
+    const __m128i rg = _mm_packus_epi32(__builtin_bit_cast(__m128i, red), __builtin_bit_cast(__m128i, green));
+    const __m128i ba = _mm_packus_epi32(__builtin_bit_cast(__m128i, blue), alpha);
+    return __builtin_bit_cast(U, _mm_shuffle_epi8(_mm_packus_epi16(rg, ba), ByteOrder(kRgba)));
+  }
 };
 
 }  // namespace

@@ -19,6 +19,7 @@ namespace {
 struct Wasm {
   static constexpr int kLanes = 4;
   static constexpr bool kStreams = false;
+  static constexpr bool kPacks = false;
   using F = float __attribute__((vector_size(16)));
   using I = std::int32_t __attribute__((vector_size(16)));
   using U = std::uint32_t __attribute__((vector_size(16)));

@@ -166,8 +166,11 @@ void Black(std::uint32_t* from, std::uint32_t* to, std::uint32_t black) {
   std::fill(from, to, black);
 }
 
-// What a row needs besides the picture: kept for all the rows of a call.
-struct RowScratch {
+}  // namespace
+
+// What a row needs besides the picture: kept for all the rows of a call, or
+// of many calls.
+struct RemasterScratch::Rows {
   LineTerms terms;
   std::vector<RemasterLine> lines;
   std::vector<ShadePiece> pieces;
@@ -176,6 +179,13 @@ struct RowScratch {
   std::vector<Colour> sums;                         // wide pixels' linear sums
   std::array<std::array<double, 257>, 3> prefix{};  // a line's integral, for wide pixels
 };
+
+RemasterScratch::RemasterScratch() : rows_(std::make_unique<Rows>()) {}
+RemasterScratch::~RemasterScratch() = default;
+
+namespace {
+
+using RowScratch = RemasterScratch::Rows;
 
 // X = distance * (xc - kCentreColumn) / 128 across a piece, with the piece's
 // mean distance (the mean of 2 h / c over its classic rows).
@@ -365,8 +375,15 @@ void DrawRow(const RemasterKernel& kernel, const RemasterScene& scene, const Pic
 void RenderRemasterWith(const RemasterKernel& kernel, const RemasterScene& scene, double frameCounter,
                         const RemasterView& view, std::uint32_t* xrgb, std::size_t strideWords, int firstRow,
                         int rowCount) {
+  RemasterScratch scratch;
+  RenderRemasterWith(kernel, scene, frameCounter, view, xrgb, strideWords, firstRow, rowCount, scratch);
+}
+
+void RenderRemasterWith(const RemasterKernel& kernel, const RemasterScene& scene, double frameCounter,
+                        const RemasterView& view, std::uint32_t* xrgb, std::size_t strideWords, int firstRow,
+                        int rowCount, RemasterScratch& rowScratch) {
   const PictureFrame frame = FramePicture(frameCounter, view);
-  RowScratch scratch;
+  RowScratch& scratch = rowScratch.rows();
   for (int row = firstRow; row < firstRow + rowCount; ++row) {
     DrawRow(kernel, scene, frame, scratch, row, view.width, xrgb + static_cast<std::size_t>(row) * strideWords);
   }

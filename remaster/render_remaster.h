@@ -43,6 +43,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "remaster/kernels.h"
 #include "remaster/remaster_scene.h"
@@ -79,9 +80,31 @@ struct RemasterView {
 void RenderRemaster(const RemasterScene& scene, double frameCounter, const RemasterView& view, std::uint32_t* xrgb,
                     std::size_t strideWords, int firstRow, int rowCount);
 
-// The same with a given kernel (the tests and benchmarks try each).
+// What the rows of a call work in (their lines, pieces and plans, tens of
+// kilobytes), kept from one call to the next by a caller that draws many
+// (a worker thread), so that no call allocates once the first has; one
+// thread at a time.
+class RemasterScratch {
+ public:
+  RemasterScratch();
+  ~RemasterScratch();
+  RemasterScratch(const RemasterScratch&) = delete;
+  RemasterScratch& operator=(const RemasterScratch&) = delete;
+
+  struct Rows;
+  Rows& rows() { return *rows_; }
+
+ private:
+  std::unique_ptr<Rows> rows_;
+};
+
+// The same with a given kernel (the tests and benchmarks try each), and with
+// a scratch of the caller's.
 void RenderRemasterWith(const RemasterKernel& kernel, const RemasterScene& scene, double frameCounter,
                         const RemasterView& view, std::uint32_t* xrgb, std::size_t strideWords, int firstRow,
                         int rowCount);
+void RenderRemasterWith(const RemasterKernel& kernel, const RemasterScene& scene, double frameCounter,
+                        const RemasterView& view, std::uint32_t* xrgb, std::size_t strideWords, int firstRow,
+                        int rowCount, RemasterScratch& scratch);
 
 }  // namespace cloudplane

@@ -88,12 +88,14 @@ TEST(ListOptionsTest, OffersOnlyValuesTheProgramTakes) {
       }
       SCOPED_TRACE(row.names.back() + " " + value);
       ASSERT_FALSE(row.value.empty()) << "a flag with values to offer";
-      // A recording's own options go with a recording.
+      // A recording's own options go with a recording, the terminal's with
+      // the terminal.
       const bool taken =
           std::holds_alternative<Options>(Parse({"--headless", row.names.back(), value}).result) ||
           std::holds_alternative<Options>(Parse({row.names.back(), value}).result) ||
           std::holds_alternative<Options>(Parse({"--record", "x.gif", row.names.back(), value}).result) ||
-          std::holds_alternative<Options>(Parse({"--record", "x.mp4", row.names.back(), value}).result);
+          std::holds_alternative<Options>(Parse({"--record", "x.mp4", row.names.back(), value}).result) ||
+          std::holds_alternative<Options>(Parse({"--terminal", row.names.back(), value}).result);
       EXPECT_TRUE(taken);
       ++offered;
     }

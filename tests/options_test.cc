@@ -132,8 +132,10 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       {{"--terminal", "--scale", "2"}, "--scale is for the window, not --terminal"},
       {{"--root", "--fullscreen"}, "--fullscreen is for a window of the program's own, not --root"},
       {{"--terminal", "--record", "-"}, "--terminal draws on standard output; record to a file"},
-      {{"--terminal", "--view", "remaster"},
-       "--terminal shows the exact screen; --view remaster is for the window and --headless"},
+      {{"--terminal-graphics", "kitty"}, "--terminal-graphics is for --terminal runs only"},
+      {{"--terminal", "--terminal-graphics", "png"},
+       "--terminal-graphics takes auto, kitty, sixel or cells, not 'png'"},
+      {{"--terminal", "--output-fps", "30"}, "--output-fps needs --record"},
       {{"--loop", "--record", "a.gif"}, "a looping run never ends, so it can't be recorded; leave out --record"},
       {{"-root", "--record", "a.rgb"}, "a looping run never ends, so it can't be recorded; leave out --record"},
       // A screensaver's window id: decimal or 0x hex, never 0.
@@ -420,6 +422,7 @@ TEST(ParseCommandLineTest, ScreensaverWindowAndTerminal) {
     std::optional<std::uint64_t> windowId;
     bool root;
     bool terminal;
+    TerminalGraphics graphics = TerminalGraphics::kAuto;
   };
   const Case kCases[] = {
       {{"-window-id", "0x2a00007"}, 0x2a00007, false, false},
@@ -427,6 +430,9 @@ TEST(ParseCommandLineTest, ScreensaverWindowAndTerminal) {
       {{"-root"}, std::nullopt, true, false},
       {{"--root", "--window-id", "0X10"}, 16, true, false},
       {{"--terminal", "--loop", "--stats"}, std::nullopt, false, true},
+      {{"--terminal", "--terminal-graphics", "sixel"}, std::nullopt, false, true, TerminalGraphics::kSixel},
+      {{"--terminal", "--terminal-graphics", "cells"}, std::nullopt, false, true, TerminalGraphics::kCells},
+      {{"--terminal", "--view", "remaster", "--widescreen", "--output-fps", "30"}, std::nullopt, false, true},
       {{}, std::nullopt, false, false},
   };
   for (const Case& c : kCases) {
@@ -437,6 +443,7 @@ TEST(ParseCommandLineTest, ScreensaverWindowAndTerminal) {
     EXPECT_EQ(options.windowId, c.windowId);
     EXPECT_EQ(options.root, c.root);
     EXPECT_EQ(options.terminal, c.terminal);
+    EXPECT_EQ(options.terminalGraphics, c.graphics);
     EXPECT_EQ(options.Screensaver(), c.windowId.has_value() || c.root);
   }
 }

@@ -314,8 +314,8 @@ TEST(TerminalSlowReaderTest, DropsFramesInsteadOfQueueingThem) {
   ASSERT_EQ(tcgetattr(terminal, &modes), 0);
   modes.c_oflag &= static_cast<tcflag_t>(~OPOST);  // bytes as written
   ASSERT_EQ(tcsetattr(terminal, TCSANOW, &modes), 0);
-  ASSERT_TRUE(
-      child.Start({testing::CloudplaneBinary(), "--terminal", "--fps", "700", "--stats"}, {"COLORTERM=truecolor"}));
+  ASSERT_TRUE(child.Start({testing::CloudplaneBinary(), "--terminal", "--fps", "700", "--stats"},
+                          {"TERM=xterm-256color", "COLORTERM=truecolor"}));
   // About 250 KB a second.
   std::uint64_t bytesRead = 0;
   char buffer[1024];

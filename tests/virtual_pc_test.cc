@@ -98,6 +98,40 @@ TEST(VirtualPcTest, VideoMemoryWindowWrapsAtItsEnd) {
   EXPECT_EQ(pc.Video()[2], 0);
 }
 
+
+// Rows written in one call land where the same rows written one by one do,
+// whether they stay inside the window (the program's frame, copied in one
+// go) or run past its end and wrap; and they mark the video as written.
+TEST(VirtualPcTest, VideoRowsInOneCallAsRowByRow) {
+  struct Case {
+    const char* name;
+    std::uint16_t offset;
+    unsigned rows;
+    unsigned rowBytes;
+  };
+  const Case kCases[] = {
+      {"the program's frame", 32, 96, 256},
+      {"rows past the window's end", 65000, 4, 256},
+      {"short rows", 100, 3, 7},
+  };
+  std::vector<std::uint8_t> source(1024 * 8);
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    VirtualPc together;
+    VirtualPc apart;
+    Recorder recorder;
+    together.AddObserver(&recorder);
+    together.WriteVideoRows(c.offset, source.data(), c.rows, c.rowBytes, 80, kScreenWidth);
+    for (unsigned k = 0; k < c.rows; ++k) {
+      apart.WriteVideo(static_cast<std::uint16_t>(c.offset + k * kScreenWidth), source.data() + k * 80, c.rowBytes);
+    }
+    EXPECT_EQ(together.Video(), apart.Video());
+    together.KeyWaiting();
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_TRUE(recorder.events[0].videoWritten);
+  }
+}
 TEST(VirtualPcTest, DacTakesThreeSixBitValuesPerEntryAndAdvances) {
   struct Case {
     const char* name;

@@ -1,5 +1,6 @@
 #include "host/headless/headless.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -13,6 +14,11 @@
 namespace cloudplane {
 namespace {
 
+// Asking stdin is a system call, and an unpaced run refreshes every couple
+// of microseconds: it is asked at the first refresh and then at most this
+// often (no keystroke reaches a process sooner than that matters).
+constexpr std::chrono::nanoseconds kKeyboardInterval = std::chrono::milliseconds(1);
+
 // The headless host's observer of the emulated PC: paces the refreshes when
 // asked to and turns a byte waiting on stdin, if that is the keyboard, into
 // a waiting keystroke (Enter: which one doesn't matter to the program, which
@@ -25,7 +31,14 @@ class HeadlessFeed final : public FrameObserver {
 
   void OnFrame(const ShownFrame& /*frame*/) override {
     if (pacer_) pacer_->Wait();
-    if (keyboard_ != nullptr && pc_.KeysQueued() == 0 && keyboard_->ByteWaiting()) pc_.QueueKey(kEnterKeystroke);
+    if (keyboard_ == nullptr || pc_.KeysQueued() != 0) return;
+    if (!pacer_) {
+      const std::chrono::nanoseconds now = clock_.Now();
+      if (asked_ && now - lastAsked_ < kKeyboardInterval) return;
+      asked_ = true;
+      lastAsked_ = now;
+    }
+    if (keyboard_->ByteWaiting()) pc_.QueueKey(kEnterKeystroke);
   }
 
  private:
@@ -33,6 +46,8 @@ class HeadlessFeed final : public FrameObserver {
   const StdinKeyboard* keyboard_;  // none with --keyboard none
   SteadyClock clock_;
   std::optional<Pacer> pacer_;
+  bool asked_ = false;  // whether stdin was asked yet, and when
+  std::chrono::nanoseconds lastAsked_{};
 };
 
 }  // namespace

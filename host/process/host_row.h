@@ -54,6 +54,9 @@ struct HostRow {
   // Runs until it is stopped (a screensaver): nothing it runs ends, so
   // nothing can be recorded.
   bool loops = false;
+  // Draws the remastered view at a rate of its own, which --output-fps caps
+  // (the terminal), so that option needs no recording there.
+  bool liveRate = false;
 };
 
 }  // namespace cloudplane

@@ -17,7 +17,7 @@ struct ValueCandidates {
 constexpr ValueCandidates kValueCandidates[] = {
     {"--fps", "max"},           {"--screenshot", "N:*.png"},    {"--export-map", "*.png"},
     {"--screenshot-dir", "*/"}, {"--view", "classic remaster"}, {"--keyboard", "none"},
-    {"--gif-frames", "all"},    {"--codec", "h264 av1"},
+    {"--gif-frames", "all"},    {"--codec", "h264 av1"},    {"--terminal-graphics", "auto kitty sixel cells"},
 };
 
 std::string CandidatesOf(const std::string& option) {

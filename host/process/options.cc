@@ -253,7 +253,7 @@ void DeclareFiles(OptionTable& table, Options& options) {
   // The least rate is the finest step of the rate's fraction (thousandths).
   table.Value("--output-fps", "N",
               "a constant N pictures a second, 0.001 to 1000 (" + TakenBy(kOutputFpsOption) +
-                  "; default: one a refresh, remastered 60)",
+                  "; default: one a refresh, remastered 60; the remastered view in --terminal: at most 60)",
               "a rate from 0.001 to 1000 (pictures a second)", [&options](const std::string& text) {
                 double rate = 0;
                 if (!ReadDecimal(text, 0, 1000, rate) || !(rate >= 0.001)) return false;
@@ -311,10 +311,14 @@ std::string_view RefusalTail(RecordingOption option) {
 std::string CheckRecording(const OptionTable& table, Options& options) {
   const RecordingFormat* format = FormatOf(options.recordFormat);
   const bool remaster = options.view == ViewKind::kRemaster;
+  // A host that draws the remastered view at its own rate takes --output-fps
+  // as its cap.
+  const bool liveRate = remaster && options.host != nullptr && options.host->liveRate;
   for (const RecordingOptionName& option : kRecordingOptions) {
     // In the remastered view --size is also the screenshots' size.
     const bool sizeOfShots = remaster && option.option == kSizeOption;
-    if (format == nullptr && table.Given(std::string(option.name)) && !sizeOfShots) {
+    const bool hostRate = liveRate && option.option == kOutputFpsOption;
+    if (format == nullptr && table.Given(std::string(option.name)) && !sizeOfShots && !hostRate) {
       return std::string(option.name) + " needs --record";
     }
   }

@@ -34,6 +34,14 @@ struct ScreenshotRequest {
   std::string path;
 };
 
+// Pictures a second of the remastered view in the terminal, unless
+// --output-fps says otherwise.
+inline constexpr double kTerminalFps = 60;
+
+// How the terminal host draws: chosen by asking the terminal (auto), or
+// the kitty graphics protocol, sixel, or coloured half-block cells.
+enum class TerminalGraphics : std::uint8_t { kAuto, kKitty, kSixel, kCells };
+
 // Where a headless run's keys come from: a byte waiting on standard input,
 // or nowhere (the whole flight runs, whatever standard input holds).
 enum class KeyboardSource : std::uint8_t { kStdin, kNone };
@@ -82,8 +90,10 @@ struct Options {
   // Set from the format's default when not given.
   int recordWidth = 0;
   int recordHeight = 0;
-  // Pictures a second of a constant-rate recording (--output-fps); nullopt
-  // keeps one picture per emulated refresh.
+  // Pictures a second of a constant-rate recording (--output-fps), and the
+  // most a second of the remastered view a host draws at its own rate (the
+  // terminal); nullopt keeps one picture per emulated refresh (in the
+  // terminal, kTerminalFps).
   std::optional<double> outputFps;
   int quality = -1;           // --quality: the encoder's constant quality (CRF); -1 for its default
   std::string codec;          // --codec: one of the format's codecs (formats.h); empty for its default
@@ -105,8 +115,10 @@ struct Options {
   std::optional<std::uint64_t> windowId;
   bool root = false;
   bool Screensaver() const { return windowId.has_value() || root; }
-  // Draw in the terminal (host/terminal/terminal_options.cc).
+  // Draw in the terminal (host/terminal/terminal_options.cc), in pixels or
+  // cells as asked.
   bool terminal = false;
+  TerminalGraphics terminalGraphics = TerminalGraphics::kAuto;
   // Run without a window, unpaced (host/headless/headless_options.cc).
   bool headless = false;
   KeyboardSource keyboard = KeyboardSource::kStdin;

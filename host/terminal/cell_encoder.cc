@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "host/terminal/append_number.h"
+
 namespace cloudplane {
 namespace {
 
@@ -10,16 +12,6 @@ constexpr std::uint64_t kUnknownCell = ~std::uint64_t{0};
 constexpr std::string_view kUpperHalf = "\u2580";
 constexpr std::string_view kLowerHalf = "\u2584";
 constexpr std::string_view kFullBlock = "\u2588";
-
-void AppendNumber(int value, std::string& out) {
-  std::array<char, 12> digits{};
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  while (count > 0) out += digits[--count];
-}
 
 }  // namespace
 

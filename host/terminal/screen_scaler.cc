@@ -40,6 +40,27 @@ void ScreenScaler::Resize(int width, int height) {
   columns_ = PlanFilter(kScreenWidth, picture_.width);
   rows_ = PlanFilter(kScreenHeight, picture_.height);
   across_.assign(static_cast<std::size_t>(kScreenHeight) * static_cast<std::size_t>(picture_.width) * 3, 0);
+  const auto nearest = [](int sourceSize, int outputSize) {
+    std::vector<std::uint16_t> sources(static_cast<std::size_t>(outputSize));
+    for (int i = 0; i < outputSize; ++i) {
+      sources[static_cast<std::size_t>(i)] =
+          static_cast<std::uint16_t>((2 * static_cast<std::int64_t>(i) + 1) * sourceSize / (2 * outputSize));
+    }
+    return sources;
+  };
+  nearestColumns_ = nearest(kScreenWidth, picture_.width);
+  nearestRows_ = nearest(kScreenHeight, picture_.height);
+}
+
+void ScreenScaler::ScaleNearest(const std::uint32_t* screen, std::uint32_t* out) {
+  const auto width = static_cast<std::size_t>(width_);
+  std::fill(out, out + width * static_cast<std::size_t>(height_), 0u);
+  for (std::size_t j = 0; j < nearestRows_.size(); ++j) {
+    const std::uint32_t* row = screen + static_cast<std::size_t>(nearestRows_[j]) * kScreenWidth;
+    std::uint32_t* line =
+        out + (static_cast<std::size_t>(picture_.y) + j) * width + static_cast<std::size_t>(picture_.x);
+    for (std::size_t i = 0; i < nearestColumns_.size(); ++i) line[i] = row[nearestColumns_[i]];
+  }
 }
 
 void ScreenScaler::Scale(const std::uint32_t* screen, std::uint32_t* out) {

@@ -6,7 +6,9 @@
 // pixel the average of the screen area it covers (weighted by the share of
 // each screen pixel inside it), so a small picture keeps the plane's shading
 // calm instead of picking scattered pixels. A colour that fills an area stays
-// exactly that colour; black stays black. Scale() allocates nothing.
+// exactly that colour; black stays black. ScaleNearest() fills them with
+// the screen pixel under each pixel's centre instead, for pictures in real
+// pixels: sharp, and only the screen's own colours. Neither allocates.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@ class ScreenScaler {
  public:
   void Resize(int width, int height);
   void Scale(const std::uint32_t* screen, std::uint32_t* out);
+  void ScaleNearest(const std::uint32_t* screen, std::uint32_t* out);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -44,6 +47,9 @@ class ScreenScaler {
   Filter rows_;
   // Each screen row filtered across: 3 sums a picture column.
   std::vector<std::uint32_t> across_;
+  // The screen column under each picture column, the row under each row.
+  std::vector<std::uint16_t> nearestColumns_;
+  std::vector<std::uint16_t> nearestRows_;
 };
 
 }  // namespace cloudplane

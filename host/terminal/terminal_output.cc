@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -58,11 +59,19 @@ int OpenTerminalOutput(std::string& error) {
   return fd;
 }
 
-void TerminalSize(int fd, int& columns, int& rows) {
+void TerminalSize(int fd, int& columns, int& rows, int& pixelWidth, int& pixelHeight) {
   winsize size{};
   const bool known = ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
   columns = known ? size.ws_col : 80;
   rows = known ? size.ws_row : 24;
+  pixelWidth = known ? size.ws_xpixel : 0;
+  pixelHeight = known ? size.ws_ypixel : 0;
+}
+
+bool SameTerminal(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return isatty(a) && isatty(b) && fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
 }
 
 ResizeWatch::ResizeWatch(const WakePipe& wake) {

@@ -8,9 +8,13 @@ ClassicTerminalView::ClassicTerminalView(PictureSlot& slot) : slot_(slot), scree
 
 bool ClassicTerminalView::TakeNew() { return slot_.Take(screen_); }
 
-void ClassicTerminalView::Draw(int width, int height, std::uint32_t* pixels) {
+void ClassicTerminalView::Draw(int width, int height, std::uint32_t* pixels, bool cells) {
   scaler_.Resize(width, height);
-  scaler_.Scale(screen_.data(), pixels);
+  if (cells) {
+    scaler_.Scale(screen_.data(), pixels);
+  } else {
+    scaler_.ScaleNearest(screen_.data(), pixels);
+  }
 }
 
 }  // namespace cloudplane

@@ -1,10 +1,13 @@
 #include "host/terminal/terminal_writer.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <new>
+#include <string_view>
 
 #include "host/terminal/terminal_output.h"
 #include "host/terminal/terminal_restore.h"
@@ -15,10 +18,28 @@ namespace {
 // How long a stopping writer waits for a terminal that takes nothing.
 constexpr auto kStopPatience = std::chrono::seconds(1);
 
+// CAN: ends an escape sequence cut short.
+constexpr char kCancel = '\x18';
+
+// A frame's bytes, shown at once by a terminal with synchronized updates.
+constexpr std::string_view kBeginFrame = "\x1b[?2026h";
+constexpr std::string_view kEndFrame = "\x1b[?2026l";
+
+// A cell's size where nothing tells it.
+constexpr int kDefaultCellWidth = 8;
+constexpr int kDefaultCellHeight = 16;
+
 }  // namespace
 
-TerminalWriter::TerminalWriter(int fd, TerminalView& view, PictureSlot& slot, ColourMode mode, const WakePipe& wake)
-    : fd_(fd), view_(view), slot_(slot), mode_(mode), wake_(wake), encoder_(mode) {}
+TerminalWriter::TerminalWriter(int fd, TerminalView& view, PictureSlot& slot, FramePainter& painter,
+                               const WakePipe& wake, int cellWidth, int cellHeight)
+    : fd_(fd),
+      view_(view),
+      slot_(slot),
+      painter_(painter),
+      wake_(wake),
+      cellWidth_(cellWidth),
+      cellHeight_(cellHeight) {}
 
 TerminalWriter::~TerminalWriter() { Stop(); }
 
@@ -26,21 +47,52 @@ bool TerminalWriter::Start(std::string& error) {
   return thread_.Start([this] { Run(); }, kThreadStackBytes, error);
 }
 
-void TerminalWriter::Stop() {
-  if (!thread_.Started()) return;
-  stopping_ = true;
-  wake_.Notify();
-  thread_.Join();
+std::string TerminalWriter::Stop() {
+  if (thread_.Started()) {
+    stopping_ = true;
+    wake_.Notify();
+    const std::string failure = thread_.Join();
+    if (error_.empty() && !failure.empty()) error_ = failure;
+  }
+  return error_;
 }
 
 TerminalStats TerminalWriter::Stats() const {
   TerminalStats stats = stats_;
-  stats.framesDropped = slot_.Published() - stats.framesDrawn;
+  stats.framesDropped = view_.Offered() - stats.framesDrawn;
   return stats;
 }
 
 void TerminalWriter::Run() {
-  TerminalSize(fd_, columns_, rows_);
+  try {
+    Draw();
+  } catch (const std::bad_alloc&) {
+    // The screen is still left below, with what memory the pictures held.
+    error_ = "--terminal: out of memory for a terminal of ";
+    error_.append(std::to_string(geometry_.columns)).append("x").append(std::to_string(geometry_.rows));
+    error_.append(" cells");
+    painter_.Release();
+    failed_ = true;
+    wake_.Notify();
+  }
+  LeaveScreen();
+}
+
+void TerminalWriter::Measure() {
+  int pixelWidth = 0;
+  int pixelHeight = 0;
+  TerminalSize(fd_, geometry_.columns, geometry_.rows, pixelWidth, pixelHeight);
+  if (pixelWidth >= geometry_.columns && pixelHeight >= geometry_.rows) {
+    // Borders round the text area are part of the window's pixels.
+    cellWidth_ = pixelWidth / geometry_.columns;
+    cellHeight_ = pixelHeight / geometry_.rows;
+  }
+  geometry_.cellWidth = cellWidth_ > 0 ? cellWidth_ : kDefaultCellWidth;
+  geometry_.cellHeight = cellHeight_ > 0 ? cellHeight_ : kDefaultCellHeight;
+}
+
+void TerminalWriter::Draw() {
+  Measure();
   std::chrono::steady_clock::time_point giveUp{};
   for (;;) {
     if (!WritePending()) {
@@ -49,7 +101,7 @@ void TerminalWriter::Run() {
         if (giveUp == std::chrono::steady_clock::time_point{})
           giveUp = std::chrono::steady_clock::now() + kStopPatience;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
+        if (left.count() <= 0) return;
         timeoutMs = static_cast<int>(left.count());
       }
       Wait(true, timeoutMs);
@@ -59,7 +111,7 @@ void TerminalWriter::Run() {
     // the terminal went away meanwhile).
     if (frameInFlight_ && !gone_) ++stats_.framesDrawn;
     frameInFlight_ = false;
-    if (stopping_) break;
+    if (stopping_) return;
 
     if (const std::string text = slot_.TakeText(); !text.empty() && !onScreen_) {
       // The text screen is the ordinary one; once the flight is on, a
@@ -68,9 +120,9 @@ void TerminalWriter::Run() {
       continue;
     }
     if (TakeResize()) {
-      TerminalSize(fd_, columns_, rows_);
+      Measure();
       if (onScreen_) {
-        encoder_.Reset(columns_, rows_);
+        painter_.Reset(geometry_);
         if (havePicture_) DrawPicture();
       }
       continue;
@@ -80,23 +132,46 @@ void TerminalWriter::Run() {
       if (!onScreen_) {
         pending_ = kEnterScreen;
         onScreen_ = true;
+        firstShown_ = std::chrono::steady_clock::now();
         RememberScreen(fd_);
-        encoder_.Reset(columns_, rows_);
+        painter_.Reset(geometry_);
       }
       havePicture_ = true;
       frameInFlight_ = true;
       DrawPicture();
       continue;
     }
-    Wait(false, -1);
+    Wait(false, view_.WaitMilliseconds());
   }
-  // Back to the ordinary screen, unless the terminal is gone or stuck.
-  // A frame given up on is finished first, so no sequence is cut short.
+}
+
+void TerminalWriter::LeaveScreen() {
   if (onScreen_ && !gone_) {
-    pending_.append(kLeaveScreen);
+    const bool stalled = !pending_.empty();
+    if (stalled) {
+      // A terminal that stopped taking bytes: the rest of the frame is
+      // dropped, with what the terminal's queue still holds; output held
+      // with Ctrl+S goes on again, since the run is over; and CAN ends the
+      // sequence the terminal got part of, so that the leaving comes next.
+      pending_.clear();
+      sent_ = 0;
+      tcflush(fd_, TCOFLUSH);
+      // Output held by Ctrl+S (IXON) is let go by the pair: TCOON alone
+      // undoes only a TCOOFF.
+      tcflow(fd_, TCOOFF);
+      tcflow(fd_, TCOON);
+    }
+    pending_.clear();
+    if (stalled) pending_.push_back(kCancel);
+    painter_.Finish(pending_);
+    pending_.append(kLeaveScreen.data(), kLeaveScreen.size());
     const auto deadline = std::chrono::steady_clock::now() + kStopPatience;
     while (!WritePending() && std::chrono::steady_clock::now() < deadline) Wait(true, 50);
   }
+  if (onScreen_) {
+    stats_.secondsShown = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstShown_).count();
+  }
+  stats_.geometry = geometry_;
   ForgetScreen();
 }
 
@@ -127,14 +202,9 @@ void TerminalWriter::Wait(bool forOutput, int timeoutMs) const {
 }
 
 void TerminalWriter::DrawPicture() {
-  const int width = columns_;
-  const int height = 2 * rows_;
-  pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  view_.Draw(width, height, pixels_.data());
-  // The dither is tied to the terminal's pixels, so a picture that holds
-  // still keeps its pattern and its cells aren't written again.
-  if (mode_ == ColourMode::kPalette256) DitherXterm256(pixels_.data(), width, height);
-  encoder_.Encode(pixels_.data(), pending_);
+  pending_.append(kBeginFrame);
+  painter_.Paint(view_, pending_);
+  pending_.append(kEndFrame);
 }
 
 }  // namespace cloudplane
