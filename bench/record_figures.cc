@@ -30,13 +30,14 @@ void PrintNewRecordingFigures() {
     if (!Seconds(name)) continue;
     if (!any) std::printf("\nPeak memory of each recording (whole processes):\n");
     any = true;
-    const double mib = Counter(name, kPeakKibCounter) / 1024;
+    // In megabytes (10^6 bytes), as the targets are.
+    const double megabytes = Counter(name, kPeakKibCounter) * 1024 / 1e6;
     const bool large = LargeMemoryCase(name);
-    const double target = large ? 2048 : 600;
-    std::printf("  %-28s %7.0f MiB, %6.1f CPU s (target under %.0f MiB%s): %s\n",
-                name.substr(std::string(kRecordingMemoryPrefix).size()).c_str(), mib,
+    const double target = large ? 2000 : 600;
+    std::printf("  %-28s %7.0f MB, %6.1f CPU s (target under %.0f MB%s): %s\n",
+                name.substr(std::string(kRecordingMemoryPrefix).size()).c_str(), megabytes,
                 Counter(name, kCpuSecondsCounter), target, large ? ", ended by a key after 40 s" : "",
-                Verdict(mib > 0 && mib < target));
+                Verdict(megabytes > 0 && megabytes < target));
   }
   const std::string ten = std::string(kTenBitName) + "/bits:10";
   const std::string eight = std::string(kTenBitName) + "/bits:8";
