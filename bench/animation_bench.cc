@@ -15,42 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_run.h"
 #include "bench/figures.h"
+#include "bench/scratch.h"
 #include "driver/demo.h"
 #include "host/capture/png_image.h"
 #include "host/platform/atomic_file.h"
 #include "screen/dac_colours.h"
 #include "screen/frame_tracker.h"
+#include "tests/support/child_run.h"
 
 namespace cloudplane::bench {
 namespace {
 
 using testing::ChildFigures;
 using testing::RunMeasured;
-
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = "/tmp/cloudplane-bench.XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Scratch() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  bool ok() const { return !path_.empty(); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-double FileBytes(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) : 0;
-}
 
 void AnimationBench(benchmark::State& state, const std::string& ending) {
   const Scratch scratch;
@@ -87,9 +65,9 @@ class FramesAsPng final : public PcObserver {
     const std::string path = scratch_ / name;
     AtomicFile file;
     std::string error;
-    ok_ = ok_ && file.Open(path, error) &&
-          WriteIndexedPng(file, kScreenWidth, kScreenHeight, pc.Video().data(), kScreenWidth, ExpandDac(pc.Dac()),
-                          error);
+    ok_ =
+        ok_ && file.Open(path, error) &&
+        WriteIndexedPng(file, kScreenWidth, kScreenHeight, pc.Video().data(), kScreenWidth, ExpandDac(pc.Dac()), error);
     paths_.push_back(path);
   }
   bool ok() const { return ok_; }
@@ -134,7 +112,14 @@ void WebpCpuBench(benchmark::State& state) {
   state.counters[kFileBytesCounter] = FileBytes(scratch / "run.webp");
   state.counters[kCpuSecondsCounter] = run.cpuSeconds;
 }
-BENCHMARK(WebpCpuBench)->Name(kWebpCpuName)->ArgName("img2webp")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(WebpCpuBench)
+    ->Name(kWebpCpuName)
+    ->ArgName("img2webp")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace cloudplane::bench

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_run.h"
 #include "bench/figures.h"
+#include "bench/scratch.h"
+#include "tests/support/child_run.h"
 
 namespace cloudplane::bench {
 namespace {
@@ -54,25 +55,22 @@ const MemoryCase kMemoryCases[] = {
 };
 
 void RecordingMemoryBench(benchmark::State& state, const MemoryCase& c) {
-  std::string directory = "/tmp/cloudplane-bench.XXXXXX";
-  if (mkdtemp(directory.data()) == nullptr) {
+  const Scratch scratch;
+  if (!scratch.ok()) {
     state.SkipWithError("cannot make a scratch directory");
     return;
   }
-  std::vector<std::string> argv = {CLOUDPLANE_BINARY, "--headless", "--record", directory + "/" + c.file};
+  const std::string path = scratch / c.file;
+  std::vector<std::string> argv = {CLOUDPLANE_BINARY, "--headless", "--record", path};
   argv.insert(argv.end(), c.options.begin(), c.options.end());
   ChildFigures figures;
   for ([[maybe_unused]] auto _ : state) {
     figures = RunMeasured(argv, {.expectedExit = 0, .keyAfterSeconds = c.large ? kLargeRunSeconds : -1});
     if (!figures.ok) state.SkipWithError("the recording failed");
   }
-  struct stat info {};
-  if (stat((directory + "/" + c.file).c_str(), &info) == 0) {
-    state.counters[kFileBytesCounter] = static_cast<double>(info.st_size);
-  }
+  state.counters[kFileBytesCounter] = FileBytes(path);
   state.counters[kPeakKibCounter] = static_cast<double>(figures.peakKib);
   state.counters[kCpuSecondsCounter] = figures.cpuSeconds;
-  std::system(("rm -rf '" + directory + "'").c_str());
 }
 
 [[maybe_unused]] const bool kRegistered = [] {

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_run.h"
 #include "bench/figures.h"
+#include "bench/scratch.h"
 #include "driver/demo.h"
 #include "host/platform/cores.h"
 #include "host/process/thread_group.h"
@@ -31,6 +31,7 @@
 #include "remaster/remaster_scene.h"
 #include "remaster/remaster_workers.h"
 #include "screen/remaster_view.h"
+#include "tests/support/child_run.h"
 #include "tests/support/decoded_video.h"
 #include "tests/support/remaster_reference.h"
 
@@ -53,11 +54,6 @@ double CounterOf(std::int64_t n) { return -1499 + static_cast<double>(n) * (kVga
 
 std::int64_t PictureCount() { return static_cast<std::int64_t>(std::ceil(kFrameCount * kRate / kVgaRefreshHz - 1e-9)); }
 
-double FileBytes(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) : 0;
-}
-
 // The 8-bit file: dithered pictures into ffmpeg; seconds, or negative.
 double EightBitFile(const std::string& path) {
   const RemasterScene scene = BuildRemasterScene(kMapSeed, testing::ProgramDac());
@@ -65,12 +61,12 @@ double EightBitFile(const std::string& path) {
   std::string error;
   if (!workers.Start(UsableCores(), std::make_unique<ThreadGroup>(), error)) return -1;
   const RemasterView view = RemasterViewFor(kWidth, kHeight, false);
-  const std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt bgr0 -s 1920x1080 -r 60 -i - "
-                              "-vf scale=out_color_matrix=bt709:out_range=tv:flags=area+accurate_rnd+full_chroma_inp,"
-                              "format=yuv420p -c:v libsvtav1 -crf 30 -preset 10 -svtav1-params " +
-                              std::string(kSvtParams) +
-                              " -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv '" + path +
-                              "'";
+  const std::string command =
+      "ffmpeg -v error -y -f rawvideo -pix_fmt bgr0 -s 1920x1080 -r 60 -i - "
+      "-vf scale=out_color_matrix=bt709:out_range=tv:flags=area+accurate_rnd+full_chroma_inp,"
+      "format=yuv420p -c:v libsvtav1 -crf 30 -preset 10 -svtav1-params " +
+      std::string(kSvtParams) + " -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv '" + path +
+      "'";
   const auto start = std::chrono::steady_clock::now();
   std::FILE* pipe = popen(command.c_str(), "w");
   if (pipe == nullptr) return -1;
@@ -96,8 +92,8 @@ double MeanPsnr(const std::string& path) {
   int count = 0;
   testing::VisitVideo(path, true, [&](std::size_t n, const auto&, const std::vector<std::uint32_t>& deep) {
     if (n % kEveryNth != 0) return;
-    const auto reference = testing::RenderRemasterPicture(ChosenRemasterKernel(), scene,
-                                                          CounterOf(static_cast<std::int64_t>(n)), view);
+    const auto reference =
+        testing::RenderRemasterPicture(ChosenRemasterKernel(), scene, CounterOf(static_cast<std::int64_t>(n)), view);
     sum += testing::Psnr10(deep, reference, band);
     ++count;
   });
@@ -110,12 +106,12 @@ void TenBitBench(benchmark::State& state) {
     state.SkipWithError("no ffmpeg program (make deps-test installs it)");
     return;
   }
-  std::string directory = "/tmp/cloudplane-bench.XXXXXX";
-  if (mkdtemp(directory.data()) == nullptr) {
+  const Scratch scratch;
+  if (!scratch.ok()) {
     state.SkipWithError("cannot make a scratch directory");
     return;
   }
-  const std::string path = directory + "/run.webm";
+  const std::string path = scratch / "run.webm";
   double seconds = 0;
   for ([[maybe_unused]] auto _ : state) {
     if (deep) {
@@ -130,9 +126,15 @@ void TenBitBench(benchmark::State& state) {
   state.counters[kFileBytesCounter] = FileBytes(path);
   state.counters[kRecordSecondsCounter] = seconds;
   state.counters[kPsnrCounter] = MeanPsnr(path);
-  std::system(("rm -rf '" + directory + "'").c_str());
 }
-BENCHMARK(TenBitBench)->Name(kTenBitName)->ArgName("bits")->Arg(10)->Arg(8)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(TenBitBench)
+    ->Name(kTenBitName)
+    ->ArgName("bits")
+    ->Arg(10)
+    ->Arg(8)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace cloudplane::bench
