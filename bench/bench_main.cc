@@ -151,5 +151,6 @@ int main(int argc, char** argv) {
   cloudplane::bench::PrintRunFigures();
   cloudplane::bench::PrintRecordingFigures();
   cloudplane::bench::PrintRemasterFigures();
+  cloudplane::bench::PrintWindowFigures();
   return 0;
 }

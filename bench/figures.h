@@ -66,7 +66,16 @@ inline constexpr char kPsnrCounter[] = "psnr_db";
 std::vector<std::string> RecordingMemoryNames();
 bool LargeMemoryCase(const std::string& name);
 
+// The window fullscreen beside mpv (window_bench.cc), summed up by
+// PrintWindowFigures.
+inline constexpr char kWindowExactName[] = "Window/exact-fullscreen";
+inline constexpr char kWindowRemasteredName[] = "Window/remastered-fullscreen";
+inline constexpr char kWindowMpvName[] = "Window/mpv-fullscreen";
+inline constexpr char kWindowCoresCounter[] = "cores";
+inline constexpr char kPresentsCounter[] = "presents_per_s";
+
 void PrintRecordingFigures();
+void PrintWindowFigures();
 
 // The remastered view (remaster_bench.cc) beside the memory's write limit at
 // the same picture size (write_limit_bench.cc): "Remaster/1920x1080-wide/

@@ -1,6 +1,8 @@
 #include "screen/picture_layout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "display/services.h"
 
@@ -19,6 +21,42 @@ PictureRect FitPicture(int drawableWidth, int drawableHeight) {
   return PictureRect{(drawableWidth - width) / 2, (drawableHeight - height) / 2, width, height};
 }
 
+IntegerFit IntegerPicture(int drawableWidth, int drawableHeight) {
+  const int maxAcross = std::max(1, drawableWidth / kScreenWidth);
+  const int maxDown = std::max(1, drawableHeight / kScreenHeight);
+  // A pixel's shape against the CRT's 5:6, as a ratio's distance from 1.
+  const auto error = [](int across, int down) { return std::abs(std::log(across * 6.0 / (down * 5.0))); };
+  const double tolerance = std::log(1.1);
+  int bestAcross = 0;
+  int bestDown = 0;
+  bool bestNear = false;
+  for (int down = 1; down <= maxDown; ++down) {
+    for (int across = 1; across <= maxAcross; ++across) {
+      const bool near = error(across, down) <= tolerance;
+      bool better = false;
+      if (bestAcross == 0 || near != bestNear) {
+        better = bestAcross == 0 || near;
+      } else if (near) {
+        // Near pairs: the tallest, then the truest.
+        better = down > bestDown || (down == bestDown && error(across, down) < error(bestAcross, bestDown));
+      } else {
+        // None near yet: the truest, then the larger.
+        const double e = error(across, down);
+        const double b = error(bestAcross, bestDown);
+        better = e < b - 1e-12 || (e <= b + 1e-12 && across * down > bestAcross * bestDown);
+      }
+      if (better) {
+        bestAcross = across;
+        bestDown = down;
+        bestNear = near;
+      }
+    }
+  }
+  const int width = bestAcross * kScreenWidth;
+  const int height = bestDown * kScreenHeight;
+  return {{(drawableWidth - width) / 2, (drawableHeight - height) / 2, width, height}, bestAcross, bestDown};
+}
+
 int IntermediateScale(int pictureWidth, int pictureHeight, int maxTextureWidth, int maxTextureHeight) {
   const int across = (pictureWidth + kScreenWidth - 1) / kScreenWidth;
   const int down = (pictureHeight + kScreenHeight - 1) / kScreenHeight;
@@ -28,20 +66,22 @@ int IntermediateScale(int pictureWidth, int pictureHeight, int maxTextureWidth, 
   return std::max(scale, 1);
 }
 
-WindowPlace PlaceWindow(int requestedScale, const PictureRect& usable) {
+WindowPlace PlaceWindow(int requestedScale, const PictureRect& usable, const FrameExtents& frame) {
   constexpr int kWindowWidth = kScreenWidth;  // 320x240: the screen at 4:3
   constexpr int kWindowHeight = kScreenWidth * 3 / 4;
-  const int roomWidth = usable.width - 2 * kBorderRoom;
-  const int roomHeight = usable.height - kTitleBarRoom - kBorderRoom;
-  const int fitting = std::min(roomWidth / kWindowWidth, roomHeight / kWindowHeight);
+  const int frameWidth = frame.left + frame.right;
+  const int frameHeight = frame.top + frame.bottom;
+  const int fitting = std::min((usable.width - frameWidth) / kWindowWidth, (usable.height - frameHeight) / kWindowHeight);
   const int scale = std::max(1, std::min(requestedScale, fitting));
   const int width = scale * kWindowWidth;
   const int height = scale * kWindowHeight;
   // The window with its frame centred; a window too large for the area
   // keeps its title bar at the area's top left.
-  const int frameLeft = std::max(0, (usable.width - width - 2 * kBorderRoom) / 2);
-  const int frameTop = std::max(0, (usable.height - height - kTitleBarRoom - kBorderRoom) / 2);
-  return WindowPlace{scale, {usable.x + frameLeft + kBorderRoom, usable.y + frameTop + kTitleBarRoom, width, height}};
+  const int frameLeft = usable.x + std::max(0, (usable.width - width - frameWidth) / 2);
+  const int frameTop = usable.y + std::max(0, (usable.height - height - frameHeight) / 2);
+  return WindowPlace{scale,
+                     {frameLeft + frame.left, frameTop + frame.top, width, height},
+                     {frameLeft, frameTop, width + frameWidth, height + frameHeight}};
 }
 
 }  // namespace cloudplane

@@ -5,11 +5,17 @@
 // the whole-number factor for the nearest-neighbour copy of the screen that is
 // then filtered linearly to that rectangle: the smallest one that is at least
 // as large as the rectangle on both axes, within the renderer's texture limit.
+// IntegerPicture is the picture for integer scaling: each screen pixel sx
+// wide and sy tall, whole numbers, the largest picture whose pixels are
+// within a tenth of the CRT's 5:6 (4:3 over 320x200; 5x6 at 1600x1200, 10x12
+// at 3200x2400), else the pair nearest to 5:6 (ties: the larger), centred.
 // PlaceWindow gives the size and place of a window of scale x 320 by
 // scale x 240 in a display's usable area (the screen less its panels): the
-// largest scale up to the one asked for with which the window and room for
-// a window manager's title bar and borders fit, never below 1, centred
-// so that the title bar stays inside the area.
+// largest scale up to the one asked for with which the window in its frame
+// (a window manager's title bar and borders: the frame extents it tells,
+// else room kept for them) fits, never below 1, the frame centred, or, when
+// even the smallest is too large, at the area's top left, so that the title
+// bar stays inside the area.
 #pragma once
 
 namespace cloudplane {
@@ -24,18 +30,43 @@ struct PictureRect {
 
 PictureRect FitPicture(int drawableWidth, int drawableHeight);
 
+// How the exact view's 320x200 screen is scaled to a picture: kSmooth to the
+// largest 4:3 rectangle (FitPicture), kInteger by whole numbers only
+// (IntegerPicture).
+enum class Scaling : unsigned char { kSmooth, kInteger };
+
+struct IntegerFit {
+  PictureRect rect;
+  int across;  // each screen pixel's width in output pixels
+  int down;    // and its height
+  bool operator==(const IntegerFit&) const = default;
+};
+
+IntegerFit IntegerPicture(int drawableWidth, int drawableHeight);
+
 int IntermediateScale(int pictureWidth, int pictureHeight, int maxTextureWidth, int maxTextureHeight);
 
 // Room kept for a title bar above the window and borders around it.
 inline constexpr int kTitleBarRoom = 40;
 inline constexpr int kBorderRoom = 8;
 
+// What a window manager's frame adds on each side of a window.
+struct FrameExtents {
+  int left;
+  int right;
+  int top;
+  int bottom;
+  bool operator==(const FrameExtents&) const = default;
+};
+inline constexpr FrameExtents kFrameRoom{kBorderRoom, kBorderRoom, kTitleBarRoom, kBorderRoom};
+
 struct WindowPlace {
   int scale;
-  PictureRect rect;  // the window's inside, in the display's coordinates
+  PictureRect rect;   // the window's inside, in the display's coordinates
+  PictureRect frame;  // the window in its frame
   bool operator==(const WindowPlace&) const = default;
 };
 
-WindowPlace PlaceWindow(int requestedScale, const PictureRect& usable);
+WindowPlace PlaceWindow(int requestedScale, const PictureRect& usable, const FrameExtents& frame = kFrameRoom);
 
 }  // namespace cloudplane

@@ -40,17 +40,37 @@ std::vector<Presentation::Tap> Taps(int count, int source, int scale) {
   return taps;
 }
 
+// `count` output pixels, each screen pixel `scale` of them: nearest only.
+std::vector<Presentation::Tap> WholeTaps(int count, int scale) {
+  std::vector<Presentation::Tap> taps(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) taps[static_cast<std::size_t>(i)] = {static_cast<std::uint16_t>(i / scale), 0};
+  return taps;
+}
+
+bool Whole(int width, int height, Scaling scaling) {
+  return scaling == Scaling::kInteger && width >= kScreenWidth && height >= kScreenHeight;
+}
+
 }  // namespace
 
-Presentation::Presentation(int width, int height)
+Presentation::Presentation(int width, int height, Scaling scaling)
     : width_(width),
       height_(height),
+      scaling_(scaling),
       bare_(width == kScreenWidth && height == kScreenHeight),
-      picture_(bare_ ? PictureRect{0, 0, width, height} : FitPicture(width, height)) {
+      picture_(bare_                            ? PictureRect{0, 0, width, height}
+               : Whole(width, height, scaling) ? IntegerPicture(width, height).rect
+                                                : FitPicture(width, height)) {
   if (bare_) return;
-  const int scale = IntermediateScale(picture_.width, picture_.height, 0, 0);
-  columns_ = Taps(picture_.width, kScreenWidth, scale);
-  rows_ = Taps(picture_.height, kScreenHeight, scale);
+  if (Whole(width, height, scaling)) {
+    const IntegerFit fit = IntegerPicture(width, height);
+    columns_ = WholeTaps(fit.rect.width, fit.across);
+    rows_ = WholeTaps(fit.rect.height, fit.down);
+  } else {
+    const int scale = IntermediateScale(picture_.width, picture_.height, 0, 0);
+    columns_ = Taps(picture_.width, kScreenWidth, scale);
+    rows_ = Taps(picture_.height, kScreenHeight, scale);
+  }
   const std::size_t count = columns_.size();
   columnWeights_.resize(count * 4);
   for (std::size_t x = 0; x < count; ++x)
@@ -94,11 +114,43 @@ void Presentation::Present(const std::uint32_t* screen, std::uint32_t* out, std:
     }
     return;
   }
+  for (int y = 0; y < picture_.y; ++y) std::fill_n(out + static_cast<std::size_t>(y) * strideWords, width, 0u);
+  PresentLines(screen, out, strideWords, 0, rows_.size());
+  for (int y = picture_.y + picture_.height; y < height_; ++y) {
+    std::fill_n(out + static_cast<std::size_t>(y) * strideWords, width, 0u);
+  }
+}
+
+Presentation::LineSpan Presentation::PresentRows(const std::uint32_t* screen, std::uint32_t* out, std::size_t strideWords,
+                                             int first, int last) const {
+  first = std::clamp(first, 0, kScreenHeight - 1);
+  last = std::clamp(last, first, kScreenHeight - 1);
+  if (bare_) {
+    for (int y = first; y <= last; ++y) {
+      std::memcpy(out + static_cast<std::size_t>(y) * strideWords, screen + y * kScreenWidth,
+                  sizeof(std::uint32_t) * kScreenWidth);
+    }
+    return {first, last - first + 1};
+  }
+  // Lines reach their tap's row and, weighted, the one below; the taps'
+  // rows only grow down the picture, so the lines reached are one run.
+  std::size_t begin = 0;
+  while (begin < rows_.size() && rows_[begin].first + (rows_[begin].weight != 0 ? 1 : 0) < first) ++begin;
+  std::size_t end = begin;
+  while (end < rows_.size() && rows_[end].first <= last) ++end;
+  if (begin == end) return {picture_.y, 0};
+  PresentLines(screen, out, strideWords, begin, end);
+  return {picture_.y + static_cast<int>(begin), static_cast<int>(end - begin)};
+}
+
+// The picture's lines [firstLine, endLine), each with its bars left and right.
+void Presentation::PresentLines(const std::uint32_t* screen, std::uint32_t* out, std::size_t strideWords,
+                                std::size_t firstLine, std::size_t endLine) const {
+  const auto width = static_cast<std::size_t>(width_);
   const std::size_t stride = strideWords;
   const auto left = static_cast<std::size_t>(picture_.x);
   const std::size_t pictureWidth = columns_.size();
   const std::size_t right = width - left - pictureWidth;
-  for (int y = 0; y < picture_.y; ++y) std::fill_n(out + static_cast<std::size_t>(y) * stride, width, 0u);
 
   // The two screen rows the current output row blends, filtered across;
   // rows come in order, so each screen row is filtered once a picture.
@@ -106,7 +158,7 @@ void Presentation::Present(const std::uint32_t* screen, std::uint32_t* out, std:
   int lowerRow = -1;
   std::uint32_t* upper = upper_.data();
   std::uint32_t* lower = lower_.data();
-  for (std::size_t y = 0; y < rows_.size(); ++y) {
+  for (std::size_t y = firstLine; y < endLine; ++y) {
     const Tap tap = rows_[y];
     const int first = tap.first;
     if (upperRow != first) {
@@ -134,9 +186,6 @@ void Presentation::Present(const std::uint32_t* screen, std::uint32_t* out, std:
             rowWeights_.data(), pictureWidth * 4, line);
     }
     std::fill_n(line + pictureWidth, right, 0u);
-  }
-  for (int y = picture_.y + picture_.height; y < height_; ++y) {
-    std::fill_n(out + static_cast<std::size_t>(y) * stride, width, 0u);
   }
 }
 

@@ -12,7 +12,14 @@
 // once. A picture is then each screen row filtered across (a gather and a
 // blend of bytes), and each output row a copy of one such row or a blend of
 // two, rounded to 8 bits after each pass.
-// A size of exactly 320x200 is the bare screen, copied as it is.
+// A size of exactly 320x200 is the bare screen, copied as it is. With
+// Scaling::kInteger the picture is IntegerPicture's instead, each screen
+// pixel a whole number of output pixels wide and tall, nothing filtered (a
+// size smaller than the screen is still scaled smoothly).
+//
+// PresentRows() draws only what the screen rows `first` to `last` reach and
+// says which output rows it wrote: a window whose picture is already there
+// redraws just the rows that changed (the program's band), bars untouched.
 //
 //   const Presentation presentation(1440, 1080);
 //   std::vector<std::uint32_t> picture(presentation.Pixels());
@@ -37,8 +44,9 @@ inline constexpr int kMaxPresentedHeight = 5760;
 
 class Presentation {
  public:
-  Presentation(int width, int height);
+  Presentation(int width, int height, Scaling scaling = Scaling::kSmooth);
 
+  Scaling ScalingMode() const { return scaling_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
   std::size_t Pixels() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
@@ -52,6 +60,15 @@ class Presentation {
   void Present(const std::uint32_t* screen, std::uint32_t* out) const { Present(screen, out, Width()); }
   void Present(const std::uint32_t* screen, std::uint32_t* out, std::size_t strideWords) const;
 
+  // Output rows [first, first + count).
+  struct LineSpan {
+    int first;
+    int count;
+  };
+  // `first` to `last`: the screen rows that changed, 0 to 199.
+  LineSpan PresentRows(const std::uint32_t* screen, std::uint32_t* out, std::size_t strideWords, int first,
+                   int last) const;
+
   // One column's or row's source: the screen pixel `first` weighted by
   // 256 - weight, and the next one by `weight` (0: `first` alone).
   struct Tap {
@@ -62,12 +79,15 @@ class Presentation {
   const std::vector<Tap>& Rows() const { return rows_; }
 
  private:
+  void PresentLines(const std::uint32_t* screen, std::uint32_t* out, std::size_t strideWords, std::size_t firstLine,
+                    std::size_t endLine) const;
   void ScaleRow(const std::uint32_t* source, std::uint32_t* row) const;
   static void Blend(const std::uint8_t* a, const std::uint8_t* b, const std::uint16_t* weights, std::size_t count,
                     std::uint32_t* out);
 
   int width_;
   int height_;
+  Scaling scaling_;
   bool bare_;
   PictureRect picture_;
   std::vector<Tap> columns_;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "display/services.h"
+
 namespace cloudplane {
 namespace {
 
@@ -50,33 +54,77 @@ TEST(PictureLayoutTest, IntermediateScaleCoversThePictureWithinTheTextureLimit) 
   }
 }
 
-TEST(PictureLayoutTest, WindowFitsTheUsableAreaCentredBelowItsTitleBar) {
+// The window in its frame, centred in the usable area: with the room kept
+// for a frame when the window manager tells none, else with its extents.
+TEST(PictureLayoutTest, WindowFitsTheUsableAreaCentredInItsFrame) {
+  constexpr FrameExtents kOpenbox{1, 1, 22, 5};  // what openbox's default theme tells
+  constexpr FrameExtents kNone{0, 0, 0, 0};      // no window manager
   struct Case {
     const char* name;
     int requested;
     PictureRect usable;
-    WindowPlace place;
+    FrameExtents frame;
+    int scale;
+    PictureRect rect;
   };
   const Case kCases[] = {
-      {"default on 1280x1024", 3, {0, 0, 1280, 1024}, {3, {160, 168, 960, 720}}},
-      {"4 on 1280x1024", 4, {0, 0, 1280, 1024}, {3, {160, 168, 960, 720}}},  // 1280 and borders: too wide
-      {"default on 800x600", 3, {0, 0, 800, 600}, {2, {80, 76, 640, 480}}},
-      {"1 on 800x600", 1, {0, 0, 800, 600}, {1, {240, 196, 320, 240}}},
-      {"a panel on top", 3, {0, 32, 1366, 736}, {2, {363, 176, 640, 480}}},
-      {"16 on 2560x1440", 16, {0, 0, 2560, 1440}, {5, {480, 136, 1600, 1200}}},
-      {"a second display", 3, {1920, 0, 1920, 1080}, {3, {2400, 196, 960, 720}}},
-      {"too small for 1", 3, {0, 0, 300, 200}, {1, {8, 40, 320, 240}}},
+      {"default on 1280x1024", 3, {0, 0, 1280, 1024}, kFrameRoom, 3, {160, 168, 960, 720}},
+      {"4 on 1280x1024", 4, {0, 0, 1280, 1024}, kFrameRoom, 3, {160, 168, 960, 720}},  // 1280 and borders: too wide
+      {"default on 800x600", 3, {0, 0, 800, 600}, kFrameRoom, 2, {80, 76, 640, 480}},
+      {"1 on 800x600", 1, {0, 0, 800, 600}, kFrameRoom, 1, {240, 196, 320, 240}},
+      {"a panel on top", 3, {0, 32, 1366, 736}, kFrameRoom, 2, {363, 176, 640, 480}},
+      {"16 on 2560x1440", 16, {0, 0, 2560, 1440}, kFrameRoom, 5, {480, 136, 1600, 1200}},
+      {"a second display", 3, {1920, 0, 1920, 1080}, kFrameRoom, 3, {2400, 196, 960, 720}},
+      {"too small for 1", 3, {0, 0, 300, 200}, kFrameRoom, 1, {8, 40, 320, 240}},
+      {"openbox on 1366x768", 3, {0, 0, 1366, 768}, kOpenbox, 3, {203, 32, 960, 720}},
+      {"openbox, a taller title", 3, {0, 0, 1366, 768}, {4, 4, 46, 4}, 2, {363, 165, 640, 480}},
+      {"no window manager", 3, {0, 0, 1366, 768}, kNone, 3, {203, 24, 960, 720}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const WindowPlace place = PlaceWindow(c.requested, c.usable);
-    EXPECT_EQ(place, c.place) << place.scale << ": " << place.rect.x << "," << place.rect.y << " " << place.rect.width
-                              << "x" << place.rect.height;
-    // The title bar's room is inside the area whenever the window fits.
-    if (place.rect.height + kTitleBarRoom <= c.usable.height) {
-      EXPECT_GE(place.rect.y - kTitleBarRoom, c.usable.y);
-      EXPECT_LE(place.rect.y + place.rect.height, c.usable.y + c.usable.height);
+    const WindowPlace place = PlaceWindow(c.requested, c.usable, c.frame);
+    EXPECT_EQ(place.scale, c.scale);
+    EXPECT_EQ(place.rect, c.rect) << place.rect.x << "," << place.rect.y << " " << place.rect.width << "x"
+                                  << place.rect.height;
+    EXPECT_EQ(place.frame, (PictureRect{place.rect.x - c.frame.left, place.rect.y - c.frame.top,
+                                        place.rect.width + c.frame.left + c.frame.right,
+                                        place.rect.height + c.frame.top + c.frame.bottom}));
+    // The whole frame is inside the area whenever the window fits.
+    if (place.frame.width <= c.usable.width && place.frame.height <= c.usable.height) {
+      EXPECT_GE(place.frame.x, c.usable.x);
+      EXPECT_GE(place.frame.y, c.usable.y);
+      EXPECT_LE(place.frame.x + place.frame.width, c.usable.x + c.usable.width);
+      EXPECT_LE(place.frame.y + place.frame.height, c.usable.y + c.usable.height);
     }
+  }
+}
+
+// Whole-number factors: the CRT's 5:6 pixel exactly where it fits, else the
+// nearest pair of the largest picture, centred.
+TEST(PictureLayoutTest, IntegerPictureKeeps4By3ByWholeNumbers) {
+  struct Case {
+    int width;
+    int height;
+    int across;
+    int down;
+  };
+  const Case kCases[] = {
+      {1600, 1200, 5, 6},   // 4:3 exactly
+      {3200, 2400, 10, 12}, // and twice that
+      {1280, 1000, 4, 5},   // the nearest pair below
+      {1920, 1080, 4, 5},   // 5x5 would be square pixels
+      {2560, 1440, 6, 7},   // larger than 5x6, and nearer than 7x7
+      {640, 480, 2, 2},     // nothing near: the truest, then the larger
+      {320, 200, 1, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const IntegerFit fit = IntegerPicture(c.width, c.height);
+    EXPECT_EQ(fit.across, c.across);
+    EXPECT_EQ(fit.down, c.down);
+    const int w = c.across * kScreenWidth;
+    const int h = c.down * kScreenHeight;
+    EXPECT_EQ(fit.rect, (PictureRect{(c.width - w) / 2, (c.height - h) / 2, w, h}));
   }
 }
 

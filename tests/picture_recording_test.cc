@@ -313,5 +313,37 @@ TEST(PictureRecordingTest, VideosStreamIntoAFifo) {
   }
 }
 
+// --scaling reaches a recording of the exact view at --size: integer at
+// 640x480 makes each screen pixel a block of 2x2, the screen's 640x400
+// between black bars; smooth fills the whole 4:3 picture.
+TEST(PictureRecordingTest, IntegerScalingReachesTheRecording) {
+  for (const bool integer : {true, false}) {
+    SCOPED_TRACE(integer ? "integer" : "smooth");
+    TempDir dir;
+    const testing::ProcessResult result =
+        testing::RunProcess({testing::CloudplaneBinary(), "--headless", "--record", dir / "run.mkv", "--size",
+                             "640x480", "--scaling", integer ? "integer" : "smooth"},
+                            "x");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const testing::DecodedVideo video = testing::DecodeVideo(dir / "run.mkv");
+    ASSERT_EQ(video.pictures.size(), 1u);
+    const std::vector<std::uint32_t>& picture = video.pictures[0];
+    const auto at = [&](int x, int y) { return picture[static_cast<std::size_t>(y * 640 + x)]; };
+    bool barsBlack = true;
+    bool blocks = true;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        if (y < 40 || y >= 440) {
+          barsBlack = barsBlack && at(x, y) == 0;
+        } else if (x % 2 == 0 && y % 2 == 0) {
+          blocks = blocks && at(x + 1, y) == at(x, y) && at(x, y + 1) == at(x, y) && at(x + 1, y + 1) == at(x, y);
+        }
+      }
+    }
+    EXPECT_EQ(barsBlack, integer);
+    EXPECT_EQ(blocks, integer);
+  }
+}
+
 }  // namespace
 }  // namespace cloudplane

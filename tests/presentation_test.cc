@@ -150,5 +150,73 @@ TEST(PresentationTest, EdgesAreSoftenedOverOnePixelOnly) {
   }
 }
 
+// A window redraws only the rows that changed: after a change in screen
+// rows first..last, PresentRows over the old picture gives exactly the
+// picture Present makes of the new screen, and writes no row outside the
+// ones it names (in either scaling, bare too).
+TEST(PresentationTest, ChangedRowsOnlyGiveTheWholePicture) {
+  const std::vector<std::uint32_t> before = RandomScreen(11);
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    Scaling scaling;
+    int first;
+    int last;
+  };
+  const Case kCases[] = {
+      {"the band, smooth", 1920, 1080, Scaling::kSmooth, 0, 95},
+      {"one row in the middle", 1440, 1080, Scaling::kSmooth, 100, 100},
+      {"the last row", 1000, 750, Scaling::kSmooth, 199, 199},
+      {"integer", 1920, 1080, Scaling::kInteger, 40, 60},
+      {"bare", kScreenWidth, kScreenHeight, Scaling::kSmooth, 5, 9},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint32_t> after = before;
+    const std::vector<std::uint32_t> fresh = RandomScreen(12);
+    std::copy(fresh.begin() + c.first * kScreenWidth, fresh.begin() + (c.last + 1) * kScreenWidth,
+              after.begin() + c.first * kScreenWidth);
+    const Presentation presentation(c.width, c.height, c.scaling);
+    std::vector<std::uint32_t> expected(presentation.Pixels());
+    presentation.Present(after.data(), expected.data());
+    std::vector<std::uint32_t> picture(presentation.Pixels());
+    presentation.Present(before.data(), picture.data());
+    const std::vector<std::uint32_t> old = picture;
+    const Presentation::LineSpan lines =
+        presentation.PresentRows(after.data(), picture.data(), static_cast<std::size_t>(c.width), c.first, c.last);
+    EXPECT_TRUE(picture == expected);
+    for (int y = 0; y < c.height; ++y) {
+      if (y >= lines.first && y < lines.first + lines.count) continue;
+      const auto row = static_cast<std::ptrdiff_t>(y) * c.width;
+      ASSERT_TRUE(std::equal(picture.begin() + row, picture.begin() + row + c.width, old.begin() + row)) << y;
+    }
+  }
+}
+
+// Integer scaling: every screen pixel a block of whole output pixels, in the
+// rectangle IntegerPicture gives, nothing blended, black around.
+TEST(PresentationTest, IntegerScalingRepeatsEachPixel) {
+  const std::vector<std::uint32_t> screen = RandomScreen(13);
+  for (const auto& [width, height] : {std::pair{1600, 1200}, {1920, 1080}, {1280, 1000}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    const IntegerFit fit = IntegerPicture(width, height);
+    const Presentation presentation(width, height, Scaling::kInteger);
+    EXPECT_EQ(presentation.Picture(), fit.rect);
+    std::vector<std::uint32_t> picture(presentation.Pixels());
+    presentation.Present(screen.data(), picture.data());
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const int u = x - fit.rect.x;
+        const int v = y - fit.rect.y;
+        const bool inside = u >= 0 && v >= 0 && u < fit.rect.width && v < fit.rect.height;
+        const std::uint32_t wanted =
+            inside ? screen[static_cast<std::size_t>(v / fit.down * kScreenWidth + u / fit.across)] : 0;
+        ASSERT_EQ(picture[static_cast<std::size_t>(y * width + x)], wanted) << x << "," << y;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cloudplane

@@ -90,10 +90,12 @@ TEST(SdlKeysTest, HostKeys) {
       {SDL_SCANCODE_F2, KMOD_SHIFT, kView},
       {SDL_SCANCODE_F2, KMOD_LCTRL, kView},
       {SDL_SCANCODE_F2, KMOD_RALT, kView},
-      {SDL_SCANCODE_F1, KMOD_NONE, kNone},
+      {SDL_SCANCODE_F1, KMOD_NONE, HostKey::kHelp},
+      {SDL_SCANCODE_F1, KMOD_LSHIFT, HostKey::kHelp},
       {SDL_SCANCODE_F3, KMOD_NONE, HostKey::kNextFraming},
       {SDL_SCANCODE_F3, KMOD_LCTRL, HostKey::kNextFraming},
-      {SDL_SCANCODE_F4, KMOD_NONE, kNone},
+      {SDL_SCANCODE_F4, KMOD_NONE, HostKey::kToggleScaling},
+      {SDL_SCANCODE_F5, KMOD_NONE, kNone},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(HostKeyFor(c.scancode, c.modifiers), c.hostKey)

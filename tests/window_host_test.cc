@@ -53,6 +53,48 @@ using testing::XWindowInfo;
 
 constexpr double kRunTimeout = 180;  // seconds; the whole paced run is 43.5
 
+// Every window run of these tests keeps its settings, pictures folder and
+// screenshots in a home of its own, and each test starts from settings that
+// leave out the keys over the picture at the start (they would cover the
+// screen the tests compare); the runs of one test share them.
+std::string& TestHome() {
+  static std::string home;
+  return home;
+}
+
+class IsolatedHome : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::string pattern = "/tmp/cloudplane-window-home.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    TestHome() = pattern;
+    ASSERT_EQ(mkdir((TestHome() + "/config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((TestHome() + "/config/cloudplane").c_str(), 0700), 0);
+    setenv("HOME", TestHome().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (TestHome() + "/config").c_str(), 1);
+  }
+  void TearDown() override {
+    if (!TestHome().empty()) std::system(("rm -rf '" + TestHome() + "'").c_str());
+  }
+};
+
+class FreshSettings : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo& /*test*/) override {
+    if (TestHome().empty()) return;
+    std::FILE* settings = std::fopen((TestHome() + "/config/cloudplane/settings").c_str(), "w");
+    if (settings == nullptr) return;
+    std::fputs("keys = no\n", settings);
+    std::fclose(settings);
+  }
+};
+
+const bool kIsolatedHome = [] {
+  ::testing::AddGlobalTestEnvironment(new IsolatedHome);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
+  return true;
+}();
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,7 +110,7 @@ class WindowTest : public ::testing::Test {
   // Whether the run has opened its window (shown or not yet), while it lasts.
   bool WaitForWindowOpened(ChildProcess& child) {
     return child.RunsUntil([&] {
-      const ProcessResult tree = Tool({"xdotool", "search", "--name", "^cloudplane$"});
+      const ProcessResult tree = Tool({"xdotool", "search", "--name", "^cloudplane( \u2014 .*)?$"});
       return tree.exitCode == 0 && !tree.out.empty();
     });
   }
@@ -521,8 +563,9 @@ TEST_F(WindowTest, FreeMemoryWorksInTheWindow) {
 }
 
 // The window opens at the largest scale up to the one asked for that fits
-// the screen with room for a title bar, centred; a --scale that had to
-// shrink says so in one line. Its icon is the map's.
+// the screen, centred (with no window manager, there is no frame around
+// it); a --scale that had to shrink says so in one line. Its icon is the
+// map's.
 TEST(WindowPlaceTest, FitsSmallAndLargeScreens) {
   struct Case {
     const char* name;
@@ -533,15 +576,15 @@ TEST(WindowPlaceTest, FitsSmallAndLargeScreens) {
     std::string err;     // before "Generating map..."
   };
   const Case kCases[] = {
-      {"small screen", 800, 600, {}, {0, 80, 76, 640, 480}, ""},
+      {"small screen", 800, 600, {}, {0, 80, 60, 640, 480}, ""},
       {"small screen, --scale 3",
        800,
        600,
        {"--scale", "3"},
-       {0, 80, 76, 640, 480},
+       {0, 80, 60, 640, 480},
        "cloudplane: --scale 3 (960x720) does not fit the screen; the window opens at --scale 2 (640x480)\n"},
-      {"large screen", 2560, 1600, {}, {0, 800, 456, 960, 720}, ""},
-      {"large screen, --scale 5", 2560, 1600, {"--scale", "5"}, {0, 480, 216, 1600, 1200}, ""},
+      {"large screen", 2560, 1600, {}, {0, 800, 440, 960, 720}, ""},
+      {"large screen, --scale 5", 2560, 1600, {"--scale", "5"}, {0, 480, 200, 1600, 1200}, ""},
   };
   const std::vector<std::uint32_t> icon = WindowIcon(kMapSeed);
   for (const Case& c : kCases) {
@@ -549,7 +592,8 @@ TEST(WindowPlaceTest, FitsSmallAndLargeScreens) {
     testing::XvfbServer xvfb;
     std::string error;
     ASSERT_TRUE(xvfb.Start(error, c.screenWidth, c.screenHeight)) << error;
-    std::vector<std::string> argv{CloudplaneBinary()};
+    // Each case as the first run: no scale remembered from the one before.
+    std::vector<std::string> argv{CloudplaneBinary(), "--no-settings"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     ChildProcess child;
     ASSERT_TRUE(child.Start(argv, {"DISPLAY=" + xvfb.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
@@ -617,7 +661,9 @@ TEST_F(WindowTest, PauseHoldsTheFlightAndF12WritesTheFrame) {
   const auto first = child.WaitForErrLine(framePrefix);
   ASSERT_TRUE(first) << child.Wait(1).err;
   const std::int32_t held = std::stoi(first->substr(framePrefix.size()));
-  const std::string name = "cloudplane-" + std::to_string(held) + ".png";
+  // Named by the frame's place in the flight, sortable.
+  char name[64];
+  std::snprintf(name, sizeof name, "cloudplane-frame-%04d.png", held - kFirstFrame + 1);
   EXPECT_EQ(*first, framePrefix + std::to_string(held) + " written to " + dir / name);
   const auto paused = WaitForFrame(child, *window, [&](std::int32_t frame) { return frame == held; });
   ASSERT_TRUE(paused) << "the window does not show the frame F12 wrote";
@@ -736,7 +782,7 @@ TEST_F(WindowTest, RemasteredViewLoopsWithTheFlight) {
       << line << "\n"
       << child.Wait(1).err;
   char name[64];
-  std::snprintf(name, sizeof name, "cloudplane-%.2f.png", moment);
+  std::snprintf(name, sizeof name, "cloudplane-remastered-%07.2f.png", moment - kFirstFrame + 1);
   EXPECT_TRUE(line.ends_with(" written to " + dir / name)) << line;
   EXPECT_GE(testing::FileSize(dir / name), 0) << "no " << name;
   ASSERT_EQ(Tool({"xdotool", "key", "a"}).exitCode, 0);
@@ -1108,8 +1154,10 @@ TEST_F(WindowTest, ThreadsRefusedByAProcessLimit) {
     ASSERT_TRUE(child.Start(
         testing::Limited({"--nproc=" + std::to_string(limit)},
                          testing::AsFreshUser(user, {"/usr/bin/taskset", "-c", testing::TwoProcessors(),
-                                                     CloudplaneBinary(), "--record", dir / "run.gif"})),
+                                                     CloudplaneBinary(), "--no-settings", "--record",
+                                                     dir / "run.gif"})),
         {"DISPLAY=" + xvfb_.Display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"}));
+    // (--no-settings: the fresh user may not read the tests' home.)
     // Running once its window shows the first frame, after every thread and
     // the recording have started; else it has ended by itself.
     ran = child.RunsUntil([&] { return !dir.Names().empty() && testing::FindWindow(xvfb_.Display(), "cloudplane"); });

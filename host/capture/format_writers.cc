@@ -48,7 +48,8 @@ std::unique_ptr<Recorder> OpenRecorder(const RecordingRequest& request, std::str
     return remastered;
   }
   auto pictures =
-      std::make_unique<PictureRecorder>(request.width, request.height, request.refreshRate, request.outputRate);
+      std::make_unique<PictureRecorder>(request.width, request.height, request.refreshRate, request.outputRate,
+                                        request.scaling);
   if (!pictures->Open(request.format->id, request.path, settings, error)) return nullptr;
   return pictures;
 }

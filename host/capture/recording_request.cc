@@ -32,6 +32,7 @@ RecordingRequest RecordingRequestOf(const Options& options, int threads) {
   request.gifAllFrames = options.gifAllFrames;
   request.view = options.view;
   request.style = options.Style();
+  request.scaling = options.scaling;
   request.seed = options.seed;
   return request;
 }

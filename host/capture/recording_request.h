@@ -11,6 +11,7 @@
 #include "host/capture/recording_rate.h"
 #include "host/process/formats.h"
 #include "host/process/options.h"
+#include "screen/picture_layout.h"
 
 namespace cloudplane {
 
@@ -55,6 +56,7 @@ struct RecordingRequest {
   // The view recorded, and for the remastered one its band and map.
   ViewKind view = ViewKind::kClassic;
   RemasterStyle style;  // the remastered view's framing and clock
+  Scaling scaling = Scaling::kSmooth;  // the exact view's, to its 4:3 picture
   std::uint32_t seed = 0;
 
   // The pictures a PictureWriter gets: a tick is one refresh, or one output

@@ -16,8 +16,9 @@ struct ValueCandidates {
 };
 constexpr ValueCandidates kValueCandidates[] = {
     {"--fps", "max"},           {"--screenshot", "N:*.png"},    {"--export-map", "*.png"},
-    {"--screenshot-dir", "*/"}, {"--view", "classic remaster"}, {"--keyboard", "none"},
-    {"--gif-frames", "all"},    {"--codec", "h264 av1"},    {"--terminal-graphics", "auto kitty sixel cells"},
+    {"--screenshot-dir", "*/"}, {"--view", "classic remaster"}, {"--scaling", "smooth integer"},
+    {"--keyboard", "none"},     {"--gif-frames", "all"},        {"--codec", "h264 av1"},
+    {"--terminal-graphics", "auto kitty sixel cells"},
 };
 
 std::string CandidatesOf(const std::string& option) {

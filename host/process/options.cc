@@ -29,10 +29,12 @@ constexpr char kAbout[] =
 constexpr char kFooter[] =
     "keys in the window:\n"
     "  any key                   ends the flight after the current frame (not a lone Shift, Ctrl or Alt)\n"
+    "  F1                        the keys over the picture, on and off\n"
     "  Alt+Enter, F11            fullscreen on and off\n"
     "  F2                        the exact screen or the remastered view (--view)\n"
     "  F3                        the remastered view 4:3, widescreen or filled (--widescreen, --fill)\n"
-    "  F12                       writes the screen shown to cloudplane-FRAME.png (see --screenshot-dir)\n"
+    "  F4                        smooth or whole-number scaling (--scaling)\n"
+    "  F12                       writes the screen shown to cloudplane-frame-NNNN.png (see --screenshot-dir)\n"
     "  Pause                     holds the flight until the next key\n"
     "  closing the window ends the run like a key\n"
     "keys in the terminal (--terminal):\n"
@@ -216,11 +218,23 @@ void DeclareRun(OptionTable& table, Options& options) {
   table.Group("view");
   table.Value("--view", "classic|remaster",
               "the exact screen (default) or the remastered view at any size; F2 switches", "classic or remaster",
-              [&options](const std::string& text) { return ReadView(text, options.view); });
+              [&options](const std::string& text) {
+                options.viewGiven = true;
+                return ReadView(text, options.view);
+              });
   table.Flag("--widescreen", "with --view remaster: the band across the whole width", options.widescreen);
   table.Flag("--fill", "with --view remaster: the plane fills the whole picture, down to the horizon", options.fill);
   table.Flag("--endless", "with --view remaster: fly on for ever, the eye's height swinging every 87 s",
              options.endless);
+  table.Value("--scaling", "smooth|integer",
+              "the exact screen scaled to 4:3 smoothly (default), or by whole numbers only; F4 switches",
+              "smooth or integer", [&options](const std::string& text) {
+                int choice = 0;
+                if (!ReadChoice(text, {"smooth", "integer"}, choice)) return false;
+                options.scaling = choice == 1 ? Scaling::kInteger : Scaling::kSmooth;
+                options.scalingGiven = true;
+                return true;
+              });
 }
 
 void DeclareFiles(OptionTable& table, Options& options) {

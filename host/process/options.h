@@ -22,6 +22,7 @@
 #include "host/process/host_row.h"
 #include "host/process/view_options.h"
 #include "screen/remaster_view.h"
+#include "screen/picture_layout.h"
 #include "map/build.h"
 
 namespace cloudplane {
@@ -70,6 +71,7 @@ struct Options {
   // (--widescreen), and its screenshots are pictureWidth x pictureHeight
   // (--size, else 1920x1440).
   ViewKind view = ViewKind::kClassic;
+  bool viewGiven = false;  // on the command line, which wins over the window's settings
   bool widescreen = false;
   // --fill: the plane fills the whole picture, down to the horizon; --endless:
   // the remastered view's clock never restarts (the program loops under it,
@@ -79,6 +81,10 @@ struct Options {
   bool fill = false;
   bool endless = false;
   RemasterStyle Style() const { return {widescreen, fill, endless}; }
+  // --scaling: the exact screen scaled to its 4:3 picture smoothly or by
+  // whole numbers only, in the window and in recordings at --size.
+  Scaling scaling = Scaling::kSmooth;
+  bool scalingGiven = false;
   int pictureWidth = kDefaultShotWidth;
   int pictureHeight = kDefaultShotHeight;
 
@@ -107,7 +113,8 @@ struct Options {
   int scale = 3;
   bool scaleGiven = false;  // --scale asked for it: say so when it must shrink to fit
   bool fullscreen = false;
-  std::string screenshotDir;  // where F12 writes; empty: the current directory
+  std::string screenshotDir;  // where F12 writes; empty: the pictures folder's cloudplane/
+  bool noSettings = false;    // --no-settings: the window's remembered settings neither read nor written
   // A screensaver run (the same file): draw into a window another client
   // owns, its id given by --window-id, or by --root (XSCREENSAVER_WINDOW,
   // else the root window; the window host resolves it). Looping forever;

@@ -65,6 +65,7 @@ class RemasterPainter {
   bool WriteScreenshot(Window& window, const std::string& path, std::string& error);
 
   const RenderTimes& Times() const { return times_; }
+  const RemasterStyle& Style() const { return style_; }
 
  private:
   RemasterStyle style_;

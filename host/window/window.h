@@ -7,7 +7,16 @@
 // renders into the window's memory) and toggles fullscreen. The window opens
 // at the largest scale up to the one asked for that fits the display's usable
 // area with room for a title bar, centred there, with the icon it is given;
-// the mouse pointer is hidden while it is fullscreen. Wake() is the one call
+// the mouse pointer is hidden while it is fullscreen.
+//
+// Pictures: on a renderer that draws on the CPU (Mesa's llvmpipe, SDL's
+// software renderer) the window draws every picture itself at the
+// drawable's size and puts it on the screen one to one, the exact view
+// updating only the rows of the screen that changed since the picture
+// before; on a GPU the GPU scales it and presents wait for the display's
+// refresh (PacedByDisplay). An overlay (SetOverlay: the keys, a notice) is
+// put over whatever picture is shown, by the window only, so no screenshot
+// or recording ever has it. Wake() is the one call
 // allowed from any thread; it
 // ends a WaitEvents() early, so the window thread can sleep until there is
 // news. The SDL implementation lives in the window module (sdl/), loaded
@@ -26,6 +35,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "screen/picture_layout.h"
+
 namespace cloudplane {
 
 // The window's own keys, which never reach the program.
@@ -36,6 +47,8 @@ enum class HostKey : std::uint8_t {
   kNextFraming,       // F3: the remastered view 4:3, widescreen, filled
   kScreenshot,        // F12
   kPause,             // Pause: the flight holds until the next key
+  kHelp,              // F1: the keys over the picture, on and off
+  kToggleScaling,     // F4: the exact view scaled smoothly or by whole numbers
 };
 
 struct WindowEvent {
@@ -54,6 +67,7 @@ struct WindowEvent {
 struct WindowSettings {
   int scale = 3;  // the window's size as a multiple of 320x240, at most
   bool fullscreen = false;
+  Scaling scaling = Scaling::kSmooth;  // the exact view's
   // The window's icon: iconSide x iconSide pixels of 0xAARRGGBB, row by
   // row; the module copies them. None when null.
   const std::uint32_t* icon = nullptr;
@@ -87,8 +101,12 @@ class Window {
   virtual void Show() = 0;
   virtual bool Shown() const = 0;
   virtual void ToggleFullscreen() = 0;
-  // Shows a 320x200 screen of 0x00RRGGBB pixels as the 4:3 picture.
-  virtual void Draw(const std::uint32_t* screen) = 0;
+  // Shows a 320x200 screen of 0x00RRGGBB pixels as the 4:3 picture: all of
+  // it with `whole` (after an expose or a resize), else what changed since
+  // the screen drawn before, when that is all the window needs.
+  virtual void Draw(const std::uint32_t* screen, bool whole) = 0;
+  // The exact view's scaling from the next Draw on.
+  virtual void SetScaling(Scaling scaling) = 0;
   // A picture pixel for pixel, for the remastered view: DrawableSize gives
   // the drawable's size in pixels (HiDPI included); LockPicture hands out a
   // width x height picture to write, 0x00RRGGBB words in rows `strideWords`
@@ -100,6 +118,23 @@ class Window {
   virtual void ShowPicture() = 0;
   // The display's refresh rate, or 60 when the system doesn't know it.
   virtual double DisplayHz() const = 0;
+  // Whether a present waits for the display's next refresh (vsync): the
+  // presents then pace themselves. Otherwise the caller draws at each of the
+  // display's refreshes by the clock.
+  virtual bool PacedByDisplay() const = 0;
+  // The pictures put on the screen so far.
+  virtual std::int64_t Presents() const = 0;
+  // The window's title, UTF-8 (a foreign window's stays its owner's).
+  virtual void SetTitle(const char* title) = 0;
+  // A width x height picture of 0xAARRGGBB pixels (alpha not premultiplied)
+  // laid over the bottom left corner of every picture from the next one on;
+  // the module copies it. Null or empty: no overlay.
+  virtual void SetOverlay(const std::uint32_t* pixels, int width, int height) = 0;
+  // Whether the window is fullscreen, and its size as a window (the one
+  // it had before fullscreen, while fullscreen), in the window system's
+  // units: what a next run would open it at.
+  virtual bool Fullscreen() const = 0;
+  virtual void WindowedSize(int& width, int& height) const = 0;
 };
 
 }  // namespace cloudplane

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +25,10 @@
 #include "host/session.h"
 #include "host/window/remaster_painter.h"
 #include "host/window/window_icon.h"
+#include "host/window/window_loop.h"
 #include "host/window/window_mailbox.h"
+#include "host/window/remembered_settings.h"
+#include "host/platform/user_folders.h"
 #include "host/window/window_module.h"
 #include "machine/bios_keys.h"
 #include "host/window/window_options.h"
@@ -45,8 +49,13 @@ double Seconds(std::chrono::nanoseconds time) { return std::chrono::duration<dou
 // the keys it was given.
 class WindowFeed final : public FrameObserver {
  public:
-  WindowFeed(VirtualPc& pc, WindowMailbox& mailbox, const Options& options)
-      : pc_(pc), mailbox_(mailbox), canvas_(kScreenPixels), screenshotDir_(options.screenshotDir), seed_(options.seed) {
+  WindowFeed(VirtualPc& pc, WindowMailbox& mailbox, const Options& options, const WindowStart& start)
+      : pc_(pc),
+        mailbox_(mailbox),
+        canvas_(kScreenPixels),
+        screenshotDir_(start.screenshotDir),
+        makeScreenshotDir_(start.makeScreenshotDir),
+        seed_(options.seed) {
     if (options.fps) pacer_.emplace(*options.fps, clock_);
   }
 
@@ -85,14 +94,21 @@ class WindowFeed final : public FrameObserver {
   void TakeScreenshot() {
     if (!mailbox_.TakeScreenshotRequest()) return;
     if (pc_.Mode() != kModeGraphics || framesShown_ == 0) return;
-    const std::string name = "cloudplane-" + std::to_string(lastFrame_) + ".png";
-    const std::string path = screenshotDir_.empty() ? name : screenshotDir_ + "/" + name;
-    AtomicFile file;
     std::string error;
+    if (makeScreenshotDir_ && !MakeFolders(screenshotDir_, error)) {
+      PrintError("cannot make " + screenshotDir_ + ": " + error);
+      mailbox_.PublishScreenshotNotice("cannot write the screenshot");
+      screenshotFailed_ = true;
+      return;
+    }
+    const std::string path = ScreenshotName(screenshotDir_, false, lastFrame_);
+    AtomicFile file;
     if (file.Open(path, error) && WriteScreenPng(pc_, file, error)) {
       PrintError("frame " + std::to_string(lastFrame_) + " written to " + path);
+      mailbox_.PublishScreenshotNotice("saved " + path.substr(path.find_last_of('/') + 1));
     } else {
       PrintError(error);
+      mailbox_.PublishScreenshotNotice("cannot write the screenshot");
       screenshotFailed_ = true;
     }
   }
@@ -105,173 +121,10 @@ class WindowFeed final : public FrameObserver {
   int framesShown_ = 0;
   std::int32_t lastFrame_ = 0;
   std::string screenshotDir_;
+  bool makeScreenshotDir_;
   std::uint32_t seed_;
   bool shown_ = false;
   bool screenshotFailed_ = false;
-};
-
-// The window thread's side: events in, pictures out, until the run ends. In
-// the exact view it draws each new screen; in the remastered view (from the
-// start with --view remaster, or after F2) it paints a picture for every
-// display refresh once the scene has come.
-class WindowLoop {
- public:
-  WindowLoop(Window& window, WindowMailbox& mailbox, RemasterPainter& painter, const Options& options)
-      : window_(window),
-        mailbox_(mailbox),
-        painter_(painter),
-        screenshotDir_(options.screenshotDir),
-        picture_(kScreenPixels),
-        period_(1.0 / window.DisplayHz()),
-        // A little under the display's period, so a present that waited for
-        // vsync never makes the next one miss its own.
-        minInterval_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(0.9 * period_))),
-        remaster_(options.view == ViewKind::kRemaster) {
-    if (remaster_) mailbox_.RequestScene();
-  }
-
-  // Whether a remastered screenshot asked for with F12 could not be written.
-  bool ScreenshotFailed() const { return screenshotFailed_; }
-
-  void Run() {
-    while (!mailbox_.Finished()) {
-      const int count = window_.WaitEvents(WaitMilliseconds(), events_.data(), static_cast<int>(events_.size()));
-      for (int i = 0; i < count; ++i) Handle(events_[static_cast<std::size_t>(i)]);
-      if (mailbox_.TakeShowRequest()) window_.Show();
-      if (auto scene = mailbox_.TakeScene()) painter_.SetScene(std::move(scene));
-      if (const auto frame = mailbox_.TakeFrame()) painter_.FrameShown(frame->counter, frame->dueSeconds);
-      const Clock::time_point now = Clock::now();
-      if (Painting()) {
-        // The newest screen is kept for a switch back to the exact view.
-        if (mailbox_.TakePicture(picture_)) havePicture_ = true;
-        if (now >= nextPresent_ && !Holding()) {
-          // Presents wait for vsync, so this picture is shown a display
-          // period from now. Paused, the picture stays at its moment while
-          // the flight holds, drawn again only when the window needs it.
-          const bool paused = mailbox_.Paused();
-          painter_.Paint(window_, std::chrono::duration<double>(now.time_since_epoch()).count() + period_, paused);
-          heldPicture_ = paused;
-          redraw_ = false;
-          nextPresent_ = now + minInterval_;
-        }
-        continue;
-      }
-      if (now >= nextPresent_ && mailbox_.TakePicture(picture_)) {
-        havePicture_ = true;
-        redraw_ = true;
-      }
-      if (redraw_ && havePicture_ && window_.Shown()) {
-        window_.Draw(picture_.data());
-        redraw_ = false;
-        nextPresent_ = Clock::now() + minInterval_;
-      }
-    }
-  }
-
- private:
-  // The steady clock, as the emulation side's pacer reads it.
-  using Clock = std::chrono::steady_clock;
-
-  bool Painting() const { return remaster_ && painter_.Ready() && window_.Shown(); }
-  // Paused, with the held picture on the window as it should be.
-  bool Holding() const { return heldPicture_ && !redraw_ && mailbox_.Paused(); }
-
-  // Sleep until an event, or until the next picture is due: always in the
-  // remastered view, and in the exact view when one is already waiting.
-  int WaitMilliseconds() const {
-    if ((!Painting() || Holding()) && !mailbox_.PictureWaiting()) return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextPresent_ - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-  }
-
-  void Handle(const WindowEvent& event) {
-    switch (event.kind) {
-      case WindowEvent::Kind::kClose:
-        mailbox_.SetPaused(false);
-        // Escape: the program only asks whether a keystroke is waiting.
-        if (!closeRequested_) mailbox_.PostKey(kEscapeKeystroke);
-        closeRequested_ = true;
-        break;
-      case WindowEvent::Kind::kRedraw:
-        redraw_ = true;
-        break;
-      case WindowEvent::Kind::kKeystroke:
-        // As on a PC, the key that ends a pause is not queued.
-        if (mailbox_.Paused()) {
-          mailbox_.SetPaused(false);
-        } else {
-          mailbox_.PostKey(event.keystroke);
-        }
-        break;
-      case WindowEvent::Kind::kHostKey:
-        if (!event.repeat) HandleHostKey(event.hostKey);
-        redraw_ = true;
-        break;
-    }
-  }
-
-  void HandleHostKey(HostKey key) {
-    switch (key) {
-      case HostKey::kToggleFullscreen:
-        window_.ToggleFullscreen();
-        break;
-      case HostKey::kToggleView:
-        remaster_ = !remaster_;
-        if (remaster_ && !painter_.HasScene()) mailbox_.RequestScene();
-        break;
-      case HostKey::kNextFraming:
-        // The framing stays the painter's, through F2 and back.
-        if (remaster_) {
-          painter_.NextFraming();
-          redraw_ = true;
-        }
-        break;
-      case HostKey::kScreenshot:
-        if (Painting()) {
-          WriteRemasteredScreenshot();
-        } else {
-          mailbox_.RequestScreenshot();
-        }
-        break;
-      case HostKey::kPause:
-        mailbox_.SetPaused(!mailbox_.Paused());
-        break;
-      case HostKey::kNone:
-        break;
-    }
-  }
-
-  // F12 in the remastered view: the picture shown, as
-  // cloudplane-T.png with T to two decimals, beside the exact view's files.
-  void WriteRemasteredScreenshot() {
-    char moment[32];
-    std::snprintf(moment, sizeof moment, "%.2f", painter_.Counter());
-    const std::string name = std::string("cloudplane-") + moment + ".png";
-    const std::string path = screenshotDir_.empty() ? name : screenshotDir_ + "/" + name;
-    std::string error;
-    if (painter_.WriteScreenshot(window_, path, error)) {
-      PrintError(std::string("remastered picture at T ") + moment + " written to " + path);
-    } else {
-      PrintError(error);
-      screenshotFailed_ = true;
-    }
-  }
-
-  Window& window_;
-  WindowMailbox& mailbox_;
-  RemasterPainter& painter_;
-  std::string screenshotDir_;
-  bool screenshotFailed_ = false;
-  std::array<WindowEvent, 64> events_{};
-  WindowMailbox::Picture picture_;
-  double period_;
-  Clock::duration minInterval_;
-  Clock::time_point nextPresent_{};
-  bool havePicture_ = false;
-  bool redraw_ = false;
-  bool closeRequested_ = false;
-  bool remaster_;
-  bool heldPicture_ = false;
 };
 
 // A screensaver's window: --window-id, or with --root the one in
@@ -324,14 +177,73 @@ std::string WindowSize(int scale) {
          std::to_string(scale * kScreenWidth * 3 / 4) + ")";
 }
 
+// The window's start: the command line's choices, and where it left them
+// open, the remembered settings'.
+struct WindowChoice {
+  WindowStart start;
+  RemasterStyle style;
+  bool fullscreen = false;
+  int scale = 3;
+};
+
+WindowChoice ChooseStart(const Options& options, const RememberedSettings& remembered, bool keysAtStart) {
+  WindowChoice choice;
+  choice.start.remaster = options.viewGiven || !remembered.remaster ? options.view == ViewKind::kRemaster
+                                                                     : *remembered.remaster;
+  choice.style = options.Style();
+  if (!options.widescreen && !options.fill && remembered.framing) {
+    choice.style.widescreen = *remembered.framing == Framing::kWidescreen;
+    choice.style.fill = *remembered.framing == Framing::kFill;
+  }
+  choice.start.scaling = options.scalingGiven || !remembered.scaling ? options.scaling : *remembered.scaling;
+  choice.fullscreen = options.fullscreen || remembered.fullscreen.value_or(false);
+  choice.scale = options.scaleGiven || !remembered.scale ? options.scale : *remembered.scale;
+  choice.start.showKeys = keysAtStart && !options.Screensaver();
+  if (options.screenshotDir.empty()) {
+    const std::string pictures = PicturesFolder();
+    choice.start.screenshotDir = pictures.empty() ? "." : pictures + "/cloudplane";
+    choice.start.makeScreenshotDir = !pictures.empty();
+  } else {
+    choice.start.screenshotDir = options.screenshotDir;
+  }
+  return choice;
+}
+
+// How the window was left, for the next run.
+RememberedSettings LeftSettings(const Window& window, const WindowLeft& left, const RememberedSettings& before) {
+  RememberedSettings settings = before;
+  settings.remaster = left.remaster;
+  settings.framing = FramingOf(left.style);
+  settings.fullscreen = window.Fullscreen();
+  settings.scaling = left.scaling;
+  int width = 0;
+  int height = 0;
+  window.WindowedSize(width, height);
+  if (width > 0 && height > 0) {
+    const double across = width / static_cast<double>(kScreenWidth);
+    const double down = height / (kScreenWidth * 3.0 / 4.0);
+    settings.scale = std::clamp(static_cast<int>(std::lround(std::min(across, down))), 1, 16);
+  }
+  return settings;
+}
+
 }  // namespace
 
 int RunWindow(const Options& options) {
   InstallStopSignals();
   if (!CheckScreenshotDir(options.screenshotDir)) return kExitFailure;
+  // A screensaver is set up by its caller; a window of its own remembers.
+  const std::string settingsPath = options.Screensaver() || options.noSettings ? "" : SettingsPath();
+  RememberedSettings remembered;
+  if (!settingsPath.empty()) {
+    std::vector<std::string> problems;
+    remembered = LoadSettings(settingsPath, problems);
+    for (const std::string& problem : problems) PrintError(problem);
+  }
+  const WindowChoice choice = ChooseStart(options, remembered, remembered.keys.value_or(true));
   const std::vector<std::uint32_t> icon = WindowIcon(options.seed);
   std::string error;
-  WindowSettings settings{options.scale, options.fullscreen, icon.data(), kWindowIconSide};
+  WindowSettings settings{choice.scale, choice.fullscreen, choice.start.scaling, icon.data(), kWindowIconSide};
   settings.lostDisplay = LoseDisplay;
   if (options.Screensaver()) {
     settings.foreign = true;
@@ -354,12 +266,12 @@ int RunWindow(const Options& options) {
 
   // On the heap: its video memory is too big for a small stack.
   const auto pc = std::make_unique<VirtualPc>(options.freeMemory);
-  WindowFeed feed(*pc, mailbox, options);
+  WindowFeed feed(*pc, mailbox, options, choice.start);
   // A screensaver's text screen is nowhere: its window shows the flight only.
   SessionHost host;
   host.echoConsole = !options.Screensaver();
-  RemasterPainter painter(options.Style(), options.fps);
-  const bool remaster = options.view == ViewKind::kRemaster;
+  RemasterPainter painter(choice.style, options.fps);
+  const bool remaster = choice.start.remaster;
   // The view's threads before the run's, so that a refusal starts nothing.
   if (remaster && !painter.Start(error)) {
     PrintError(error);
@@ -380,10 +292,16 @@ int RunWindow(const Options& options) {
     PrintError(error);
     return kExitFailure;
   }
-  WindowLoop loop(*window, mailbox, painter, options);
+  WindowLoop loop(*window, mailbox, painter, choice.start);
   loop.Run();
   const std::string failure = emulation.Join();
   if (!failure.empty()) PrintError(failure);
+  // Left as the user left it (a stop signal is not that, and leaves no file).
+  if (!settingsPath.empty() && StopSignal() == 0 &&
+      !SaveSettings(settingsPath, LeftSettings(*window, loop.Left(), remembered), error)) {
+    PrintError(error);
+  }
+  if (options.stats && loop.Presented()) std::fprintf(stderr, "%s\n", loop.PresentsLine().c_str());
   window.reset();  // the window closes with the text mode back
   // SIGTERM is how a screensaver is told to stop: its normal end.
   if (options.Screensaver() && StopSignal() == SIGTERM) return kExitOk;

@@ -74,6 +74,19 @@ bool WindowMailbox::TakeScreenshotRequest() {
   return std::exchange(screenshotRequested_, false);
 }
 
+void WindowMailbox::PublishScreenshotNotice(std::string notice) {
+  {
+    std::lock_guard lock(mutex_);
+    screenshotNotice_ = std::move(notice);
+  }
+  Wake();
+}
+
+std::optional<std::string> WindowMailbox::TakeScreenshotNotice() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(screenshotNotice_, std::nullopt);
+}
+
 bool WindowMailbox::HoldWhilePaused(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   holdChanged_.wait_for(lock, timeout, [this] { return !paused_ || screenshotRequested_; });

@@ -4,7 +4,7 @@
 // yet taken) with the frame it shows and when that frame was due, asks once
 // for the window to be shown and finally reports the exit code; the window
 // side takes the newest picture and frame, posts keystrokes, asks for
-// screenshots (F12) and pauses and resumes the flight (Pause). The emulation
+// screenshots (F12), hears what became of them, and pauses and resumes the flight (Pause). The emulation
 // side holds the flight while it is paused (HoldWhilePaused). For the
 // remastered view the window side asks for the scene, which the emulation
 // side builds at its next refresh in graphics (on its own thread, where the
@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "screen/newest_picture.h"
@@ -51,6 +52,8 @@ class WindowMailbox {
   std::vector<std::uint16_t> TakeKeys();
   void Finish(int exitCode);
   bool TakeScreenshotRequest();
+  // What the window says once F12's file is written (or not).
+  void PublishScreenshotNotice(std::string notice);
   // While paused: waits until the flight resumes, a screenshot is asked
   // for or `timeout` passes, and tells whether it is still paused. Not
   // paused: returns false at once.
@@ -66,6 +69,7 @@ class WindowMailbox {
   bool TakeShowRequest();
   void PostKey(std::uint16_t keystroke);
   void RequestScreenshot();
+  std::optional<std::string> TakeScreenshotNotice();
   void SetPaused(bool paused);
   bool Paused() const;
   std::optional<int> Finished() const;
@@ -84,6 +88,7 @@ class WindowMailbox {
   Scene scene_;
   bool showRequested_ = false;
   bool screenshotRequested_ = false;
+  std::optional<std::string> screenshotNotice_;
   bool paused_ = false;
   std::vector<std::uint16_t> keys_;
   std::optional<int> exitCode_;

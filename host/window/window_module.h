@@ -35,14 +35,21 @@ struct WindowModuleApi {
   void (*show)(void* window) = nullptr;
   int (*shown)(const void* window) = nullptr;  // 1 or 0
   void (*toggleFullscreen)(void* window) = nullptr;
-  void (*draw)(void* window, const std::uint32_t* screen) = nullptr;
+  void (*draw)(void* window, const std::uint32_t* screen, int whole) = nullptr;
+  void (*setScaling)(void* window, Scaling scaling) = nullptr;
   void (*drawableSize)(const void* window, int* width, int* height) = nullptr;
   std::uint32_t* (*lockPicture)(void* window, int width, int height, std::size_t* strideWords) = nullptr;
   void (*showPicture)(void* window) = nullptr;
   double (*displayHz)(const void* window) = nullptr;
+  int (*pacedByDisplay)(const void* window) = nullptr;  // 1 or 0
+  std::int64_t (*presents)(const void* window) = nullptr;
+  void (*setTitle)(void* window, const char* title) = nullptr;
+  void (*setOverlay)(void* window, const std::uint32_t* pixels, int width, int height) = nullptr;
+  int (*fullscreen)(const void* window) = nullptr;  // 1 or 0
+  void (*windowedSize)(const void* window, int* width, int* height) = nullptr;
 };
 
-inline constexpr ModuleName kWindowModule{"window", 6};
+inline constexpr ModuleName kWindowModule{"window", 7};
 
 std::unique_ptr<Window> OpenWindow(const WindowSettings& settings, std::string& error);
 

@@ -16,11 +16,12 @@ void DeclareWindow(OptionTable& table, Options& options) {
                 return ReadWhole(text, 1, 16, options.scale);
               });
   table.Flag("--fullscreen", "start in fullscreen", options.fullscreen);
-  table.Value("--screenshot-dir", "DIR", "where F12 writes its screenshots (default: the current directory)",
+  table.Value("--screenshot-dir", "DIR", "where F12 writes its screenshots (default: cloudplane/ in the pictures folder)",
               "a directory", [&options](const std::string& text) {
                 options.screenshotDir = text;
                 return true;
               });
+  table.Flag("--no-settings", "neither read nor write the window's remembered settings", options.noSettings);
 }
 
 // The window's options are for a window of the program's own: a

@@ -40,6 +40,7 @@ LAYERS='0 core
 OUTSIDE='tests
 bench
 fuzz
+packaging/overlay_font.cc
 packaging/scale_icon.cc
 windows
 web/reference'

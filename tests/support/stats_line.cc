@@ -7,7 +7,8 @@ namespace cloudplane::testing {
 
 int StatsFrames(const std::string& err) {
   if (err.empty() || err.back() != '\n') return -1;
-  // The last line, less the remastered view's lines after it.
+  // The last line, less the window's and the remastered view's lines after
+  // it ("N pictures presented ...", "N remastered pictures shown ...").
   std::string line;
   for (std::size_t end = err.size() - 1;;) {
     const std::size_t start = end == 0 ? 0 : err.rfind('\n', end - 1);
@@ -15,8 +16,8 @@ int StatsFrames(const std::string& err) {
     line = err.substr(from, end - from + 1);
     int pictures = 0;
     char word[12] = {};
-    const bool remastered =
-        std::sscanf(line.c_str(), "%d %11s", &pictures, word) == 2 && std::string_view(word) == "remastered";
+    const bool remastered = std::sscanf(line.c_str(), "%d %11s", &pictures, word) == 2 &&
+                            (std::string_view(word) == "remastered" || std::string_view(word) == "pictures");
     if (!remastered || from == 0) break;
     end = from - 1;
   }

@@ -5,6 +5,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <utility>
+#include <vector>
+
 namespace cloudplane::testing {
 namespace {
 
@@ -30,14 +33,61 @@ class Connection {
   Display* display_;
 };
 
+// _NET_WM_NAME in UTF-8, else WM_NAME.
 std::string Title(Display* display, Window window) {
-  char* name = nullptr;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
   std::string title;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 8) {
+    title.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  if (!title.empty()) return title;
+  char* name = nullptr;
   if (XFetchName(display, window, &name) != 0 && name != nullptr) {
     title = name;
     XFree(name);
   }
   return title;
+}
+
+// The title names the program, or the program and its state after a dash.
+bool Titled(const std::string& title, const std::string& wanted) {
+  return title == wanted || title.starts_with(wanted + " \u2014 ");
+}
+
+// The viewable window titled `title` among the root's children, or inside
+// one of them (a client in a window manager's frame), `depth` levels down.
+std::optional<Window> FindTitled(Display* x, Window top, const std::string& title, int depth) {
+  std::vector<Window> level{top};
+  for (int down = 0; down <= depth && !level.empty(); ++down) {
+    std::vector<Window> next;
+    for (const Window parent : level) {
+      Window root = 0;
+      Window up = 0;
+      Window* children = nullptr;
+      unsigned int count = 0;
+      if (XQueryTree(x, parent, &root, &up, &children, &count) == 0) continue;
+      for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(x, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+        if (Titled(Title(x, children[i]), title)) {
+          const Window found = children[i];
+          XFree(children);
+          return found;
+        }
+        next.push_back(children[i]);
+      }
+      if (children != nullptr) XFree(children);
+    }
+    level = std::move(next);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -46,24 +96,44 @@ std::optional<XWindowInfo> FindWindow(const std::string& display, const std::str
   Connection connection(display);
   Display* x = connection.get();
   if (x == nullptr) return std::nullopt;
-  Window root = DefaultRootWindow(x);
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  std::optional<XWindowInfo> found;
-  if (XQueryTree(x, root, &root, &parent, &children, &count) == 0) return std::nullopt;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(x, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
-    if (Title(x, children[i]) != title) continue;
-    int screenX = 0;
-    int screenY = 0;
-    Window child = 0;
-    XTranslateCoordinates(x, children[i], root, 0, 0, &screenX, &screenY, &child);
-    found = XWindowInfo{children[i], screenX, screenY, attributes.width, attributes.height};
+  const Window root = DefaultRootWindow(x);
+  const std::optional<Window> window = FindTitled(x, root, title, 2);
+  if (!window) return std::nullopt;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(x, *window, &attributes) == 0) return std::nullopt;
+  int screenX = 0;
+  int screenY = 0;
+  Window child = 0;
+  XTranslateCoordinates(x, *window, root, 0, 0, &screenX, &screenY, &child);
+  return XWindowInfo{*window, screenX, screenY, attributes.width, attributes.height};
+}
+
+std::optional<std::string> WindowTitle(const std::string& display, unsigned long window) {
+  Connection connection(display);
+  if (connection.get() == nullptr) return std::nullopt;
+  return Title(connection.get(), window);
+}
+
+std::optional<FrameOnScreen> WindowFrame(const std::string& display, unsigned long window) {
+  Connection connection(display);
+  Display* x = connection.get();
+  if (x == nullptr) return std::nullopt;
+  // The window manager's frame: the root's child the window is inside.
+  Window frame = window;
+  for (;;) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(x, frame, &root, &parent, &children, &count) == 0) return std::nullopt;
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) break;
+    frame = parent;
   }
-  if (children != nullptr) XFree(children);
-  return found;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(x, frame, &attributes) == 0) return std::nullopt;
+  return FrameOnScreen{attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+                       attributes.height + 2 * attributes.border_width};
 }
 
 bool RequestClose(const std::string& display, unsigned long window) {

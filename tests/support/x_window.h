@@ -1,7 +1,11 @@
 // Finding and closing top-level windows on an X display, for window tests.
 //
-// FindWindow looks among the root's children for a viewable window with the
-// given title and gives its id and geometry on the screen. RequestClose asks
+// FindWindow looks among the root's children, and inside them (a window
+// manager's frames), for a viewable window titled `title`, or `title`, a
+// dash and more ("cloudplane — paused"), and gives its id and geometry on the
+// screen. WindowTitle reads a window's title (_NET_WM_NAME, else WM_NAME).
+// WindowFrame gives the rectangle on the screen of the top-level window a
+// window is in: a window manager's frame with its title bar and borders. RequestClose asks
 // a window to close the way a window manager's close button does (a
 // WM_DELETE_WINDOW message). WindowIcon reads the icon a window gave the
 // window manager (_NET_WM_ICON: its side and 0xAARRGGBB pixels).
@@ -30,6 +34,16 @@ struct XWindowInfo {
 };
 
 std::optional<XWindowInfo> FindWindow(const std::string& display, const std::string& title);
+
+std::optional<std::string> WindowTitle(const std::string& display, unsigned long window);
+
+struct FrameOnScreen {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+std::optional<FrameOnScreen> WindowFrame(const std::string& display, unsigned long window);
 
 bool RequestClose(const std::string& display, unsigned long window);
 

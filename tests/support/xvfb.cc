@@ -1,5 +1,6 @@
 #include "tests/support/xvfb.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -70,7 +71,53 @@ bool XvfbServer::Start(std::string& error, int width, int height) {
   return true;
 }
 
+bool XvfbServer::StartWindowManager(std::string& error) {
+  manager_ = fork();
+  if (manager_ < 0) {
+    error = "fork failed";
+    return false;
+  }
+  if (manager_ == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    for (int fd = 3; fd < 256; ++fd) close(fd);
+    setenv("DISPLAY", display_.c_str(), 1);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Up once the root window names the manager's check window.
+  ::Display* x = XOpenDisplay(display_.c_str());
+  if (x == nullptr) {
+    error = "cannot open " + display_;
+    return false;
+  }
+  const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+  const bool up = Eventually([&] {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool named = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type, &format,
+                                          &count, &after, &data) == Success &&
+                       count == 1;
+    if (data != nullptr) XFree(data);
+    return named;
+  });
+  XCloseDisplay(x);
+  if (!up) error = "openbox did not start (is the openbox package installed?)";
+  return up;
+}
+
 void XvfbServer::Stop() {
+  if (manager_ > 0) {
+    kill(manager_, SIGTERM);
+    int status = 0;
+    waitpid(manager_, &status, 0);
+    manager_ = -1;
+  }
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   int status = 0;

@@ -2,8 +2,10 @@
 //
 // Start() runs Xvfb with one 24-bit screen (1280x1024 unless told) on the
 // first free display number (Xvfb picks it and reports it, so tests running
-// in parallel each get their own) and waits until it accepts clients. The
-// destructor stops it.
+// in parallel each get their own) and waits until it accepts clients.
+// StartWindowManager() runs openbox on it and waits until it manages the
+// screen (the root window names its check window). The destructor stops
+// both.
 #pragma once
 
 #include <sys/types.h>
@@ -24,12 +26,15 @@ class XvfbServer {
 
   // On failure returns false with the reason in `error`.
   bool Start(std::string& error, int width = kXvfbWidth, int height = kXvfbHeight);
+  bool StartWindowManager(std::string& error);
   void Stop();
   // ":N", for DISPLAY.
   const std::string& Display() const { return display_; }
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
+  pid_t manager_ = -1;
   std::string display_;
 };
 

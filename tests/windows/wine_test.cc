@@ -88,6 +88,14 @@ class WineEnvironment final : public ::testing::Environment {
     RunProcess({"/bin/sh", "-c", R"({ "$0" -p && "$1" "$2" --version; } >/dev/null 2>&1)",
                 Setting("CLOUDPLANE_WINESERVER", "wineserver"), Setting("CLOUDPLANE_WINE", "wine"), WindowsExe()},
                std::nullopt, 60);
+    // The window's settings in the prefix's %APPDATA%: without the keys over
+    // the picture at the start, which would cover the black the tests check.
+    RunProcess({"/bin/sh", "-c",
+                R"(for roaming in "$0"/drive_c/users/*/AppData/Roaming; do
+                     [ -d "$roaming" ] && mkdir -p "$roaming/cloudplane" && echo "keys = no" >"$roaming/cloudplane/settings"
+                   done)",
+                Setting("WINEPREFIX", (std::string(Setting("HOME")) + "/.wine").c_str())},
+               std::nullopt, testing::kDeadlineSeconds);
   }
   void TearDown() override {
     if (WindowsExe().empty()) return;
@@ -436,10 +444,11 @@ TEST_F(WineTest, WindowShowsThePlaneAt4By3AndEndsOnAKey) {
     const std::vector<std::string> names = shots.Names();
     return names.size() == 1 && names.front().starts_with("cloudplane-");
   })) << child.Wait(1).err;
-  // cloudplane-FRAME.png: the native build's screenshot of that frame.
+  // cloudplane-frame-NNNN.png, NNNN the frame's place in the flight: the
+  // native build's screenshot of that frame.
   const std::string shot = shots.Names().front();
-  ASSERT_TRUE(shot.starts_with("cloudplane-") && shot.ends_with(".png")) << shot;
-  const std::string frame = shot.substr(11, shot.size() - 15);
+  ASSERT_TRUE(shot.starts_with("cloudplane-frame-") && shot.ends_with(".png")) << shot;
+  const std::string frame = std::to_string(std::stoi(shot.substr(17, shot.size() - 21)) + kFirstFrame - 1);
   const ProcessResult native =
       RunProcess({CloudplaneBinary(), "--headless", "--screenshot", frame + ":" + (shots / "native.png")});
   ASSERT_EQ(native.exitCode, 0) << native.err;

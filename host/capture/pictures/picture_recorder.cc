@@ -6,8 +6,9 @@
 
 namespace cloudplane {
 
-PictureRecorder::PictureRecorder(int width, int height, Rate refreshRate, std::optional<Rate> outputRate)
-    : presentation_(width, height),
+PictureRecorder::PictureRecorder(int width, int height, Rate refreshRate, std::optional<Rate> outputRate,
+                                 Scaling scaling)
+    : presentation_(width, height, scaling),
       refreshRate_(refreshRate),
       outputRate_(outputRate),
       picture_(presentation_.Pixels()) {}

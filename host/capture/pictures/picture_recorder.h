@@ -1,6 +1,7 @@
 // PictureRecorder: the classic view recorded as pictures (.webp and the
 // videos): each drawn screen through the DAC, presented at the recording's
-// size (Presentation, screen/presentation.h), handed to a PictureWriter.
+// size (Presentation, screen/presentation.h: smooth or by whole numbers,
+// --scaling), handed to a PictureWriter.
 //
 // Time runs at the emulated refresh rate (`rate`, refreshes a second: the
 // VGA's 25,175,000 / 359,200 unless --fps set another), frame k being shown
@@ -27,7 +28,8 @@ namespace cloudplane {
 
 class PictureRecorder final : public Recorder {
  public:
-  PictureRecorder(int width, int height, Rate refreshRate, std::optional<Rate> outputRate);
+  PictureRecorder(int width, int height, Rate refreshRate, std::optional<Rate> outputRate,
+                  Scaling scaling = Scaling::kSmooth);
   bool Open(RecordFormat format, const std::string& path, const EncoderSettings& settings, std::string& error);
   void OnFrame(const ShownFrame& frame) override;
   int FramesWritten() const override { return framesShown_; }

@@ -9,6 +9,7 @@
 #include "host/window/sdl/leak_check_off.h"
 #include "host/window/sdl/sdl_video.h"
 #include "host/window/sdl/window_view.h"
+#include "host/window/sdl/x_window_system.h"
 #include "screen/picture_layout.h"
 
 namespace cloudplane {
@@ -28,6 +29,9 @@ class OwnWindow final : public WindowView {
   OwnWindow& operator=(const OwnWindow&) = delete;
 
   bool Open(const WindowSettings& settings, std::string& error) {
+    // Asked before the window is made: a GL renderer made on it would make
+    // SDL make it again.
+    const bool onCpu = RendererDrawsOnCpu();
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The first display, where SDL centres a window; the area its panels
@@ -36,16 +40,27 @@ class OwnWindow final : public WindowView {
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
       SDL_GetDisplayBounds(0, &usable);
     }
-    const WindowPlace place = PlaceWindow(settings.scale, PictureRect{usable.x, usable.y, usable.w, usable.h});
-    scale_ = place.scale;
+    const PictureRect area{usable.x, usable.y, usable.w, usable.h};
+    WindowPlace place = PlaceWindow(settings.scale, area);
     window_ = SDL_CreateWindow("cloudplane", place.rect.x, place.rect.y, place.rect.width, place.rect.height, flags);
     if (window_ == nullptr) {
       error = SDL_GetError();
       return false;
     }
+    // On X the window manager puts the frame's corner where the window is
+    // placed: placed by the frame it tells, the whole frame is centred and
+    // on the screen, the scale shrunk until it fits.
+    if (const auto frame = AskFrameExtents(window_)) {
+      place = PlaceWindow(settings.scale, area, *frame);
+      SDL_SetWindowSize(window_, place.rect.width, place.rect.height);
+      SDL_SetWindowPosition(window_, place.frame.x, place.frame.y);
+    }
+    scale_ = place.scale;
+    windowedWidth_ = place.rect.width;
+    windowedHeight_ = place.rect.height;
     SetIcon(settings);
-    canvas_ = VideoOnX11() ? OpenMemoryCanvas(window_) : OpenRendererCanvas(window_, error);
-    if (!canvas_) return false;
+    if (!OpenCanvas(onCpu, error)) return false;
+    canvas_->SetScaling(settings.scaling);
     SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight * 6 / 10);
     // A window manager keeps the window within what the canvas can draw to.
     int maxWidth = 0;
@@ -72,7 +87,8 @@ class OwnWindow final : public WindowView {
   bool Shown() const override { return shown_; }
 
   void ToggleFullscreen() override {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    const bool full = Fullscreen();
+    if (!full) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (full) {
       bareFullscreen_.Uncover(window_);
@@ -83,6 +99,24 @@ class OwnWindow final : public WindowView {
   }
 
   bool Gone(const SDL_Event& /*event*/) override { return false; }
+
+  void SetTitle(const char* title) override {
+    // cppcheck-suppress unusedVariable
+    const LeakCheckOff atomNames;
+    SDL_SetWindowTitle(window_, title);
+    SetXTitle(window_, title);
+  }
+
+  bool Fullscreen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+  void WindowedSize(int& width, int& height) const override {
+    if (Fullscreen() && windowedWidth_ > 0) {
+      width = windowedWidth_;
+      height = windowedHeight_;
+      return;
+    }
+    SDL_GetWindowSize(window_, &width, &height);
+  }
 
  private:
   bool ReadyToDraw() override {
@@ -132,6 +166,9 @@ class OwnWindow final : public WindowView {
 
   int scale_ = 1;
   bool shown_ = false;
+  // The window's size before fullscreen (as it opened, if it opened so).
+  int windowedWidth_ = 0;
+  int windowedHeight_ = 0;
   BareFullscreen bareFullscreen_;
 };
 

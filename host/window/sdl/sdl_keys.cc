@@ -20,6 +20,8 @@ HostKey HostKeyFor(SDL_Scancode scancode, std::uint16_t modifiers) {
   // F2 with any modifier, so none of its keystrokes reaches the program.
   if (scancode == SDL_SCANCODE_F2) return HostKey::kToggleView;
   if (scancode == SDL_SCANCODE_F3) return HostKey::kNextFraming;
+  if (scancode == SDL_SCANCODE_F1) return HostKey::kHelp;
+  if (scancode == SDL_SCANCODE_F4) return HostKey::kToggleScaling;
   if (scancode == SDL_SCANCODE_F12) return HostKey::kScreenshot;
   if (scancode == SDL_SCANCODE_PAUSE) return HostKey::kPause;
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;

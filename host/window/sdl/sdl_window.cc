@@ -42,13 +42,22 @@ class SdlWindow final : public Window {
   void Show() override { view_->Show(); }
   bool Shown() const override { return view_->Shown(); }
   void ToggleFullscreen() override { view_->ToggleFullscreen(); }
-  void Draw(const std::uint32_t* screen) override { view_->Draw(screen); }
+  void Draw(const std::uint32_t* screen, bool whole) override { view_->Draw(screen, whole); }
+  void SetScaling(Scaling scaling) override { view_->SetScaling(scaling); }
   void DrawableSize(int& width, int& height) const override { view_->DrawableSize(width, height); }
   std::uint32_t* LockPicture(int width, int height, std::size_t& strideWords) override {
     return view_->LockPicture(width, height, strideWords);
   }
   void ShowPicture() override { view_->ShowPicture(); }
   double DisplayHz() const override { return view_->DisplayHz(); }
+  bool PacedByDisplay() const override { return view_->PacedByDisplay(); }
+  std::int64_t Presents() const override { return view_->Presents(); }
+  void SetTitle(const char* title) override { view_->SetTitle(title); }
+  void SetOverlay(const std::uint32_t* pixels, int width, int height) override {
+    view_->SetOverlay(pixels, width, height);
+  }
+  bool Fullscreen() const override { return view_->Fullscreen(); }
+  void WindowedSize(int& width, int& height) const override { view_->WindowedSize(width, height); }
 
  private:
   // The window's event for an SDL event; false for those it doesn't care
@@ -124,13 +133,22 @@ constexpr WindowModuleApi kApi{
     [](void* window) { Of(window).Show(); },
     [](const void* window) { return Of(window).Shown() ? 1 : 0; },
     [](void* window) { Of(window).ToggleFullscreen(); },
-    [](void* window, const std::uint32_t* screen) { Of(window).Draw(screen); },
+    [](void* window, const std::uint32_t* screen, int whole) { Of(window).Draw(screen, whole != 0); },
+    [](void* window, Scaling scaling) { Of(window).SetScaling(scaling); },
     [](const void* window, int* width, int* height) { Of(window).DrawableSize(*width, *height); },
     [](void* window, int width, int height, std::size_t* strideWords) {
       return Of(window).LockPicture(width, height, *strideWords);
     },
     [](void* window) { Of(window).ShowPicture(); },
     [](const void* window) { return Of(window).DisplayHz(); },
+    [](const void* window) { return Of(window).PacedByDisplay() ? 1 : 0; },
+    [](const void* window) { return Of(window).Presents(); },
+    [](void* window, const char* title) { Of(window).SetTitle(title); },
+    [](void* window, const std::uint32_t* pixels, int width, int height) {
+      Of(window).SetOverlay(pixels, width, height);
+    },
+    [](const void* window) { return Of(window).Fullscreen() ? 1 : 0; },
+    [](const void* window, int* width, int* height) { Of(window).WindowedSize(*width, *height); },
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "host/window/sdl/window_view.h"
 
 #include "host/window/sdl/leak_check_off.h"
+#include "host/window/sdl/sdl_video.h"
 
 namespace cloudplane {
 
@@ -16,10 +17,21 @@ bool WindowView::Fits() const {
   return extent.width > 0 && extent.height > 0 && extent.width <= extent.maxWidth && extent.height <= extent.maxHeight;
 }
 
-void WindowView::Draw(const std::uint32_t* screen) {
+bool WindowView::OpenCanvas(bool rendererOnCpu, std::string& error) {
+  canvas_ = rendererOnCpu && VideoOnX11() ? OpenMemoryCanvas(window_) : OpenRendererCanvas(window_, rendererOnCpu, error);
+  return canvas_ != nullptr;
+}
+
+void WindowView::Draw(const std::uint32_t* screen, bool whole) {
   // cppcheck-suppress unusedVariable
   const LeakCheckOff driverCaches;
-  if (ReadyToDraw()) canvas_->Draw(screen);
+  if (ReadyToDraw()) canvas_->Draw(screen, whole);
+}
+
+void WindowView::SetOverlay(const std::uint32_t* pixels, int width, int height) {
+  // cppcheck-suppress unusedVariable
+  const LeakCheckOff driverCaches;
+  canvas_->SetOverlay(pixels, width, height);
 }
 
 void WindowView::DrawableSize(int& width, int& height) const { canvas_->DrawableSize(width, height); }

@@ -13,9 +13,10 @@
 //   from here, stays undrawn while larger than its canvas can take, and
 //   drawing stops once it is gone (Gone()).
 //
-// Both draw through a WindowCanvas (window_canvas.h): Draw() puts a 320x200
-// XRGB screen in it as the 4:3 picture, LockPicture() and ShowPicture() a
-// picture of the drawable's size pixel for pixel. Neither ever draws while
+// Both draw through a WindowCanvas (window_canvas.h), SDL's memory for the
+// window where SDL's renderer would draw on the CPU, else the renderer:
+// Draw() puts a 320x200 XRGB screen in it as the 4:3 picture, LockPicture()
+// and ShowPicture() a picture of the drawable's size pixel for pixel. Neither ever draws while
 // the drawable is larger than its canvas can take. Everything here runs on
 // the thread that opened the window.
 #pragma once
@@ -45,8 +46,17 @@ class WindowView {
   virtual void ToggleFullscreen() = 0;
   // Whether `event` says the window went away for good.
   virtual bool Gone(const SDL_Event& event) = 0;
+  // A window of its own's title, fullscreen state and size as a window;
+  // another client's keeps its title and is never fullscreen from here.
+  virtual void SetTitle(const char* title) = 0;
+  virtual bool Fullscreen() const = 0;
+  virtual void WindowedSize(int& width, int& height) const = 0;
 
-  void Draw(const std::uint32_t* screen);
+  void Draw(const std::uint32_t* screen, bool whole);
+  void SetScaling(Scaling scaling) { canvas_->SetScaling(scaling); }
+  void SetOverlay(const std::uint32_t* pixels, int width, int height);
+  bool PacedByDisplay() const { return canvas_->PacedByDisplay(); }
+  std::int64_t Presents() const { return canvas_->Presents(); }
   void DrawableSize(int& width, int& height) const;
   // nullptr when no picture of that size can be drawn now.
   std::uint32_t* LockPicture(int width, int height, std::size_t& strideWords);
@@ -68,6 +78,10 @@ class WindowView {
   Extent CanvasExtent() const;
   // Whether the canvas takes a drawable of the size it has now.
   bool Fits() const;
+  // The canvas for window_: SDL's memory for it where SDL's renderer would
+  // draw on the CPU on X11, else the renderer (drawing on the CPU too when
+  // that is all there is).
+  bool OpenCanvas(bool rendererOnCpu, std::string& error);
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<WindowCanvas> canvas_;

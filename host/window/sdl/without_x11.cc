@@ -18,6 +18,10 @@ std::unique_ptr<WindowView> OpenForeignWindow(std::uint64_t /*window*/, std::str
   return nullptr;
 }
 
+std::optional<FrameExtents> AskFrameExtents(SDL_Window* /*window*/) { return std::nullopt; }
+
+void SetXTitle(SDL_Window* /*window*/, const char* /*title*/) {}
+
 void BareFullscreen::Cover(SDL_Window* /*window*/) {}
 
 void BareFullscreen::Uncover(SDL_Window* /*window*/) {}

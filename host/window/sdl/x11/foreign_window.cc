@@ -71,6 +71,9 @@ class ForeignWindow final : public WindowView {
   ForeignWindow& operator=(const ForeignWindow&) = delete;
 
   bool Open(std::uint64_t id, std::string& error) {
+    const bool onCpu = RendererDrawsOnCpu();
+    // A GPU's renderer draws into the window through GL.
+    if (!onCpu) SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
     // An X window id is what SDL takes as a foreign window's handle.
     window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(  // NOLINT(performance-no-int-to-ptr)
         static_cast<std::uintptr_t>(id)));
@@ -79,7 +82,7 @@ class ForeignWindow final : public WindowView {
       return false;
     }
     if (!Watch(id, error)) return false;
-    canvas_ = OpenMemoryCanvas(window_);
+    if (!OpenCanvas(onCpu, error)) return false;
     // SDL ends its wait for events by sending an event to its newest window,
     // and X delivers one sent to a foreign window to that window's owner. A
     // window of its own, never shown, made last, takes the wake-ups instead.
@@ -95,6 +98,9 @@ class ForeignWindow final : public WindowView {
   void Show() override {}
   bool Shown() const override { return true; }
   void ToggleFullscreen() override {}
+  void SetTitle(const char* /*title*/) override {}
+  bool Fullscreen() const override { return false; }
+  void WindowedSize(int& width, int& height) const override { SDL_GetWindowSize(window_, &width, &height); }
 
   bool Gone(const SDL_Event& event) override {
     if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11) {
