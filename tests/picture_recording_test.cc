@@ -264,20 +264,33 @@ TEST(PictureRecordingTest, HeadlessRecordingsHaveTheirSizeAndLength) {
 // budget, so a large picture's recording stays small whatever the number of
 // processors: at 3840x2880, two pictures a second (each one's encoding far
 // slower than its drawing, so the queues fill), a .webp and a .mp4 peak under
-// 1 GiB (2.6 and 2.2 GB on 15 processors before the budget).
-TEST(PictureRecordingTest, LargePicturesStayWithinTheMemoryBudget) {
+// 1 GiB (2.6 and 2.2 GB on 15 processors before the budget). A .webm at its
+// default size stays under 600 MB: SVT-AV1's dozens of threads share the
+// allocator's pools (680 MB when each freed into a pool of its own).
+TEST(PictureRecordingTest, RecordingsStayWithinTheMemoryBudget) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's own memory is no measure of the program's";
 #endif
-  for (const char* name : {"run.webp", "run.mp4"}) {
-    SCOPED_TRACE(name);
+  struct Case {
+    const char* name;
+    const char* size;
+    const char* rate;
+    long mostKib;
+  };
+  const Case kCases[] = {
+      {"run.webp", "3840x2880", "2", 1024 * 1024},
+      {"run.mp4", "3840x2880", "2", 1024 * 1024},
+      {"run.webm", "1440x1080", "10", 600'000'000 / 1024},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
     TempDir dir;
     const testing::ChildFigures run = testing::RunMeasured(
-        {testing::CloudplaneBinary(), "--headless", "--size", "3840x2880", "--output-fps", "2", "--record", dir / name},
+        {testing::CloudplaneBinary(), "--headless", "--size", c.size, "--output-fps", c.rate, "--record", dir / c.name},
         {});
     ASSERT_TRUE(run.ok);
     EXPECT_GT(run.peakKib, 0);
-    EXPECT_LT(run.peakKib, 1024 * 1024);
+    EXPECT_LT(run.peakKib, c.mostKib);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "host/capture/pictures/byte_sink.h"
+#include "host/platform/allocator.h"
 #include "host/platform/signals.h"
 
 namespace cloudplane {
@@ -27,6 +28,10 @@ constexpr std::size_t kSlotBytes = std::size_t{64} << 20;
 // are coded with fewer held ahead, so a recording's memory is bounded by its
 // picture's size rather than by the machine's processors.
 constexpr std::int64_t kEncoderBudgetBytes = std::int64_t{600} << 20;
+// The allocator's pools the encoder's threads share: SVT-AV1 starts dozens,
+// and with a pool each the memory they free is never reused by the others
+// (a default .webm peaked at 657 MB with them, 472 MB with two; no slower).
+constexpr int kAllocatorPools = 2;
 // How often a wait of the program's thread looks for a stop signal.
 constexpr auto kStopCheck = std::chrono::milliseconds(5);
 
@@ -169,6 +174,7 @@ bool VideoWriter::Open(const ModuleName& module, const VideoSettings& base, cons
     error = "cannot record " + std::string(module.name == kAvifModule.name ? "AVIF" : "video") + ": " + reason;
     return false;
   }
+  ShareAllocatorPools(kAllocatorPools);
   auto encoding = std::make_shared<Encoding>();
   encoding->api = api;
   // The thread first, so that a system that refuses it sees no file. It
