@@ -114,6 +114,14 @@ typename Isa::F EncodeLevel(typename Isa::F v, const DitherTerms<Isa>& dither) {
   return curve;
 }
 
+// A level rounded down and kept inside the 10 bits.
+template <typename Isa>
+typename Isa::U InTenBits(typename Isa::F level) {
+  using F = typename Isa::F;
+  return __builtin_convertvector(
+      __builtin_convertvector(Isa::Max(Isa::Min(level, F{} + 1023.5f), F{}), typename Isa::I), typename Isa::U);
+}
+
 // Linear light to the 10-bit sRGB level rounded to the nearest, no dither
 // (a 10-bit video's): the same curve with the root refined by a Newton step
 // and a quartic fit (within 0.09 of a 10-bit level), so the result is within
@@ -121,8 +129,6 @@ typename Isa::F EncodeLevel(typename Isa::F v, const DitherTerms<Isa>& dither) {
 template <typename Isa, bool kDark>
 typename Isa::U EncodeDeepLevel(typename Isa::F v) {
   using F = typename Isa::F;
-  using I = typename Isa::I;
-  using U = typename Isa::U;
   constexpr float kScale = 1023.0f;
   v = Isa::Max(v, F{} + 1e-12f);
   F y = Isa::FourthRoot(v);
@@ -132,10 +138,10 @@ typename Isa::U EncodeDeepLevel(typename Isa::F v) {
   curve = Isa::MulAdd(curve, y, F{} + 1.11202353f * kScale);
   curve = Isa::MulAdd(curve, y, F{} + 0.2005178f * kScale);
   curve = Isa::MulAdd(curve, y, F{} + (-0.06523049f * kScale + 0.5f));
-  F level = curve;
-  if constexpr (kDark) level = v > F{} + 0.0031308f ? curve : Isa::MulAdd(v, F{} + 12.92f * kScale, F{} + 0.5f);
-  level = Isa::Max(Isa::Min(level, F{} + 1023.5f), F{});
-  return __builtin_convertvector(__builtin_convertvector(level, I), U);
+  if constexpr (kDark) {
+    return InTenBits<Isa>(v > F{} + 0.0031308f ? curve : Isa::MulAdd(v, F{} + 12.92f * kScale, F{} + 0.5f));
+  }
+  return InTenBits<Isa>(curve);
 }
 
 // The pixels packed as `kPacking` says (kernels.h). Where the instruction
