@@ -152,11 +152,12 @@ TEST(RemasterRenderTest, FilledPictureMatchesTheReference) {
       reference = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view);
     }
     SCOPED_TRACE(Name(view) + " filled at T = " + std::to_string(c.counter) + (view.endless ? " endless" : ""));
-    const Difference near = Compare(OnlyRows(picture, view.width, 0, farRow), OnlyRows(reference, view.width, 0, farRow));
+    const Difference near =
+        Compare(OnlyRows(picture, view.width, 0, farRow), OnlyRows(reference, view.width, 0, farRow));
     EXPECT_LE(near.largest, 2);
     EXPECT_LE(near.mean, 0.15);
-    const Difference far =
-        Compare(OnlyRows(picture, view.width, farRow, view.height), OnlyRows(reference, view.width, farRow, view.height));
+    const Difference far = Compare(OnlyRows(picture, view.width, farRow, view.height),
+                                   OnlyRows(reference, view.width, farRow, view.height));
     EXPECT_LE(far.largest, 20);
     EXPECT_LE(far.mean, 1.5);
   }
@@ -254,6 +255,38 @@ TEST(RemasterRenderTest, WritesRgbaAsACanvasTakesIt) {
         if (rgba[i] != (0xFF000000u | (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF))) ++wrong;
       }
       EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+// In 10 bits (a 10-bit video's pictures) every kernel writes the same
+// levels to within one, each the 8-bit picture's without its dither: a
+// 10-bit level scaled to 8 bits is within the dither's step of the 8-bit one.
+TEST(RemasterRenderTest, WritesTenBitsWithoutTheDither) {
+  for (RemasterView view : {FittedView(333, 251, false), testing::FilledView(480, 270, true)}) {
+    std::vector<std::uint32_t> first;
+    for (const RemasterKernel& kernel : RemasterKernels()) {
+      if (!RemasterCpuHas(kernel.need)) continue;
+      SCOPED_TRACE(Name(view) + ", kernel " + std::string(kernel.name));
+      view.deep = false;
+      const auto xrgb = RenderRemasterPicture(kernel, Scene(), 777.5, view);
+      view.deep = true;
+      const auto deep = RenderRemasterPicture(kernel, Scene(), 777.5, view);
+      if (first.empty()) first = deep;
+      int apart = 0;
+      int off = 0;
+      for (std::size_t i = 0; i < deep.size(); ++i) {
+        EXPECT_EQ(deep[i] >> 30, 0u);
+        for (int c = 0; c < 3; ++c) {
+          const int level = static_cast<int>(deep[i] >> (10 * c) & 0x3FF);
+          const int other = static_cast<int>(first[i] >> (10 * c) & 0x3FF);
+          const int eight = static_cast<int>(xrgb[i] >> (8 * c) & 0xFF);
+          if (std::abs(level - other) > 1) ++apart;
+          if (std::abs(level * 255.0 / 1023.0 - eight) > 1.15) ++off;
+        }
+      }
+      EXPECT_EQ(apart, 0);
+      EXPECT_EQ(off, 0);
     }
   }
 }

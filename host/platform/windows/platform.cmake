@@ -1,10 +1,11 @@
 # The Windows forms of the platform's services (host/platform/*.h), and the
 # system libraries they need: shell32 (CommandLineToArgvW, the known
 # folders; their ids in uuid), ole32 (their memory), winmm
-# (timeBeginPeriod), user32 and gdi32 (the screensaver's settings dialog). There is no terminal_modes form: the console's modes
-# are never changed.
+# (timeBeginPeriod), user32 and gdi32 (the screensaver's settings dialog).
+# There is no terminal_modes form: the console's modes are never changed.
 set(CLOUDPLANE_PLATFORM_SOURCES
-  arguments.cc atomic_file.cc cores.cc descriptor_writer.cc errors.cc folder_check.cc module.cc same_path.cc
-  settings_dialog.cc signals.cc standard_descriptors.cc stdin_keyboard.cc terminal.cc user_folders.cc windows_error.cc)
+  allocator.cc arguments.cc atomic_file.cc cores.cc descriptor_writer.cc errors.cc folder_check.cc module.cc
+  same_path.cc settings_dialog.cc signals.cc standard_descriptors.cc stdin_keyboard.cc terminal.cc user_folders.cc
+  windows_error.cc)
 list(TRANSFORM CLOUDPLANE_PLATFORM_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(CLOUDPLANE_PLATFORM_LIBRARIES shell32 ole32 uuid winmm user32 gdi32)
