@@ -113,52 +113,88 @@ std::vector<std::uint32_t> OnlyRows(const std::vector<std::uint32_t>& picture, i
 // than any row of the band does, and the renderer's pieces drift by more.
 int FirstFarRow(const RemasterView& view) { return static_cast<int>((kBandBottom - kFillTopRow) * view.height / 200); }
 
-// The filled picture, on either clock, against the reference: whole small
-// pictures (every row, at several moments, far out on the endless clock
-// too), and the rows of a 1920x1080 one that matter most: its top, the rows
-// at the band's last and those next to the horizon. Down to the band's last
-// row the tolerance is the band's own; below it, where footprints reach ever
-// farther (to infinity in the last row), the pixels keep to the reference's
-// mean but single ones may be several levels off.
+// The reference integrates a footprint too large for its grid exactly; where
+// a fine grid is still affordable (the rows just above the last of a small
+// filled picture, hundreds of cells deep) the two agree to well within the
+// exact integration's own tolerance, on both sides of the band's middle, at
+// the eye's highest and lowest. A wrong weight along the rays, a wrong share
+// or a misplaced edge moves these by far more.
+TEST(RemasterReferenceTest, ExactFootprintsMatchAFineGrid) {
+  const RemasterView view = testing::FilledView(160, 90);
+  for (const double counter : {-1499.0, 0.0, 1551.0}) {
+    for (const int row : {87, 88}) {
+      for (const int column : {0, 57, 159}) {
+        SCOPED_TRACE("T = " + std::to_string(counter) + ", pixel " + std::to_string(column) + ", " +
+                     std::to_string(row));
+        const auto exact = testing::ReferencePixelLinear(BuiltMap(), ProgramDac(), counter, view, column, row);
+        const auto grid = testing::ReferencePixelLinear(BuiltMap(), ProgramDac(), counter, view, column, row, 16.0);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(exact[c], grid[c], 2e-5) << "channel " << c;
+      }
+    }
+  }
+}
+
+// The filled picture, on either clock, from every kernel, against the
+// reference. Small pictures whole, every row held to the band's tolerance:
+// at several moments, far out on the endless clock too, down to the row
+// next to the horizon, whose footprint reaches to infinity. Of 1920x1080
+// pictures the rows that matter most, in a spread of columns: the rows at
+// the band's last, where the same tolerance holds, and the last ones, where
+// footprints reach ever farther: there the pixels keep to the reference's
+// mean, single ones a few levels off (the renderer cuts those rows into at
+// most 32 pieces, which drift sideways by many pixels' widths).
 TEST(RemasterRenderTest, FilledPictureMatchesTheReference) {
   struct Case {
     RemasterView view;
     double counter = 0;
   };
-  const Case wholes[] = {
+  const Case cases[] = {
       {testing::FilledView(160, 90), -1499.0},         {testing::FilledView(160, 90), 1551.0},
       {testing::FilledView(120, 90), 250.25},          {testing::FilledView(90, 160), 0.0},
       {testing::FilledView(160, 90, true), 3000.5},    {testing::FilledView(160, 90, true), 123456.75},
       {testing::FilledView(160, 90, true), 1e9 + 0.5}, {testing::FilledView(1920, 1080), -1499.0},
-      {testing::FilledView(1920, 1080), 1551.0},
+      {testing::FilledView(1920, 1080), 1551.0},       {testing::FilledView(1920, 1080, true), 1e9 + 0.5},
   };
-  for (const Case& c : wholes) {
+  for (const Case& c : cases) {
     const RemasterView& view = c.view;
-    const int farRow = FirstFarRow(view);
-    // A large picture: the rows either side of the band's last, and the
-    // last ones.
+    const bool large = view.width > 1000;
+    const int farRow = large ? FirstFarRow(view) : view.height;
     std::vector<std::uint32_t> reference;
-    std::vector<std::uint32_t> picture = RenderRemasterPicture(ChosenRemasterKernel(), Scene(), c.counter, view);
-    if (view.width > 1000) {
-      reference = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view, farRow - 2, farRow + 2);
-      const auto last = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view, view.height - 4);
+    if (large) {
+      // Every 40th column and the last, in the rows either side of the
+      // band's last and the last four.
+      std::vector<int> columns;
+      for (int i = 0; i < view.width; i += 40) columns.push_back(i);
+      columns.push_back(view.width - 1);
+      reference = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view, farRow - 2, farRow + 2, columns);
+      const auto last = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view, view.height - 4, -1,
+                                                   columns);
       const std::size_t from = static_cast<std::size_t>(view.height - 4) * view.width;
       std::copy(last.begin() + static_cast<std::ptrdiff_t>(from), last.end(),
                 reference.begin() + static_cast<std::ptrdiff_t>(from));
-      for (std::size_t i = 0; i < picture.size(); ++i) {
-        if (reference[i] == 0) picture[i] = 0;
-      }
     } else {
       reference = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view);
     }
-    SCOPED_TRACE(Name(view) + " filled at T = " + std::to_string(c.counter) + (view.endless ? " endless" : ""));
-    const Difference near = Compare(OnlyRows(picture, view.width, 0, farRow), OnlyRows(reference, view.width, 0, farRow));
-    EXPECT_LE(near.largest, 2);
-    EXPECT_LE(near.mean, 0.15);
-    const Difference far =
-        Compare(OnlyRows(picture, view.width, farRow, view.height), OnlyRows(reference, view.width, farRow, view.height));
-    EXPECT_LE(far.largest, 20);
-    EXPECT_LE(far.mean, 1.5);
+    for (const RemasterKernel& kernel : RemasterKernels()) {
+      if (!RemasterCpuHas(kernel.need)) continue;
+      SCOPED_TRACE(Name(view) + " filled at T = " + std::to_string(c.counter) + (view.endless ? " endless" : "") +
+                   ", kernel " + std::string(kernel.name));
+      std::vector<std::uint32_t> picture = RenderRemasterPicture(kernel, Scene(), c.counter, view);
+      if (large) {
+        for (std::size_t i = 0; i < picture.size(); ++i) {
+          if (reference[i] == 0) picture[i] = 0;
+        }
+      }
+      const Difference near =
+          Compare(OnlyRows(picture, view.width, 0, farRow), OnlyRows(reference, view.width, 0, farRow));
+      EXPECT_LE(near.largest, 2);
+      EXPECT_LE(near.mean, 0.15);
+      if (!large) continue;
+      const Difference far = Compare(OnlyRows(picture, view.width, farRow, view.height),
+                                     OnlyRows(reference, view.width, farRow, view.height));
+      EXPECT_LE(far.largest, 12);
+      EXPECT_LE(far.mean, 0.8);
+    }
   }
 }
 
