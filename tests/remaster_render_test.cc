@@ -166,9 +166,10 @@ TEST(RemasterRenderTest, FilledPictureMatchesTheReference) {
       std::vector<int> columns;
       for (int i = 0; i < view.width; i += 40) columns.push_back(i);
       columns.push_back(view.width - 1);
-      reference = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view, farRow - 2, farRow + 2, columns);
-      const auto last = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view, view.height - 4, -1,
-                                                   columns);
+      reference =
+          testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view, farRow - 2, farRow + 2, columns);
+      const auto last =
+          testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view, view.height - 4, -1, columns);
       const std::size_t from = static_cast<std::size_t>(view.height - 4) * view.width;
       std::copy(last.begin() + static_cast<std::ptrdiff_t>(from), last.end(),
                 reference.begin() + static_cast<std::ptrdiff_t>(from));

@@ -105,6 +105,28 @@ constexpr double kGridSamples = 4096.0;
 // (a fiftieth of an 8-bit level or less, at the plane's darkest colours).
 constexpr double kExactTolerance = 2e-5;
 
+// How far the running integral of a function linear between knots 0 ... 256
+// (one apart, `knot(k)` its value at knot k) swings over them: its highest
+// less its lowest, found at the knots and where the function crosses zero.
+template <typename Knot>
+double Swing(Knot knot) {
+  double running = 0.0;
+  double low = 0.0;
+  double high = 0.0;
+  for (std::size_t k = 0; k < 256; ++k) {
+    const double a = knot(k);
+    const double b = knot(k + 1);
+    for (const double t : {0.0, 1.0, a != b ? a / (a - b) : 0.0}) {
+      if (t < 0.0 || t > 1.0) continue;
+      const double q = running + a * t + (b - a) * t * t / 2;
+      low = std::min(low, q);
+      high = std::max(high, q);
+    }
+    running += 0.5 * (a + b);
+  }
+  return high - low;
+}
+
 // The plane's footprints too large to sample, integrated exactly. Across a
 // pixel (classic columns xl to xr) at classic row yc the field is averaged
 // along the plane's row Y = EyeY + 2 D from X(xl) to X(xr), which the
@@ -116,10 +138,11 @@ constexpr double kExactTolerance = 2e-5;
 // over the pixel's distances. Along each edge's ray G is a cubic in D
 // between the points where X or Y crosses a cell centre, so two
 // Gauss-Legendre points a stretch integrate it exactly but for the smooth
-// 1 / D^3 (stretches are kept short against D too). A pixel next to the horizon looks out to D = infinity: beyond
-// the distance TailStart its edges' part is taken as the plane's mean
-// times the footprint's width, whose error is bounded by the rows'
-// integrals' swing around their mean, and kept below kExactTolerance.
+// 1 / D^3 (stretches are kept short against D too). A pixel next to the
+// horizon looks out to D = infinity: beyond the distance TailStart its
+// edges' part is taken as the plane's mean times the footprint's width,
+// whose error is bounded by the rows' integrals' swing around their mean,
+// and kept below kExactTolerance.
 class RowIntegrals {
  public:
   RowIntegrals(const Block& map, const std::array<Colour, 256>& linear) {
@@ -131,7 +154,8 @@ class RowIntegrals {
               linear[map[static_cast<std::uint16_t>(y * 256 + (x & 255))]][static_cast<std::size_t>(c)];
         }
         row.prefix[0] = 0.0;
-        for (std::size_t x = 0; x < 256; ++x) row.prefix[x + 1] = row.prefix[x] + 0.5 * (row.value[x] + row.value[x + 1]);
+        for (std::size_t x = 0; x < 256; ++x)
+          row.prefix[x + 1] = row.prefix[x] + 0.5 * (row.value[x] + row.value[x + 1]);
       }
     }
     // The plane's mean, and how far the periodic part of each row's integral
@@ -145,44 +169,14 @@ class RowIntegrals {
     for (const auto& channels : rows_) {
       for (const Row& row : channels) {
         const double rowMean = row.prefix[256] / 256.0;
-        double low = 0.0;
-        double high = 0.0;
-        for (std::size_t x = 0; x < 256; ++x) {
-          // The periodic part is quadratic between centres: its ends and
-          // its turning point, where the field crosses the row's mean.
-          const double a = row.value[x] - rowMean;
-          const double b = row.value[x + 1] - rowMean;
-          const double start = row.prefix[x] - static_cast<double>(x) * rowMean;
-          std::array<double, 3> ts = {0.0, 1.0, a != b ? a / (a - b) : 0.0};
-          for (const double t : ts) {
-            if (t < 0.0 || t > 1.0) continue;
-            const double q = start + a * t + (b - a) * t * t / 2;
-            low = std::min(low, q);
-            high = std::max(high, q);
-          }
-        }
-        swing_ = std::max(swing_, high - low);
+        swing_ = std::max(swing_, Swing([&row, rowMean](std::size_t x) { return row.value[x] - rowMean; }));
       }
     }
     // The same for the rows' means down the plane (linear between row
     // centres), against the plane's mean, in units of D (Y runs at 2 D).
     for (std::size_t c = 0; c < 3; ++c) {
-      double running = 0.0;
-      double low = 0.0;
-      double high = 0.0;
-      for (std::size_t y = 0; y < 256; ++y) {
-        const double a = rows_[y][c].prefix[256] / 256.0 - mean_[c];
-        const double b = rows_[(y + 1) & 255][c].prefix[256] / 256.0 - mean_[c];
-        std::array<double, 3> ts = {0.0, 1.0, a != b ? a / (a - b) : 0.0};
-        for (const double t : ts) {
-          if (t < 0.0 || t > 1.0) continue;
-          const double p = running + a * t + (b - a) * t * t / 2;
-          low = std::min(low, p);
-          high = std::max(high, p);
-        }
-        running += 0.5 * (a + b);
-      }
-      meanSwing_ = std::max(meanSwing_, (high - low) / 2.0);
+      const double swing = Swing([this, c](std::size_t y) { return rows_[y & 255][c].prefix[256] / 256.0 - mean_[c]; });
+      meanSwing_ = std::max(meanSwing_, swing / 2.0);
     }
   }
 
@@ -257,7 +251,8 @@ class RowIntegrals {
     Colour g{};
     for (std::size_t c = 0; c < 3; ++c) {
       auto along = [&](const Row& row) {
-        return periods * row.prefix[256] + row.prefix[m] + row.value[m] * t + (row.value[m + 1] - row.value[m]) * t * t / 2;
+        return periods * row.prefix[256] + row.prefix[m] + row.value[m] * t +
+               (row.value[m + 1] - row.value[m]) * t * t / 2;
       };
       g[c] = (1.0 - fy) * along(rows_[row0][c]) + fy * along(rows_[row1][c]);
     }
@@ -322,7 +317,10 @@ namespace {
 // Everything a pixel's colour needs, worked out once for the picture.
 struct Model {
   Model(const Block& plane, const DacTable& dac, double frameCounter, const RemasterView& view)
-      : map(plane), linear(LinearPalette(dac)), integrals(plane, linear), eye(EyeOf(frameCounter, view.endless)),
+      : map(plane),
+        linear(LinearPalette(dac)),
+        integrals(plane, linear),
+        eye(EyeOf(frameCounter, view.endless)),
         framing(FramingOf(view)) {}
 
   static std::array<Colour, 256> LinearPalette(const DacTable& dac) {
