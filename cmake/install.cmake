@@ -1,28 +1,50 @@
 # What `cmake --install` puts where, under CMAKE_INSTALL_PREFIX: the program,
-# the modules it loads on demand, the manual page, the desktop entry and its
-# icons, the AppStream metainfo, the shell completions and the package's
-# documents. Everything that follows from the program itself is made at build
+# the modules it loads on demand, the manual page, the desktop entries (the
+# program's, with its icons, and the desktop screensavers'), the AppStream
+# metainfo, the shell completions and the packages' documents. Each file
+# belongs to one of the two Debian packages (package.cmake): the component
+# `program` (cloudplane), or `record` (cloudplane-record: the recording
+# modules, named so in cloudplane_module()). Everything that follows from the program itself is made at build
 # time by running it: the manual page and the completions from its option
 # list (--list-options), the icons from its map export. `make install`,
 # `make uninstall` and `make deb` are in mk/install.mk.
 
 # The modules loaded on demand, every one that cloudplane_module() made
 # (CMakeLists.txt), installed where host/platform/linux/module.cc looks for
-# them (CLOUDPLANE_MODULE_DIR, beside the executable's folder).
+# them (CLOUDPLANE_MODULE_DIR, beside the executable's folder), each with
+# its package's files.
 get_property(CLOUDPLANE_MODULES GLOBAL PROPERTY CLOUDPLANE_MODULE_TARGETS)
+get_property(CLOUDPLANE_RECORD_MODULES GLOBAL PROPERTY CLOUDPLANE_MODULE_TARGETS_record)
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
+set(CLOUDPLANE_RECORD_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/cloudplane-record)
 
 # The desktop entry's and the metainfo's id; the files in packaging/ carry it
 # in their names.
 set(CLOUDPLANE_ID org.cloudplane.cloudplane)
-set(CLOUDPLANE_HOMEPAGE "https://cloudplane.example/" CACHE STRING
-  "The project's web address, for the metainfo (its screenshot lives under it)")
+# The project has no web address of its own, so the metainfo names none,
+# and carries no screenshot (AppStream takes a screenshot only as a web
+# address). A packager whose project does have one gives it here, with the
+# window's screenshot that the build writes (packaging/screenshots/
+# window.png) put under it as screenshots/window.png.
+set(CLOUDPLANE_HOMEPAGE "" CACHE STRING
+  "The project's web address, for the metainfo, ending in /; its screenshot is screenshots/window.png under it")
+set(CLOUDPLANE_METAINFO_WEB "")
+if(CLOUDPLANE_HOMEPAGE)
+  if(NOT CLOUDPLANE_HOMEPAGE MATCHES "^https://.+/$")
+    message(FATAL_ERROR "CLOUDPLANE_HOMEPAGE is an https:// address ending in /, not '${CLOUDPLANE_HOMEPAGE}'")
+  endif()
+  string(CONCAT CLOUDPLANE_METAINFO_WEB
+    "  <url type=\"homepage\">${CLOUDPLANE_HOMEPAGE}</url>\n"
+    "  <screenshots>\n"
+    "    <screenshot type=\"default\">\n"
+    "      <caption>The flight under the clouds in the remastered view</caption>\n"
+    "      <image type=\"source\" width=\"960\" height=\"720\">${CLOUDPLANE_HOMEPAGE}screenshots/window.png</image>\n"
+    "    </screenshot>\n"
+    "  </screenshots>\n")
+endif()
 
 set(CLOUDPLANE_ICON_SIZES 48 128 256)
 set(CLOUDPLANE_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cloudplane)
-set(CLOUDPLANE_MODULE_FILES)
-foreach(module ${CLOUDPLANE_MODULES})
-  list(APPEND CLOUDPLANE_MODULE_FILES ${CLOUDPLANE_MODULE_INSTALL_DIR}/$<TARGET_FILE_NAME:${module}>)
-endforeach()
 # Debian's zsh reads its packages' completions from vendor-completions; a
 # local install goes where every zsh looks.
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
@@ -106,14 +128,26 @@ string(REPLACE "\n" "\n " CLOUDPLANE_LICENSE " ${licenseBody}")
 configure_file(packaging/copyright.in ${generated}/copyright @ONLY)
 configure_file(packaging/${CLOUDPLANE_ID}.metainfo.xml.in ${generated}/${CLOUDPLANE_ID}.metainfo.xml @ONLY)
 
-add_custom_target(cloudplane_packaging ALL DEPENDS ${manPage}.gz ${completions} ${icons} ${generated}/changelog.gz)
+# The metainfo's screenshot, for a project with a web address to put it
+# under: the remastered view at frame -1000, 960x720, as the program itself
+# writes it.
+set(screenshot ${generated}/screenshots/window.png)
+add_custom_command(OUTPUT ${screenshot}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/screenshots
+  COMMAND sh -c "\"$1\" --headless --view remaster --size 960x720 --screenshot \"-1000:$2\" </dev/null 2>/dev/null"
+    sh $<TARGET_FILE:cloudplane> ${screenshot}
+  DEPENDS cloudplane VERBATIM)
+
+add_custom_target(cloudplane_packaging ALL DEPENDS ${manPage}.gz ${completions} ${icons} ${generated}/changelog.gz
+  ${screenshot})
 
 # Make uninstall removes the folders an install created, and no others: the
 # first step of every install notes the ones that are not there yet.
 set(CLOUDPLANE_INSTALL_FOLDERS ${CMAKE_INSTALL_BINDIR} ${CLOUDPLANE_MODULE_INSTALL_DIR} ${CMAKE_INSTALL_MANDIR}/man6
   ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/metainfo
   ${CMAKE_INSTALL_DATADIR}/bash-completion/completions ${CLOUDPLANE_ZSH_DIR}
-  ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d ${CMAKE_INSTALL_DOCDIR} ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+  ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d ${CMAKE_INSTALL_DOCDIR} ${CLOUDPLANE_RECORD_DOCDIR}
+  ${CMAKE_INSTALL_DATADIR}/xscreensaver/config ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 foreach(size ${CLOUDPLANE_ICON_SIZES})
   list(APPEND CLOUDPLANE_INSTALL_FOLDERS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
@@ -122,17 +156,26 @@ configure_file(cmake/install_folders.cmake.in ${generated}/install_folders.cmake
 install(SCRIPT ${generated}/install_folders.cmake)
 
 install(TARGETS cloudplane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS ${CLOUDPLANE_MODULES} LIBRARY DESTINATION ${CLOUDPLANE_MODULE_INSTALL_DIR}
-  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # A stripped install (CPack's, or `cmake --install --strip`) also drops the
-# compilers' .comment notes from the binaries, as Debian's own packages do.
-install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
-    foreach(binary ${CMAKE_INSTALL_BINDIR}/cloudplane ${CLOUDPLANE_MODULE_FILES})
+# compilers' .comment notes from the binaries, as Debian's own packages do;
+# each binary with its own component, which a package installs alone.
+function(cloudplane_drop_comments binary component)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\" COMMAND_ERROR_IS_FATAL ANY)
-    endforeach()
-  endif()")
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${binary}\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()" COMPONENT ${component})
+endfunction()
+cloudplane_drop_comments(${CMAKE_INSTALL_BINDIR}/cloudplane program)
+foreach(module ${CLOUDPLANE_MODULES})
+  set(component program)
+  if(module IN_LIST CLOUDPLANE_RECORD_MODULES)
+    set(component record)
+  endif()
+  install(TARGETS ${module} LIBRARY DESTINATION ${CLOUDPLANE_MODULE_INSTALL_DIR} COMPONENT ${component}
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  cloudplane_drop_comments(${CLOUDPLANE_MODULE_INSTALL_DIR}/$<TARGET_FILE_NAME:${module}> ${component})
+endforeach()
 install(FILES ${manPage}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES packaging/${CLOUDPLANE_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${generated}/${CLOUDPLANE_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -144,12 +187,19 @@ install(FILES ${generated}/bash/cloudplane DESTINATION ${CMAKE_INSTALL_DATADIR}/
 install(FILES ${generated}/zsh/_cloudplane DESTINATION ${CLOUDPLANE_ZSH_DIR})
 install(FILES ${generated}/fish/cloudplane.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The screensaver's settings, where xscreensaver's settings dialog reads them.
+install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CLOUDPLANE_RECORD_DOCDIR} COMPONENT record)
+# The screensaver's settings, where xscreensaver's settings dialog reads them,
+# and its entry where the desktops' own screensavers (xfce4-, mate-,
+# cinnamon-screensaver) look for theirs.
 install(FILES data/xscreensaver/cloudplane.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(FILES packaging/screensavers/cloudplane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 
 # The manual page documents exactly the options the program shows.
 add_test(NAME ManPageOptions COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/man_page_lists.sh options
   $<TARGET_FILE:cloudplane> ${manPage})
 # Its list of recording formats holds exactly the formats the program writes.
 add_test(NAME ManPageFormats COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/man_page_lists.sh formats
+  $<TARGET_FILE:cloudplane> ${manPage})
+# Its KEYS hold exactly the window's keys that --help lists.
+add_test(NAME ManPageKeys COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/man_page_lists.sh keys
   $<TARGET_FILE:cloudplane> ${manPage})

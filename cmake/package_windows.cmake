@@ -1,11 +1,12 @@
 # The zip for Windows users, made by CPack's ZIP generator from the install
 # rules here: `make dist-windows` runs `cpack --preset windows`, which writes
 # build/cloudplane-VERSION-windows-x86_64.zip. It holds one folder of that
-# name with cloudplane.exe, README.txt and LICENSE.txt (the README and the
-# licence with Windows line ends). The preset sets SOURCE_DATE_EPOCH, so
-# every file in it carries the same date.
+# name with cloudplane.exe, README.txt and LICENSE.txt (the README written
+# for Windows users, packaging/windows/README.txt, and the licence, both with
+# Windows line ends). The preset sets SOURCE_DATE_EPOCH, so every file in it
+# carries the same date.
 set(CLOUDPLANE_DIST_TEXTS)
-foreach(text README.md:README.txt LICENSE:LICENSE.txt)
+foreach(text packaging/windows/README.txt:README.txt LICENSE:LICENSE.txt)
   string(REPLACE ":" ";" text ${text})
   list(GET text 0 source)
   list(GET text 1 target)

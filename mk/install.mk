@@ -4,7 +4,8 @@
 #                     DESTDIR/PREFIX; `make install PREFIX=~/.local` for one user
 #   make uninstall    remove what the last `make install` installed (from the
 #                     build's install_manifest.txt) and the folders it made;
-#                     give it the install's DESTDIR
+#                     give it the install's DESTDIR; a file already gone is
+#                     told as not there, never as removed
 #   make deb          build/package/cloudplane_VERSION_ARCH.deb with CPack
 #   make test-install install into a temporary DESTDIR and check the tree,
 #                     run the installed program, check the manual page, the
@@ -36,7 +37,10 @@ uninstall:
 	if [ -z "$${found-}" ]; then \
 	  echo "cloudplane: nothing of $$manifest is installed under DESTDIR='$(DESTDIR)' (give the install's DESTDIR)" >&2; \
 	  exit 1; fi; \
-	while IFS= read -r file || [ -n "$$file" ]; do rm -f "$(DESTDIR)$$file" && echo "removed $(DESTDIR)$$file"; done < $$manifest; \
+	while IFS= read -r file || [ -n "$$file" ]; do \
+	  if [ -e "$(DESTDIR)$$file" ] || [ -L "$(DESTDIR)$$file" ]; then \
+	    rm -f "$(DESTDIR)$$file" && echo "removed $(DESTDIR)$$file"; \
+	  else echo "not there: $(DESTDIR)$$file"; fi; done < $$manifest; \
 	if [ -f $(INSTALL_BUILD)/install_folders.txt ]; then \
 	  sort -r -u $(INSTALL_BUILD)/install_folders.txt | while IFS= read -r folder; do \
 	    rmdir "$(DESTDIR)$$folder" 2>/dev/null && echo "removed $(DESTDIR)$$folder/"; done; true; fi; \

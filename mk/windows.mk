@@ -7,7 +7,8 @@
 #   make windows                the libraries (once), the icon tool
 #                               (natively), then build/windows/cloudplane.exe
 #   make dist-windows           build/cloudplane-VERSION-windows-x86_64.zip:
-#                               the .exe, README.txt and LICENSE.txt
+#                               the .exe, README.txt (for Windows users)
+#                               and LICENSE.txt
 #   make test-windows           the Wine tests and the zip's
 #                               (skipped, with a message, without wine)
 #   make windows-libs-refresh   ask the archive again and rebuild the
@@ -41,7 +42,8 @@ windows: windows-libs deps-build
 	@echo "$(WINDOWS_EXE): $$(stat -c %s $(WINDOWS_EXE)) bytes"
 
 # The zip for Windows users (cmake/package_windows.cmake): the executable,
-# and the README and the licence as text files with Windows line ends.
+# and the README for Windows (packaging/windows/README.txt) and the licence
+# as text files with Windows line ends.
 WINDOWS_DIST_NAME = cloudplane-$(shell sed -n 's/^project.cloudplane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-windows-x86_64
 WINDOWS_DIST := $(BUILD)/$(WINDOWS_DIST_NAME).zip
 dist-windows: windows
@@ -66,7 +68,9 @@ test-windows: deps-build deps-test deps-windows-test
 	  cmake --build --preset release --target cloudplane cloudplane_wine_tests && \
 	  $(WINE_ENV) CLOUDPLANE_WINE=$(WINE) CLOUDPLANE_WINDOWS_EXE=$(abspath $(WINDOWS_EXE)) \
 	    $(RELEASE)/cloudplane_wine_tests && \
-	  $(MAKE) --no-print-directory dist-windows && sh tests/windows/dist_test.sh $(WINDOWS_DIST) $(WINDOWS_EXE); \
+	  $(MAKE) --no-print-directory dist-windows && $(RELEASE)/cloudplane --list-options >$(WINDOWS)/options.tsv && \
+	  $(RELEASE)/cloudplane --help >$(WINDOWS)/help.txt && \
+	  sh tests/windows/dist_test.sh $(WINDOWS_DIST) $(WINDOWS_EXE) $(WINDOWS)/options.tsv $(WINDOWS)/help.txt; \
 	else \
 	  echo "test-windows: SKIPPED: $(WINE) is not installed, so cloudplane.exe was not built and run"; \
 	fi

@@ -10,12 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/capture_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/limits.h"
 #include "tests/support/process.h"
 
@@ -104,6 +107,85 @@ TEST(AtomicFileTest, AnyLegalName) {
     const std::string name = std::string(length - 4, 'n') + ".gif";
     EXPECT_EQ(WriteAtomically(dir / name, "new"), "");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{name});
+  }
+}
+
+// While it is written the temporary has no name, so a process killed
+// outright leaves nothing; where the file system has no unnamed files (a
+// FUSE file system), it has a short name and goes as well, committed or
+// not.
+TEST(AtomicFileTest, TemporaryHasNoNameWhereTheFileSystemAllows) {
+  TempDir plain;
+  TempDir under;
+  TempDir fuse;
+  ASSERT_EQ(chmod(fuse.path().c_str(), 0755), 0);
+  const auto mounted = testing::RunProcess({"bindfs", under.path(), fuse.path()});
+  // Unmounted before the folders go, whatever the test's end.
+  struct Unmount {
+    explicit Unmount(std::string folder) : path(std::move(folder)) {}
+    ~Unmount() {
+      if (!path.empty()) umount2(path.c_str(), MNT_DETACH);
+    }
+    Unmount(const Unmount&) = delete;
+    Unmount& operator=(const Unmount&) = delete;
+    Unmount(Unmount&&) = delete;
+    Unmount& operator=(Unmount&&) = delete;
+    std::string path;
+  };
+  const Unmount unmount(mounted.exitCode == 0 ? fuse.path() : std::string());
+  struct Case {
+    const char* name;
+    std::string folder;
+    bool named;
+  };
+  std::vector<Case> cases = {{"a file system with unnamed files", plain.path(), false}};
+  if (mounted.exitCode == 0) {
+    cases.push_back({"a FUSE file system", fuse.path(), true});
+  } else {
+    std::printf("[  NOTE    ] no FUSE file system to write into (needs bindfs and /dev/fuse): %s\n",
+                mounted.err.c_str());
+  }
+  for (const Case& c : cases) {
+    for (const bool commit : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (commit ? ", committed" : ", abandoned"));
+      AtomicFile file;
+      std::string error;
+      ASSERT_TRUE(file.Open(c.folder + "/out.gif", error)) << error;
+      ASSERT_TRUE(file.Write("new", 3, error)) << error;
+      const std::vector<std::string> open = testing::NamesIn(c.folder);
+      if (c.named) {
+        ASSERT_EQ(open.size(), 1U);
+        EXPECT_TRUE(open[0].starts_with(".cloudplane-")) << open[0];
+      } else {
+        EXPECT_TRUE(open.empty()) << open[0];
+      }
+      if (commit) {
+        ASSERT_TRUE(file.Commit(error)) << error;
+        EXPECT_EQ(testing::NamesIn(c.folder), std::vector<std::string>{"out.gif"});
+        EXPECT_EQ(ReadFile(c.folder + "/out.gif"), "new");
+        ASSERT_EQ(unlink((c.folder + "/out.gif").c_str()), 0);
+      } else {
+        file.Abandon();
+        EXPECT_TRUE(testing::NamesIn(c.folder).empty());
+      }
+    }
+  }
+}
+
+// A recording killed outright (SIGKILL, the out-of-memory killer) leaves no
+// hidden temporary behind.
+TEST(AtomicFileTest, ARunKilledOutrightLeavesNothing) {
+  for (const char* name : {"run.gif", "run.mp4"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    testing::ChildProcess child;
+    ASSERT_TRUE(child.Start({testing::CloudplaneBinary(), "--headless", "--fps", "20", "--record", dir / name}));
+    // Until the recording's file is open.
+    const bool writing = child.RunsUntil([&] { return testing::FilesOpenIn(child.Pid(), dir.path()).size() == 1; });
+    ASSERT_TRUE(writing) << child.ErrSoFar();
+    child.Signal(SIGKILL);
+    EXPECT_TRUE(child.Wait().signalled);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{});
   }
 }
 

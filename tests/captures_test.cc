@@ -157,10 +157,9 @@ TEST(CaptureFailureTest, BadTargets) {
     ExpectCleanFailure(dir, {writer.option, missing}, 1, "No such file or directory");
     ExpectCleanFailure(dir, {writer.option, full}, 1, "No space left on device");
   }
-  ExpectCleanFailure(dir, {"--record", "DIR/run.avi"}, 2,
-                     "--record takes FILE.gif, FILE.webp, FILE.mp4, FILE.webm, FILE.mkv, FILE.rgb or -");
-  ExpectCleanFailure(dir, {"--record", "DIR/run.mp4", "--size", "100x100"}, 2, "--size takes a size from 320x240");
-  ExpectCleanFailure(dir, {"--export-map", "DIR/map.jpg"}, 2, "--export-map takes FILE.png");
+  ExpectCleanFailure(dir, {"--record", "DIR/run.avi"}, 2, "'.avi' is not an ending of a recording format");
+  ExpectCleanFailure(dir, {"--record", "DIR/run.mp4", "--size", "100x100"}, 2, "the width must be a whole number");
+  ExpectCleanFailure(dir, {"--export-map", "DIR/map.jpg"}, 2, "the file's ending must be .png");
   struct stat device {};
   ASSERT_EQ(stat("/dev/full", &device), 0);
   EXPECT_TRUE(S_ISCHR(device.st_mode));

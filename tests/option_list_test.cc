@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -49,6 +50,19 @@ std::vector<Row> ListedOptions() {
   return rows;
 }
 
+// Whether the program takes `value` for `option`, alone or in the run it is
+// for: a recording's own options go with a recording, the terminal's with
+// the terminal, the headless host's headless.
+bool Taken(const std::string& option, const std::string& value) {
+  for (const std::vector<std::string>& run :
+       std::vector<std::vector<std::string>>{{}, {"--headless"}, {"--record", "x.gif"}, {"--terminal"}}) {
+    std::vector<std::string> arguments = run;
+    arguments.insert(arguments.end(), {option, value});
+    if (std::holds_alternative<Options>(Parse(arguments).result)) return true;
+  }
+  return false;
+}
+
 // The list names exactly the options --help mentions, anywhere in its text.
 TEST(ListOptionsTest, NamesTheOptionsTheHelpShows) {
   std::set<std::string> listed;
@@ -88,17 +102,29 @@ TEST(ListOptionsTest, OffersOnlyValuesTheProgramTakes) {
       }
       SCOPED_TRACE(row.names.back() + " " + value);
       ASSERT_FALSE(row.value.empty()) << "a flag with values to offer";
-      // A recording's own options go with a recording, the terminal's with
-      // the terminal.
-      const bool taken = std::holds_alternative<Options>(Parse({"--headless", row.names.back(), value}).result) ||
-                         std::holds_alternative<Options>(Parse({row.names.back(), value}).result) ||
-                         std::holds_alternative<Options>(Parse({"--record", "x.gif", row.names.back(), value}).result) ||
-                         std::holds_alternative<Options>(Parse({"--terminal", row.names.back(), value}).result);
-      EXPECT_TRUE(taken);
+      EXPECT_TRUE(Taken(row.names.back(), value));
       ++offered;
     }
   }
   EXPECT_GT(offered, 0);
+}
+
+// Every word a value's shape names ("stdin|none", "N|max") is offered, and
+// the program takes it.
+TEST(ListOptionsTest, OffersEveryWordOfAShape) {
+  int words = 0;
+  for (const Row& row : ListedOptions()) {
+    if (row.value.find('|') == std::string::npos) continue;
+    for (const std::string& word : Split(row.value, '|')) {
+      if (word.empty() || word.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) continue;
+      SCOPED_TRACE(row.names.back() + " " + word);
+      EXPECT_NE(std::find(row.candidates.begin(), row.candidates.end(), word), row.candidates.end());
+      EXPECT_TRUE(Taken(row.names.back(), word));
+      ++words;
+    }
+  }
+  // --fps, --view, --keyboard and --gif-frames at least.
+  EXPECT_GE(words, 7);
 }
 
 }  // namespace

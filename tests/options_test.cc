@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/hosts.h"
+#include "host/process/option_table.h"
 #include "machine/virtual_pc.h"
 #include "tests/support/capture_support.h"
 
@@ -52,6 +53,12 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
   const std::string shot = "N:FILE.png with N a frame from -1499 to 1551 (--endless: to 2000000000)";
   const std::string window = "a window id, decimal or 0x hex";
   const std::string size = "a size from 320x240 to 7680x5760, or 320x200 for the bare screen";
+  // A value of parts is refused by the part that is wrong.
+  const std::string frame = "the frame must be a number from -1499 to 1551 (--endless: to 2000000000), not ";
+  const std::string width = "the width must be a whole number from 320 to 7680, not ";
+  const std::string height =
+      "the height must be a whole number from 240 to 5760 (or 200 in 320x200, the bare screen), not ";
+  const std::string formats = "; it takes FILE.gif, FILE.webp, FILE.mp4, FILE.webm, FILE.mkv, FILE.rgb or -";
   struct Case {
     std::vector<std::string> arguments;
     std::string problem;
@@ -96,27 +103,37 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       {{"--seed", "-0"}, "--seed takes " + seed + ", not '-0'"},
       {{"--headless", "--keyboard", "tty"}, "--keyboard takes stdin or none, not 'tty'"},
       {{"--screenshot", "0"}, "--screenshot takes " + shot + ", not '0'"},
-      {{"--screenshot", ":a.png"}, "--screenshot takes " + shot + ", not ':a.png'"},
-      {{"--screenshot", "1552:a.png"}, "--screenshot 1552:a.png: the flight ends at frame 1551; a later moment needs --endless"},
-      {{"--screenshot", "-1500:a.png"}, "--screenshot takes " + shot + ", not '-1500:a.png'"},
-      {{"--screenshot", "0:a.jpg"}, "--screenshot takes " + shot + ", not '0:a.jpg'"},
-      {{"--screenshot", "0:.png"}, "--screenshot takes " + shot + ", not '0:.png'"},
-      {{"--record", "run.avi"},
-       "--record takes FILE.gif, FILE.webp, FILE.mp4, FILE.webm, FILE.mkv, FILE.rgb or -, not 'run.avi'"},
-      {{"--export-map", "map.jpg"}, "--export-map takes FILE.png, not 'map.jpg'"},
+      {{"--screenshot", ":a.png"}, "--screenshot :a.png: " + frame + "''"},
+      {{"--screenshot", "1552:a.png"},
+       "--screenshot 1552:a.png: the flight ends at frame 1551; a later moment needs --endless"},
+      {{"--screenshot", "-1500:a.png"}, "--screenshot -1500:a.png: " + frame + "'-1500'"},
+      {{"--screenshot", "100:a.jpg"}, "--screenshot 100:a.jpg: the file's ending must be .png, not '.jpg'"},
+      {{"--screenshot", "0:a.png.jpg"}, "--screenshot 0:a.png.jpg: the file's ending must be .png, not '.jpg'"},
+      {{"--screenshot", "0:.png"}, "--screenshot 0:.png: the file needs a name before .png"},
+      {{"--screenshot", "0:shots/.png"}, "--screenshot 0:shots/.png: the file needs a name before .png"},
+      {{"--screenshot", "0:shots.png/a"}, "--screenshot 0:shots.png/a: the file's name needs the ending .png"},
+      {{"--screenshot", "0:a:b"}, "--screenshot 0:a:b: the file's name needs the ending .png"},
+      {{"--record", "run.avi"}, "--record run.avi: '.avi' is not an ending of a recording format" + formats},
+      {{"--record", "run"}, "--record run: the file's name has no ending" + formats},
+      {{"--record", "runs.gif/run"}, "--record runs.gif/run: the file's name has no ending" + formats},
+      {{"--record", "runs/.gif"}, "--record runs/.gif: the file needs a name before .gif"},
+      {{"--export-map", "map.jpg"}, "--export-map map.jpg: the file's ending must be .png, not '.jpg'"},
+      {{"--export-map", "map"}, "--export-map map: the file's name needs the ending .png"},
       {{"--view", "remastered"}, "--view takes classic or remaster, not 'remastered'"},
-      {{"--view", "remaster", "--size", "319x240"}, "--size takes " + size + ", not '319x240'"},
-      {{"--view", "remaster", "--size", "320x239"}, "--size takes " + size + ", not '320x239'"},
-      {{"--view", "remaster", "--size", "7681x5760"}, "--size takes " + size + ", not '7681x5760'"},
-      {{"--view", "remaster", "--size", "1920x5761"}, "--size takes " + size + ", not '1920x5761'"},
+      {{"--view", "remaster", "--size", "319x240"}, "--size 319x240: " + width + "'319'"},
+      {{"--view", "remaster", "--size", "320x239"}, "--size 320x239: " + height + "'239'"},
+      {{"--view", "remaster", "--size", "7681x5760"}, "--size 7681x5760: " + width + "'7681'"},
+      {{"--view", "remaster", "--size", "1920x5761"}, "--size 1920x5761: " + height + "'5761'"},
+      {{"--view", "remaster", "--size", "640x200"}, "--size 640x200: " + height + "'200'"},
+      {{"--view", "remaster", "--size", "x480"}, "--size x480: " + width + "''"},
       {{"--view", "remaster", "--size", "1920"}, "--size takes " + size + ", not '1920'"},
-      {{"--view", "remaster", "--size", "1920x1080x2"}, "--size takes " + size + ", not '1920x1080x2'"},
+      {{"--view", "remaster", "--size", "1920x1080x2"}, "--size 1920x1080x2: " + height + "'1080x2'"},
       {{"--view", "remaster", "--size", "1920X1080"}, "--size takes " + size + ", not '1920X1080'"},
       {{"--view", "remaster", "--screenshot", "1551.01:a.png"},
        "--screenshot 1551.01:a.png: the flight ends at frame 1551; a later moment needs --endless"},
-      {{"--view", "remaster", "--screenshot", "-1499.5:a.png"}, "--screenshot takes " + shot + ", not '-1499.5:a.png'"},
-      {{"--view", "remaster", "--screenshot", "2e2:a.png"}, "--screenshot takes " + shot + ", not '2e2:a.png'"},
-      {{"--view", "remaster", "--screenshot=--250:a.png"}, "--screenshot takes " + shot + ", not '--250:a.png'"},
+      {{"--view", "remaster", "--screenshot", "-1499.5:a.png"}, "--screenshot -1499.5:a.png: " + frame + "'-1499.5'"},
+      {{"--view", "remaster", "--screenshot", "2e2:a.png"}, "--screenshot 2e2:a.png: " + frame + "'2e2'"},
+      {{"--view", "remaster", "--screenshot=--250:a.png"}, "--screenshot --250:a.png: " + frame + "'--250'"},
       // The first problem on the command line is the one told.
       {{"--scale", "0", "--fps", "0"}, "--scale takes " + scale + ", not '0'"},
       {{"--fps", "0", "--scale", "0"}, "--fps takes " + fps + ", not '0'"},
@@ -155,7 +172,7 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       {{"--view", "remaster", "--screenshot", "1551.5:a.png"},
        "--screenshot 1551.5:a.png: the flight ends at frame 1551; a later moment needs --endless"},
       {{"--view", "remaster", "--endless", "--screenshot", "2000000000.5:a.png"},
-       "--screenshot takes " + shot + ", not '2000000000.5:a.png'"},
+       "--screenshot 2000000000.5:a.png: " + frame + "'2000000000.5'"},
       {{"--size", "1920x1080"}, "--size needs --record"},
       {{"--view", "remaster", "--size", "320x200"},
        "--size 320x200 is the exact view's bare screen; the remastered view takes 320x240 to 7680x5760"},
@@ -325,11 +342,47 @@ TEST(ParseCommandLineTest, HelpAndVersion) {
     EXPECT_EQ(help.out.find(library), std::string::npos) << library;
   }
   EXPECT_EQ(Parse({"-h"}).out, help.out);
+  // Every line fits an 80-column terminal.
+  std::size_t start = 0;
+  for (std::size_t end = help.out.find('\n'); end != std::string::npos; end = help.out.find('\n', start)) {
+    const std::string line = help.out.substr(start, end - start);
+    std::size_t columns = 0;
+    for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    EXPECT_LE(columns, 80U) << line;
+    start = end + 1;
+  }
 
   const CommandLine version = Parse({"--version"});
   EXPECT_EQ(std::get<int>(version.result), 0);
   EXPECT_TRUE(version.out.starts_with("cloudplane ")) << version.out;
   EXPECT_EQ(version.out.find('\n'), version.out.size() - 1);
+}
+
+// A row too wide is wrapped at blanks in its right column, which goes on
+// at the column; a line that is not a row, or fits, is left as it is.
+TEST(OptionTableTest, WrapsHelpRowsInTheirColumn) {
+  const std::string pad(26, ' ');
+  const std::string indent(28, ' ');
+  const std::string words = "one two three four five six seven eight nine ten eleven";  // 55 characters
+  struct Case {
+    const char* name;
+    std::string help;
+    std::string wrapped;
+  };
+  const Case kCases[] = {
+      {"a row", "  --x" + pad.substr(3) + words + "\n",
+       "  --x" + pad.substr(3) + "one two three four five six seven eight nine ten\n" + indent + "eleven\n"},
+      {"a row's own continuation", indent + words + " twelve\n",
+       indent + "one two three four five six seven eight nine ten\n" + indent + "eleven twelve\n"},
+      {"80 characters in more bytes", "  --x" + pad.substr(3) + "\xc3\xa9" + std::string(50, 'a') + "\xc3\xa9\n",
+       "  --x" + pad.substr(3) + "\xc3\xa9" + std::string(50, 'a') + "\xc3\xa9\n"},
+      {"a row that fits", "  --x" + pad.substr(3) + "short\n", "  --x" + pad.substr(3) + "short\n"},
+      {"not a row", "usage: " + words + " " + words + "\n", "usage: " + words + " " + words + "\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OptionTable::WrapHelp(c.help), c.wrapped);
+  }
 }
 
 // The recording's format from its name, its size (a format's default when
@@ -367,11 +420,13 @@ TEST(ParseCommandLineTest, RecordingFormatSizeAndRate) {
     std::string problem;
   };
   const Refused kRefused[] = {
-      {{"--record", "a.avi"},
-       "--record takes FILE.gif, FILE.webp, FILE.mp4, FILE.webm, FILE.mkv, FILE.rgb or -, not 'a.avi'"},
-      {{"--record", "a.mp4", "--size", "319x240"}, size + "'319x240'"},
-      {{"--record", "a.mp4", "--size", "7682x5760"}, size + "'7682x5760'"},
-      {{"--record", "a.mp4", "--size", "320x239"}, size + "'320x239'"},
+      {{"--record", "a.mp4", "--size", "319x240"},
+       "--size 319x240: the width must be a whole number from 320 to 7680, not '319'"},
+      {{"--record", "a.mp4", "--size", "7682x5760"},
+       "--size 7682x5760: the width must be a whole number from 320 to 7680, not '7682'"},
+      {{"--record", "a.mp4", "--size", "320x239"},
+       "--size 320x239: the height must be a whole number from 240 to 5760 (or 200 in 320x200, the bare screen), not "
+       "'239'"},
       {{"--record", "a.mp4", "--size", "640"}, size + "'640'"},
       {{"--record", "a.mp4", "--size", "641x480"},
        "--size 641x480: a .mp4 or .webm picture needs an even width and height"},

@@ -136,8 +136,9 @@ TEST(EndingSignalTest, TerminalBackAndNoTemporaryLeft) {
   }
   for (const auto& run : runs) {
     SCOPED_TRACE(sigabbrev_np(run->signal));
-    ASSERT_TRUE(Eventually([&] { return KeyboardModes(run->terminal) && Temporaries(run->dir) == 2; }))
-        << "the run never took the terminal";
+    ASSERT_TRUE(Eventually([&] {
+      return KeyboardModes(run->terminal) && testing::FilesOpenIn(run->child.Pid(), run->dir.path()).size() == 2;
+    })) << "the run never took the terminal";
     run->child.Signal(run->signal);
   }
   for (const auto& run : runs) {

@@ -242,13 +242,14 @@ TEST(ResourceLimitTest, SmallStack) {
       {"/usr/bin/taskset", "-c", testing::TwoProcessors(), CloudplaneBinary(), "--headless", "--fps", "200", "--record",
        dir / "run.gif", "--export-map", dir / "map.png", "--screenshot", "-1480:" + (dir / "shot.png")})));
   // The screenshot of frame -1480 written, and a good few frames coded:
-  // the recording's temporary (its only hidden file then) twice the size
-  // it has about then.
+  // the recording's temporary (the only file still open then) twice the
+  // size it has about then.
   constexpr std::int64_t kCodedFramesBytes = 64 * 1024;
   ASSERT_TRUE(child.RunsUntil([&] {
     const std::vector<std::string> names = dir.Names();
-    return std::find(names.begin(), names.end(), "shot.png") != names.end() && names.front().starts_with(".") &&
-           testing::FileSize(dir / names.front()) >= kCodedFramesBytes;
+    const std::vector<std::int64_t> open = testing::FilesOpenIn(child.Pid(), dir.path());
+    return std::find(names.begin(), names.end(), "shot.png") != names.end() && open.size() == 1 &&
+           open.front() >= kCodedFramesBytes;
   })) << child.Wait(1).err;
   child.Signal(SIGTERM);
   const auto result = child.Wait();

@@ -1042,7 +1042,7 @@ TEST_F(WindowTest, LostDisplayIsOneLineAndLeavesNothing) {
   ChildProcess child;
   Start(child, {"--record", dir / "run.gif", "--screenshot", "1000:" + (dir / "later.png")});
   ASSERT_TRUE(WaitForWindow(child)) << child.Wait(1).err;
-  ASSERT_EQ(dir.Names().size(), 2u);
+  ASSERT_EQ(testing::FilesOpenIn(child.Pid(), dir.path()).size(), 2U);
   const std::string display = xvfb_.Display();
   xvfb_.Stop();
   const ProcessResult result = child.Wait();
@@ -1125,9 +1125,11 @@ TEST_F(WindowTest, ResizedToTheLimitOverAndOverTheRunLives) {
       ASSERT_TRUE(window) << HowItEnded(child);
       for (int round = 0; round < 20; ++round) {
         ASSERT_TRUE(testing::ResizeWindow(xvfb_.Display(), window->id, kLimit, kLimit));
-        ASSERT_TRUE(WaitForWindow(child, [](const XWindowInfo& shown) {
-          return shown.width <= testing::kXvfbWidth && shown.height <= testing::kXvfbHeight;
-        })) << "round " << round << ", not shrunk to the screen: " << HowItEnded(child);
+        ASSERT_TRUE(WaitForWindow(child,
+                                  [](const XWindowInfo& shown) {
+                                    return shown.width <= testing::kXvfbWidth && shown.height <= testing::kXvfbHeight;
+                                  }))
+            << "round " << round << ", not shrunk to the screen: " << HowItEnded(child);
       }
     }
     EXPECT_TRUE(KeepsDrawing(child)) << "the picture stands still: " << HowItEnded(child);
@@ -1160,7 +1162,10 @@ TEST_F(WindowTest, ThreadsRefusedByAProcessLimit) {
     // (--no-settings: the fresh user may not read the tests' home.)
     // Running once its window shows the first frame, after every thread and
     // the recording have started; else it has ended by itself.
-    ran = child.RunsUntil([&] { return !dir.Names().empty() && testing::FindWindow(xvfb_.Display(), "cloudplane"); });
+    ran = child.RunsUntil([&] {
+      return !testing::FilesOpenIn(child.Pid(), dir.path()).empty() &&
+             testing::FindWindow(xvfb_.Display(), "cloudplane");
+    });
     if (ran) child.Signal(SIGTERM);
     const ProcessResult result = child.Wait();
     ASSERT_FALSE(result.timedOut) << "hung";
@@ -1219,6 +1224,37 @@ TEST(WindowNoDisplayTest, PrintsOneLineAndExits1) {
     EXPECT_EQ(result.err.substr(result.err.size() - tail.size()), tail) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_EQ(result.out, "");
+  }
+}
+
+// A display or window of 8-bit colour can't show the pictures: one line and
+// exit code 1, for a window of the program's own and for a screensaver's.
+TEST(WindowEightBitDisplayTest, IsRefusedInOneLine) {
+  testing::XvfbServer xvfb;
+  std::string error;
+  ASSERT_TRUE(xvfb.Start(error, 640, 480, 8)) << error;
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
+  };
+  const Case kCases[] = {
+      {{"--root"},
+       "cloudplane: cannot draw into the root window: its visual is 8-bit PseudoColor; the program draws in 15-bit "
+       "colour or more\n"},
+      {{"--window-id", "0x7ffffff0"}, "cloudplane: cannot draw into window 0x7ffffff0: there is no such window\n"},
+      {{"--scale", "1"},
+       "cloudplane: cannot open a window: the display shows colour in a form SDL can't draw; the window needs 15-bit "
+       "colour or more; try --headless\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), CloudplaneBinary());
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(args, {"DISPLAY=" + xvfb.Display(), "XSCREENSAVER_WINDOW", "SDL_VIDEODRIVER"}));
+    const ProcessResult result = child.Wait();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, c.line);
   }
 }
 

@@ -8,7 +8,7 @@ namespace cloudplane {
 namespace {
 
 void DeclareHeadless(OptionTable& table, Options& options) {
-  table.Flag("--headless", "run without a window, unpaced; standard input is the keyboard", options.headless);
+  table.Flag("--headless", "no window, unpaced; standard input is the keyboard", options.headless);
   table.Value("--keyboard", "stdin|none", "stdin: a byte waiting on standard input is a key; none: no keys",
               "stdin or none", [&options](const std::string& text) {
                 int choice = 0;

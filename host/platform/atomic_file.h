@@ -4,16 +4,22 @@
 // creates a temporary for it; Write() adds bytes; Commit() puts the complete
 // temporary in the target's place. If the object goes away uncommitted, or
 // Commit() fails, the temporary is removed and the target is left as it was,
-// however the process ends: on Linux every temporary is registered
+// however the process ends: on Linux a temporary has no name to leave
+// behind (below), and one that has a name is registered
 // (linux/temporaries.h) for the signal handlers to remove; on Windows it is
 // marked to go when its handle closes.
 //
 // - A symbolic link is followed: the file it leads to is written and the
 //   link stays a link, as cp and a shell's > do.
-// - The temporary is ".cloudplane-XXXXXX" in the target's directory, a short
-//   name that is legal beside a target of any legal name, renamed onto the
-//   target. A file it replaces keeps its permission bits (and its owner,
-//   where the system allows); a file the user may not write is refused.
+// - The temporary is in the target's directory and renamed onto the target.
+//   On Linux it has no name until Commit() (O_TMPFILE), so that a process
+//   killed outright (SIGKILL, the out-of-memory killer) leaves nothing; it
+//   is linked in as ".cloudplane-XXXXXX" for the rename. Where the file
+//   system has no unnamed files it has that name from Open() on, and a
+//   process killed outright leaves it. The short name is legal beside a
+//   target of any legal name, on Windows too. A file it replaces keeps its
+//   permission bits (and its owner, where the system allows); a file the
+//   user may not write is refused.
 // - Where a rename would split a file's hard links or can't be done (a file
 //   that is a mount point of its own, another user's file in a sticky
 //   directory, a directory that refuses new files), the complete temporary,
@@ -77,6 +83,7 @@ class AtomicFile {
 
   bool OpenInPlace(std::string& error);
   bool CreateTemporaryIn(int directory);
+  bool NameTemporary();
   bool CopyIntoTarget(int& reason) const;
   void CloseAll();
 
@@ -87,7 +94,7 @@ class AtomicFile {
   std::string name_;    // the target's name in it
   int target_ = -1;     // the target open for writing, when it exists
   int temporaryDirectory_ = -1;
-  std::string temporary_;  // the temporary's name in temporaryDirectory_
+  std::string temporary_;  // the temporary's name in temporaryDirectory_ (empty while it has none)
   int slot_ = -1;          // its place among the registered temporaries
 };
 

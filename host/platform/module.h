@@ -6,7 +6,9 @@
 // installed module folder relative to it (MODULE_DIR, ../lib/cloudplane by
 // default). LoadModuleEntry loads `file` once and returns the address of its
 // function `entry`, or nullptr with the loader's one-line reason in `error`
-// (a missing library behind the module says which). Modules are never
+// (a missing library behind the module says which; a module file shorter
+// than its own headers say, which the loader would die of SIGBUS mapping, is
+// refused before it is loaded). Modules are never
 // unloaded: the libraries behind them may keep state to the end.
 //
 // On Windows there are no module files: the libraries are static and the

@@ -68,8 +68,10 @@ constexpr RecordingFormat kFormats[] = {
 
 constexpr std::string_view kStandardOutput = "-";
 
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() > suffix.size() && text.ends_with(suffix);
+// Whether the file's name, past its folders, is a name and then `ending`.
+bool NameEndsWith(std::string_view path, std::string_view ending) {
+  const std::string_view name = path.substr(path.rfind('/') + 1);
+  return name.size() > ending.size() && name.ends_with(ending);
 }
 
 }  // namespace
@@ -85,7 +87,7 @@ const RecordingFormat* FormatOf(RecordFormat id) {
 
 const RecordingFormat* FormatForPath(std::string_view path) {
   for (const RecordingFormat& format : kFormats) {
-    if (path == kStandardOutput ? format.standardOutput : EndsWith(path, format.ending)) return &format;
+    if (path == kStandardOutput ? format.standardOutput : NameEndsWith(path, format.ending)) return &format;
   }
   return nullptr;
 }

@@ -65,7 +65,8 @@ bool ModuleBuilt(std::string_view name);
 
 // The module's table, loaded on first use and checked; nullptr with the
 // one-line reason in `error` (not found, a library behind it missing,
-// another version).
+// another version). A module not found that a package of its own carries
+// (cloudplane_module's PACKAGE) has the line name that package.
 const void* LoadModuleTable(const ModuleName& module, std::uint32_t size, std::string& error);
 
 template <typename Table>

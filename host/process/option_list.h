@@ -11,7 +11,8 @@
 // again, else "once"; CANDIDATES what a shell offers for the value, words
 // apart by spaces: "*.png" for the files (and folders) of that ending,
 // "N:*.png" for a frame number, a colon and such a file, "*/" for folders,
-// any other word as itself; empty when there is nothing to offer (a number,
+// any other word as itself (every word a value's shape names, "stdin" and
+// "none" for "stdin|none"); empty when there is nothing to offer (a number,
 // a size).
 #pragma once
 

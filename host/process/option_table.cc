@@ -1,6 +1,9 @@
 #include "host/process/option_table.h"
 
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace cloudplane {
 namespace {
@@ -18,6 +21,59 @@ class HelpFormatter final : public CLI::Formatter {
     return text;
   }
 };
+
+// The characters of UTF-8 `text` (its bytes less the continuation bytes).
+std::size_t Columns(std::string_view text) {
+  std::size_t columns = 0;
+  for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return columns;
+}
+
+// The byte where character `column` of UTF-8 `text` starts, or npos.
+std::size_t ByteOfColumn(std::string_view text, std::size_t column) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+    if (column-- == 0) return at;
+  }
+  return std::string_view::npos;
+}
+
+// One line of --help, wrapped if it is a row that is too wide.
+void AppendWrapped(std::string_view line, std::string& out) {
+  const auto column = static_cast<std::size_t>(OptionTable::kHelpColumn);
+  const auto width = static_cast<std::size_t>(OptionTable::kHelpWidth);
+  const std::size_t start = ByteOfColumn(line, column);
+  const bool row = Columns(line) > width && start != std::string_view::npos && line.front() == ' ' &&
+                   line[start - 1] == ' ' && line[start] != ' ';
+  if (!row) {
+    out.append(line);
+    out += '\n';
+    return;
+  }
+  out.append(line.substr(0, start));
+  // Greedy, word by word; a word wider than the column stands alone.
+  std::string_view rest = line.substr(start);
+  std::size_t used = 0;
+  while (!rest.empty()) {
+    const std::size_t blank = rest.find(' ');
+    const std::string_view word = rest.substr(0, blank);
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    if (word.empty()) continue;
+    const std::size_t wordColumns = Columns(word);
+    if (used > 0 && column + used + 1 + wordColumns > width) {
+      out += '\n';
+      out.append(column, ' ');
+      used = 0;
+    }
+    if (used > 0) {
+      out += ' ';
+      ++used;
+    }
+    out.append(word);
+    used += wordColumns;
+  }
+  out += '\n';
+}
 
 // The option name of an unknown "--name=value" or "--name".
 std::string NameOf(const std::string& argument) {
@@ -48,7 +104,7 @@ void OptionTable::Flag(const std::string& name, const std::string& help, bool& t
   CLI::Option* option = app_.add_flag(name)->description(help)->group(group_);
   values_.push_back(Entry{option,
                           {},
-                          [&target](const std::string& /*text*/) {
+                          [&target](const std::string& /*text*/, std::string& /*wrong*/) {
                             target = true;
                             return true;
                           },
@@ -83,6 +139,13 @@ std::vector<std::string> OptionTable::NamesSince(std::size_t first) const {
 
 void OptionTable::Value(const std::string& name, const std::string& shape, const std::string& help,
                         const std::string& takes, Reader read, Repeat repeat) {
+  Value(name, shape, help, takes,
+        PartReader([read = std::move(read)](const std::string& text, std::string& /*wrong*/) { return read(text); }),
+        repeat);
+}
+
+void OptionTable::Value(const std::string& name, const std::string& shape, const std::string& help,
+                        const std::string& takes, PartReader read, Repeat repeat) {
   // At most one value per occurrence, and none is also accepted, so that a
   // missing value ("--fps" last, or "--fps --stats") is refused here, like
   // an empty one, rather than by the library.
@@ -104,7 +167,7 @@ OptionTable::Outcome OptionTable::Parse(int argc, const char* const* argv) {
   } catch (const CLI::Success& success) {  // --help or --version
     std::ostringstream text;
     app_.exit(success, text);
-    out_ = text.str();
+    out_ = WrapHelp(text.str());
     return Outcome::kShown;
   } catch (const CLI::ParseError& /*error*/) {
     // Every value is read below and every extra argument is collected, so
@@ -127,6 +190,16 @@ OptionTable::Outcome OptionTable::Parse(int argc, const char* const* argv) {
     if (entry != nullptr && !ReadOccurrence(*entry)) return Outcome::kRefused;
   }
   return Outcome::kRead;
+}
+
+std::string OptionTable::WrapHelp(std::string_view help) {
+  std::string wrapped;
+  while (!help.empty()) {
+    const std::size_t end = help.find('\n');
+    AppendWrapped(help.substr(0, end), wrapped);
+    help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+  }
+  return wrapped;
 }
 
 bool OptionTable::Given(const std::string& name) const { return app_.count(name) > 0; }
@@ -167,7 +240,11 @@ bool OptionTable::ReadOccurrence(Entry& entry) {
   } else if (text.empty()) {
     refusal = name + " needs a value: " + entry.takes;
   }
-  if (refusal.empty() && !entry.read(text)) refusal = name + " takes " + entry.takes + ", not '" + text + "'";
+  std::string wrong;
+  if (refusal.empty() && !entry.read(text, wrong)) {
+    refusal =
+        wrong.empty() ? name + " takes " + entry.takes + ", not '" + text + "'" : name + " " + text + ": " + wrong;
+  }
   if (refusal.empty()) return true;
   Refuse(refusal);
   return false;

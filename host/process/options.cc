@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
 #include "driver/demo.h"
+#include "host/platform/atomic_file.h"
+#include "host/platform/errors.h"
 #include "host/platform/same_path.h"
 #include "host/process/exit_codes.h"
 #include "host/process/module_table.h"
@@ -23,7 +27,8 @@ namespace {
 
 constexpr char kAbout[] =
     "cloudplane: flies under an endless fractal cloud ceiling on an emulated VGA PC.\n"
-    "With no options the flight runs in a window to its end (about 44 s) or until a key.\n";
+    "With no options the flight runs in a window to its end (about 44 s) or until\n"
+    "a key.\n";
 
 constexpr char kFooter[] =
     "keys in the window:\n"
@@ -41,8 +46,8 @@ constexpr char kFooter[] =
     "\n"
     "exit codes:\n"
     "  0                         the flight ended, a key ended it, or SIGTERM ended a screensaver\n"
-    "  1                         a file could not be written, no window could be opened or drawn into,\n"
-    "                            or --terminal has no terminal\n"
+    "  1                         a file could not be written, no window could be opened or drawn into, "
+    "or --terminal has no terminal\n"
     "  2                         a bad option or value\n"
     "  130, 143, 129             after SIGINT (Ctrl+C), SIGTERM, SIGHUP\n"
     "  203                       the run-time error report: no memory for the work blocks\n"
@@ -53,20 +58,46 @@ constexpr char kFooter[] =
     "  cloudplane --headless --record flight.mp4 --size 1920x1440 --output-fps 60\n"
     "  cloudplane --terminal --loop\n"
     "  cloudplane --view remaster --widescreen --fullscreen\n"
-    "  cloudplane --headless --view remaster --size 3840x2160 --screenshot 250.25:wide.png\n"
+    "  cloudplane --headless --view remaster --size 3840x2160 \\\n"
+    "    --screenshot 250.25:wide.png\n"
     "  cloudplane --view remaster --fill --endless --fullscreen";
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() > suffix.size() && text.ends_with(suffix);
 }
 
+// The name of a file, past its folders.
+std::string_view NameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+// What is wrong with `path` as the name of a file that must end in `ending`
+// (".png"), naming the part: the ending, or the name before it; empty when
+// it is right.
+std::string WrongEnding(std::string_view path, std::string_view ending) {
+  const std::string_view name = NameOf(path);
+  if (EndsWith(name, ending)) return {};
+  if (name == ending) return "the file needs a name before " + std::string(ending);
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) {
+    return "the file's name needs the ending " + std::string(ending);
+  }
+  return "the file's ending must be " + std::string(ending) + ", not '" + std::string(name.substr(dot)) + "'";
+}
+
 // "N:FILE.png" with N a FrameCounter of the run, or in the remastered view
-// a moment with decimals: the screenshot is written at frame ceil(N).
-bool ReadScreenshot(const std::string& text, ScreenshotRequest& request) {
+// a moment with decimals: the screenshot is written at frame ceil(N). A
+// value with a colon is refused by the part that is wrong.
+bool ReadScreenshot(const std::string& text, ScreenshotRequest& request, std::string& wrong) {
   const auto colon = text.find(':');
   if (colon == std::string::npos) return false;
+  const std::string frame = text.substr(0, colon);
   const std::string path = text.substr(colon + 1);
-  if (!ReadMoment(std::string_view(text).substr(0, colon), request.moment) || !EndsWith(path, ".png")) return false;
+  if (!ReadMoment(frame, request.moment)) {
+    wrong = "the frame must be a number from " + std::to_string(kFirstFrame) + " to " + std::to_string(kLastFrame) +
+            " (--endless: to 2000000000), not '" + frame + "'";
+    return false;
+  }
+  wrong = WrongEnding(path, ".png");
+  if (!wrong.empty()) return false;
   request.frameCounter = static_cast<std::int32_t>(std::ceil(request.moment));
   request.path = path;
   return true;
@@ -79,20 +110,42 @@ std::string ShotText(const ScreenshotRequest& shot) {
   return std::string("--screenshot ") + moment + ":" + shot.path;
 }
 
-// "WxH" within the presented sizes, or exactly the bare screen.
-bool ReadSize(const std::string& text, int& width, int& height) {
+// "WxH" within the presented sizes, or exactly the bare screen; a value
+// with an x is refused by the side that is wrong.
+bool ReadSize(const std::string& text, int& width, int& height, std::string& wrong) {
   const auto x = text.find('x');
   if (x == std::string::npos) return false;
+  const std::string wide = text.substr(0, x);
+  const std::string high = text.substr(x + 1);
   int w = 0;
   int h = 0;
-  if (!ReadWhole(std::string_view(text).substr(0, x), kMinPresentedWidth, kMaxPresentedWidth, w) ||
-      !ReadWhole(std::string_view(text).substr(x + 1), kScreenHeight, kMaxPresentedHeight, h)) {
+  if (!ReadWhole(wide, kMinPresentedWidth, kMaxPresentedWidth, w)) {
+    wrong = "the width must be a whole number from " + std::to_string(kMinPresentedWidth) + " to " +
+            std::to_string(kMaxPresentedWidth) + ", not '" + wide + "'";
     return false;
   }
-  if (h < kMinPresentedHeight && !(w == kScreenWidth && h == kScreenHeight)) return false;
+  if (!ReadWhole(high, kScreenHeight, kMaxPresentedHeight, h) ||
+      (h < kMinPresentedHeight && !(w == kScreenWidth && h == kScreenHeight))) {
+    wrong = "the height must be a whole number from " + std::to_string(kMinPresentedHeight) + " to " +
+            std::to_string(kMaxPresentedHeight) + " (or 200 in 320x200, the bare screen), not '" + high + "'";
+    return false;
+  }
   width = w;
   height = h;
   return true;
+}
+
+// What is wrong with `path` as a recording's name: its ending, or the name
+// before it.
+std::string WrongRecording(std::string_view path) {
+  const std::string_view name = NameOf(path);
+  const auto dot = name.rfind('.');
+  const std::string takes = "; it takes " + RecordValues();
+  if (dot == 0 && FormatForPath("x" + std::string(name)) != nullptr) {
+    return "the file needs a name before " + std::string(name);
+  }
+  if (dot == std::string_view::npos || dot == 0) return "the file's name has no ending" + takes;
+  return "'" + std::string(name.substr(dot)) + "' is not an ending of a recording format" + takes;
 }
 
 // The formats that take `option`, for its help: ".webp, video".
@@ -177,8 +230,8 @@ void DeclareRun(OptionTable& table, Options& options) {
               "a number of bytes from 0 to 4294967295", [&options](const std::string& text) {
                 return ReadWhole(text, 0u, std::numeric_limits<std::uint32_t>::max(), options.freeMemory);
               });
-  table.Flag("--stats", "print the frames shown, the time and the rate at the end", options.stats);
-  table.Flag("--loop", "after the last frame fly again from the first, until a key", options.loop);
+  table.Flag("--stats", "at the end: the frames shown, the time, the rate", options.stats);
+  table.Flag("--loop", "after the last frame fly again, until a key", options.loop);
 
   table.Group("view");
   table.Value("--view", "classic|remaster",
@@ -187,7 +240,7 @@ void DeclareRun(OptionTable& table, Options& options) {
                 options.viewGiven = true;
                 return ReadView(text, options.view);
               });
-  table.Flag("--widescreen", "with --view remaster: the band across the whole width", options.widescreen);
+  table.Flag("--widescreen", "with --view remaster: the band across all the width", options.widescreen);
   table.Flag("--fill", "with --view remaster: the plane fills the whole picture, down to the horizon", options.fill);
   table.Flag("--endless", "with --view remaster: fly on for ever, the eye's height swinging every 87 s",
              options.endless);
@@ -210,24 +263,27 @@ void DeclareFiles(OptionTable& table, Options& options) {
           ") as a PNG; repeatable (remastered view: N as 250.25, RGB at --size; --endless: N up to 2000000000)",
       "N:FILE.png with N a frame from " + std::to_string(kFirstFrame) + " to " + std::to_string(kLastFrame) +
           " (--endless: to 2000000000)",
-      [&options](const std::string& text) {
+      [&options](const std::string& text, std::string& wrong) {
         ScreenshotRequest request;
-        if (!ReadScreenshot(text, request)) return false;
+        if (!ReadScreenshot(text, request, wrong)) return false;
         options.screenshots.push_back(request);
         return true;
       },
       OptionTable::Repeat::kMany);
-  table.Value("--record", "FILE", RecordHelp(), RecordValues(), [&options](const std::string& text) {
-    const RecordingFormat* format = FormatForPath(text);
-    options.record = text;
-    options.recordFormat = format != nullptr ? format->id : RecordFormat::kNone;
-    return format != nullptr;
-  });
+  table.Value("--record", "FILE", RecordHelp(), RecordValues(),
+              [&options](const std::string& text, std::string& wrong) {
+                const RecordingFormat* format = FormatForPath(text);
+                options.record = text;
+                options.recordFormat = format != nullptr ? format->id : RecordFormat::kNone;
+                if (format == nullptr) wrong = WrongRecording(text);
+                return format != nullptr;
+              });
   table.Value("--size", "WxH",
               "the picture recorded (" + TakenBy(kSizeOption) + ") or, remastered, screenshot, 4:3 inside (default: " +
                   DefaultSizes() + "; remastered: 1440x1080, screenshots 1920x1440)",
-              "a size from 320x240 to 7680x5760, or 320x200 for the bare screen", [&options](const std::string& text) {
-                return ReadSize(text, options.recordWidth, options.recordHeight);
+              "a size from 320x240 to 7680x5760, or 320x200 for the bare screen",
+              [&options](const std::string& text, std::string& wrong) {
+                return ReadSize(text, options.recordWidth, options.recordHeight, wrong);
               });
   table.Value("--output-fps", "N",
               "a constant N pictures a second, up to 1000 (" + TakenBy(kOutputFpsOption) +
@@ -249,9 +305,10 @@ void DeclareFiles(OptionTable& table, Options& options) {
                 return true;
               });
   table.Value("--export-map", "FILE.png", "write the finished 256x256 cloud map as a seamless PNG tile", "FILE.png",
-              [&options](const std::string& text) {
+              [&options](const std::string& text, std::string& wrong) {
                 options.exportMap = text;
-                return EndsWith(text, ".png");
+                wrong = WrongEnding(text, ".png");
+                return wrong.empty();
               });
 }
 
@@ -463,6 +520,9 @@ std::vector<std::string> WithOneDashSpellings(int argc, const char* const* argv,
   return arguments;
 }
 
+// How every line of ParseCommandLine's `err` starts.
+constexpr std::string_view kErrorPrefix = "cloudplane: ";
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv, HostRows hosts) {
@@ -512,8 +572,23 @@ std::variant<Options, int> ParseOptions(int argc, char** argv, HostRows hosts) {
     parsed = {
         kExitUsage, {}, OptionTable::RefusalLine("--record -: standard output is a terminal; pipe it into a program")};
   }
-  std::fwrite(parsed.out.data(), 1, parsed.out.size(), stdout);
-  std::fwrite(parsed.err.data(), 1, parsed.err.size(), stderr);
+  // The help and the listings (which the build makes the manual page and the
+  // completions from) are written in full or the run fails: a full disk or
+  // a closed pipe is a failure, not a truncated text and exit 0.
+  if (!parsed.out.empty()) {
+    errno = 0;
+    if (std::fwrite(parsed.out.data(), 1, parsed.out.size(), stdout) != parsed.out.size() || std::fflush(stdout) != 0) {
+      PrintError(CannotWrite("-", std::strerror(errno != 0 ? errno : EIO)));
+      return kExitFailure;
+    }
+  }
+  // The refusal's line, which may quote what was given, through PrintError,
+  // which shows its control characters escaped.
+  if (parsed.err.starts_with(kErrorPrefix) && parsed.err.ends_with('\n')) {
+    PrintError(std::string_view(parsed.err).substr(kErrorPrefix.size(), parsed.err.size() - kErrorPrefix.size() - 1));
+  } else if (!parsed.err.empty()) {
+    PrintError(parsed.err);
+  }
   return std::move(parsed.result);
 }
 

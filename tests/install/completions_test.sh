@@ -1,8 +1,8 @@
 #!/bin/sh
 # Each installed completion script loads in its shell and completes the
 # program's options and their values: an option's name from its start, the
-# words of --fps (and --view once the program has it), the files of each
-# ending for --record, --export-map and --screenshot (after its frame).
+# files of each ending for --record, --export-map and --screenshot (after
+# its frame), and every word of every option's value that OPTIONS offers.
 #
 # Usage: completions_test.sh SHARE OPTIONS   SHARE is the installed share/
 # folder, OPTIONS the output of `cloudplane --list-options`.
@@ -21,22 +21,23 @@ cd "$work/files"
 # Each case: the line typed, then the completions expected, sorted, as words
 # (a description after a tab, the text up to a frame's colon and a folder's
 # slash are left out).
-if grep -q '^--view	' "$options"; then
-  name='cloudplane --vi|--view'
-  words='cloudplane --view |classic remaster'
-else
-  # Until the program has --view: the same cases with options it has.
-  name='cloudplane --fu|--fullscreen'
-  words='cloudplane --fps |max'
-fi
 cat >"$work/cases" <<CASES
-$name
-$words
+cloudplane --vi|--view
 cloudplane --headless --sta|--stats
 cloudplane --record |- a.gif b.rgb sub
 cloudplane --export-map |c.png sub
 cloudplane --screenshot 5:|c.png sub
+cloudplane --headless --keyboard |none stdin
+cloudplane --record a.gif --gif-frames |all real
 CASES
+# And every option's words (its fourth column less the file patterns).
+awk -F'\t' '{ words = ""
+  n = split($4, candidate, " ")
+  for (i = 1; i <= n; i++) if (candidate[i] ~ /^[a-z0-9][a-z0-9-]*$/) words = words " " candidate[i]
+  if (words != "") { sub(/.*,/, "", $1); print $1 "|" words } }' "$options" |
+  while IFS='|' read -r option words; do
+    echo "cloudplane $option |$(printf '%s\n' $words | sort | tr '\n' ' ' | sed 's/ $//')"
+  done >>"$work/cases"
 
 complete_bash() {
   bash --norc --noprofile -c '

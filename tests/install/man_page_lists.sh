@@ -6,9 +6,12 @@
 #            entry (.TP) of OPTIONS;
 #   formats  every recording format that `cloudplane --list-formats` gives,
 #            and no other, each as an entry of the list under --record
-#            tagged with its file ending (.IB FILE .gif).
+#            tagged with its file ending (.IB FILE .gif);
+#   keys     every key of the window that `cloudplane --help` lists (its
+#            first column; "Alt+Enter, F11" being two), and no other, each
+#            in the tag of an entry of KEYS.
 #
-# Usage: man_page_lists.sh options|formats CLOUDPLANE PAGE
+# Usage: man_page_lists.sh options|formats|keys CLOUDPLANE PAGE
 set -eu
 what=$1
 binary=$2
@@ -27,8 +30,16 @@ case $what in
     "$binary" --list-formats | cut -f2 | cut -d' ' -f1 | sort -u >"$work/program"
     awk 'tag && $1 == ".IB" && $2 == "FILE" { print $3 } { tag = /^\.TP/ }' "$page" | sort -u >"$work/page"
     ;;
+  keys)
+    # A key's name: F1, Pause, Alt+Enter (not "any key", nor "PC" in prose).
+    shape='^(F[0-9]+|[A-Z][a-z]+(\+[A-Z][a-z]+)*)$'
+    "$binary" --help | sed -n '/^keys in the window:/,/^[^ ]/p' | sed -n 's/^  \([^ ].*[^ ]\)  .*/\1/p' |
+      tr ', ' '\n\n' | grep -E "$shape" | sort -u >"$work/program"
+    awk '/^\.SH / { keys = ($2 == "KEYS") } keys && tag { print } { tag = keys && /^\.TP/ }' "$page" |
+      sed 's/^\.B[RI]* //; s/\\f[BIRP]//g' | tr ' ",' '\n\n\n' | grep -E "$shape" | sort -u >"$work/page"
+    ;;
   *)
-    echo "usage: man_page_lists.sh options|formats CLOUDPLANE PAGE" >&2
+    echo "usage: man_page_lists.sh options|formats|keys CLOUDPLANE PAGE" >&2
     exit 2
     ;;
 esac

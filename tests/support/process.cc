@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,11 +12,28 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
+#include <system_error>
 
 namespace cloudplane::testing {
+
+std::vector<std::int64_t> FilesOpenIn(pid_t pid, const std::string& folder) {
+  std::vector<std::int64_t> sizes;
+  std::error_code error;
+  for (const auto& descriptor : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    // The link names the file ("... (deleted)" for one without a name);
+    // stat through it reaches the file itself.
+    const std::string target = std::filesystem::read_symlink(descriptor.path(), error).string();
+    struct stat info {};
+    if (!error && target.starts_with(folder + "/") && stat(descriptor.path().c_str(), &info) == 0) {
+      sizes.push_back(info.st_size);
+    }
+  }
+  return sizes;
+}
 
 std::string CloudplaneBinary() {
   const char* chosen = std::getenv("CLOUDPLANE_BINARY");

@@ -5,6 +5,9 @@
 // captured. Gives up and kills it after `timeoutSeconds`.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,5 +53,11 @@ std::string ReadFile(const std::string& path);
 // The path of the cloudplane binary under test: this build's, or the one
 // that CLOUDPLANE_BINARY in the environment names.
 std::string CloudplaneBinary();
+
+// The sizes of the files in `folder` that the process `pid` has open, with a
+// name there or none yet (a temporary being written, which has no name
+// until it is committed): the sign that a run's outputs are open, and how
+// far they are written.
+std::vector<std::int64_t> FilesOpenIn(pid_t pid, const std::string& folder);
 
 }  // namespace cloudplane::testing

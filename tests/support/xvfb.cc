@@ -21,7 +21,7 @@ constexpr int kDeadlineMilliseconds = static_cast<int>(std::chrono::milliseconds
 
 }  // namespace
 
-bool XvfbServer::Start(std::string& error, int width, int height) {
+bool XvfbServer::Start(std::string& error, int width, int height, int depth) {
   int ready[2];
   if (pipe(ready) != 0) {
     error = "pipe failed";
@@ -41,11 +41,11 @@ bool XvfbServer::Start(std::string& error, int width, int height) {
     dup2(null, STDERR_FILENO);
     for (int fd = 4; fd < 256; ++fd) close(fd);
     char screen[32];
-    std::snprintf(screen, sizeof screen, "%dx%dx24", width, height);
+    std::snprintf(screen, sizeof screen, "%dx%dx%d", width, height, depth);
     // -cc 4 (before -screen): a TrueColor default visual, as on a desktop;
-    // Xvfb would make it DirectColor.
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-cc", "4", "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
-           static_cast<char*>(nullptr));
+    // Xvfb would make it DirectColor. 8 bits are a palette, -cc 3.
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-cc", depth > 8 ? "4" : "3", "-screen", "0", screen, "-nolisten", "tcp",
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(ready[1]);

@@ -1,6 +1,7 @@
 // XvfbServer: a private virtual X server for window tests.
 //
-// Start() runs Xvfb with one 24-bit screen (1280x1024 unless told) on the
+// Start() runs Xvfb with one 24-bit TrueColor screen (1280x1024 unless told;
+// or of another depth, 8 bits being PseudoColor, a palette) on the
 // first free display number (Xvfb picks it and reports it, so tests running
 // in parallel each get their own) and waits until it accepts clients.
 // StartWindowManager() runs openbox on it and waits until it manages the
@@ -25,7 +26,7 @@ class XvfbServer {
   XvfbServer& operator=(const XvfbServer&) = delete;
 
   // On failure returns false with the reason in `error`.
-  bool Start(std::string& error, int width = kXvfbWidth, int height = kXvfbHeight);
+  bool Start(std::string& error, int width = kXvfbWidth, int height = kXvfbHeight, int depth = 24);
   bool StartWindowManager(std::string& error);
   void Stop();
   // ":N", for DISPLAY.

@@ -192,6 +192,19 @@ TEST_F(WineTest, FilesAreTheNativeBuildsToTheByte) {
   }
 }
 
+// Every legal name, up to the system's 255 characters: the temporary beside
+// the target is a short name of its own, not the target's name and more.
+TEST_F(WineTest, AnyLegalName) {
+  for (const std::size_t length : {5, 247, 248, 255}) {
+    SCOPED_TRACE(length);
+    TempDir dir;
+    const std::string name = std::string(length - 4, 'n') + ".png";
+    const ProcessResult run = RunProcess(OnWine({"--headless", "--export-map", dir / name}));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{name});
+  }
+}
+
 // WebP recordings, encoded and assembled by the libwebp linked into the
 // .exe: byte for byte the native build's of the same run. A picture a
 // second or less keeps the whole flight quick to encode: the bare screen,

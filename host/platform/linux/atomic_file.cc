@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -101,6 +102,24 @@ std::string TemporaryFolder() {
 
 bool RefusesNewFiles(int reason) { return reason == EACCES || reason == EPERM || reason == EROFS; }
 
+// Whether a file system says, opening an unnamed file, that it has none
+// (or the kernel is older than them): a named temporary does instead.
+bool HasNoUnnamedFiles(int reason) { return reason == EOPNOTSUPP || reason == EISDIR || reason == EINVAL; }
+
+// An unnamed file is linked in through its /proc name (no privilege
+// needed), or else by its descriptor alone where the process may.
+bool CanLinkUnnamedFiles() { return access("/proc/self/fd", X_OK) == 0; }
+
+bool LinkUnnamed(int fd, int directory, const char* name) {
+  std::array<char, 32> path{};
+  std::snprintf(path.data(), path.size(), "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, path.data(), directory, name, AT_SYMLINK_FOLLOW) == 0) return true;
+  const int reason = errno;
+  if (reason != EEXIST && linkat(fd, "", directory, name, AT_EMPTY_PATH) == 0) return true;
+  errno = reason;
+  return false;
+}
+
 }  // namespace
 
 bool AtomicFile::Open(const std::string& path, std::string& error) {
@@ -167,11 +186,15 @@ bool AtomicFile::Open(const std::string& path, std::string& error) {
     }
     copyIn = true;
   }
-  slot_ = RegisterTemporary(temporaryDirectory_, temporary_.c_str());
-  if (slot_ < 0) {
-    error = CannotWrite(path, "too many files open at once");
-    Abandon();
-    return false;
+  // A named temporary is noted for the signal handlers to remove; an
+  // unnamed one goes with the process, however it ends.
+  if (!temporary_.empty()) {
+    slot_ = RegisterTemporary(temporaryDirectory_, temporary_.c_str());
+    if (slot_ < 0) {
+      error = CannotWrite(path, "too many files open at once");
+      Abandon();
+      return false;
+    }
   }
   kind_ = copyIn ? Kind::kCopyIn : Kind::kRename;
   if (exists && !copyIn) {
@@ -211,6 +234,19 @@ bool AtomicFile::OpenInPlace(std::string& error) {
 }
 
 bool AtomicFile::CreateTemporaryIn(int directory) {
+  // Unnamed, so that nothing is left if the process is killed (SIGKILL, the
+  // out-of-memory killer); created as a plain create would, the mode under
+  // the umask.
+  if (CanLinkUnnamedFiles()) {
+    const int fd = openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      fd_ = fd;
+      temporaryDirectory_ = directory;
+      temporary_.clear();
+      return true;
+    }
+    if (!HasNoUnnamedFiles(errno)) return false;
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = ".cloudplane-" + UniqueSuffix();
     // Created as a plain create would (the mode under the umask); read back
@@ -231,6 +267,28 @@ std::int64_t AtomicFile::Seek(std::int64_t offset, int whence) {  // NOLINT(read
   if (fd_ < 0) return -EBADF;
   const off_t position = lseek(fd_, static_cast<off_t>(offset), whence);
   return position >= 0 ? static_cast<std::int64_t>(position) : -static_cast<std::int64_t>(errno);
+}
+
+bool AtomicFile::NameTemporary() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = ".cloudplane-" + UniqueSuffix();
+    // Noted first, so that a signal that ends the process as it is linked
+    // still removes it.
+    slot_ = RegisterTemporary(temporaryDirectory_, name.c_str());
+    if (slot_ < 0) {
+      errno = EMFILE;
+      return false;
+    }
+    if (LinkUnnamed(fd_, temporaryDirectory_, name.c_str())) {
+      temporary_ = std::move(name);
+      return true;
+    }
+    const int reason = errno;
+    ForgetTemporary(std::exchange(slot_, -1));
+    errno = reason;
+    if (reason != EEXIST) return false;
+  }
+  return false;
 }
 
 bool AtomicFile::CopyIntoTarget(int& reason) const {
@@ -289,14 +347,17 @@ bool AtomicFile::Commit(std::string& error) {
       reason = errno;
       break;
     case Kind::kRename:
-      // Some file systems report a failed write only when it is closed.
-      ok = close(std::exchange(fd_, -1)) == 0 &&
+      // An unnamed temporary gets its short name only now, for the rename
+      // (the one moment a kill could leave it); some file systems report a
+      // failed write only when it is closed.
+      ok = (!temporary_.empty() || NameTemporary()) && close(std::exchange(fd_, -1)) == 0 &&
            renameat(temporaryDirectory_, temporary_.c_str(), directory_, name_.c_str()) == 0;
       reason = errno;
       // A file that turns out not to be replaceable after all (mounted on
       // its own since Open()) is still written, in place.
+      // (The temporary is read back open still, or by its name.)
       if (!ok && target_ >= 0 && (reason == EBUSY || reason == EXDEV || reason == EPERM || reason == EACCES)) {
-        fd_ = openat(temporaryDirectory_, temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) fd_ = openat(temporaryDirectory_, temporary_.c_str(), O_RDONLY | O_CLOEXEC);
         ok = fd_ >= 0 && CopyIntoTarget(reason);
         if (fd_ < 0) reason = errno;
       }

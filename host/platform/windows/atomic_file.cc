@@ -1,5 +1,5 @@
 // AtomicFile on Windows: the temporary is created with CreateFileW
-// (CREATE_NEW) under a name of its own and renamed onto the target with
+// (CREATE_NEW) as ".cloudplane-XXXXXX" beside the target and renamed onto it with
 // MoveFileExW, which replaces an existing file; names are UTF-8, handed to
 // the wide API. Until Commit() the temporary is marked for deletion when
 // its handle closes, so the system removes it however the process ends (a
@@ -102,8 +102,10 @@ bool AtomicFile::Open(const std::string& path, std::string& error) {
     }
     CloseHandle(existing);
   }
-  const std::size_t nameStart = NameStart(path);
-  const std::string stem = path.substr(0, nameStart) + "." + path.substr(nameStart) + ".";
+  // A short name of its own beside the target, as on Linux: legal beside a
+  // target of any legal name (the target's name and more would pass the
+  // system's 255 characters).
+  const std::string stem = path.substr(0, NameStart(path)) + ".cloudplane-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = stem + UniqueSuffix();
     HANDLE handle = CreateFileW(WideFromUtf8(temporary).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,

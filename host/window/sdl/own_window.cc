@@ -139,8 +139,8 @@ class OwnWindow final : public WindowView {
     int newWidth = fit(windowWidth, extent.width, extent.maxWidth);
     int newHeight = fit(windowHeight, extent.height, extent.maxHeight);
     SDL_Rect display{};
-    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) == 0 &&
-        display.w > 0 && display.h > 0) {
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) == 0 && display.w > 0 &&
+        display.h > 0) {
       newWidth = std::min(newWidth, display.w);
       newHeight = std::min(newHeight, display.h);
     }
@@ -151,7 +151,8 @@ class OwnWindow final : public WindowView {
     if (settings.icon == nullptr || settings.iconSide <= 0) return;
     // SDL copies the pixels into the window system's icon; the surface only
     // lends them for that call.
-    void* pixels = const_cast<std::uint32_t*>(settings.icon);  // NOLINT(cppcoreguidelines-pro-type-const-cast): read only
+    void* pixels =
+        const_cast<std::uint32_t*>(settings.icon);  // NOLINT(cppcoreguidelines-pro-type-const-cast): read only
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, settings.iconSide, settings.iconSide, 32,
                                                            settings.iconSide * 4, SDL_PIXELFORMAT_ARGB8888);
     if (icon == nullptr) return;
@@ -177,7 +178,7 @@ class OwnWindow final : public WindowView {
 std::unique_ptr<WindowView> OpenOwnWindow(const WindowSettings& settings, std::string& error) {
   // cppcheck-suppress unusedVariable
   const LeakCheckOff libraryStartUp;
-  if (!StartVideo(error)) return nullptr;
+  if (!StartVideo(error) || !TrueColourDisplay(error)) return nullptr;
   auto window = std::make_unique<OwnWindow>();
   if (!window->Open(settings, error)) return nullptr;
   return window;

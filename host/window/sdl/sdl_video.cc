@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "host/window/sdl/x_window_system.h"
@@ -55,6 +56,16 @@ bool StartVideo(std::string& error) {
     return false;
   }
   return true;
+}
+
+bool TrueColourDisplay(std::string& error) {
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return true;  // the window's own checks say more
+  const int bits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+  if (!SDL_ISPIXELFORMAT_INDEXED(mode.format) && bits >= 15) return true;
+  const std::string shows = bits > 0 ? std::to_string(bits) + "-bit colour" : "colour in a form SDL can't draw";
+  error = "the display shows " + shows + "; the window needs 15-bit colour or more";
+  return false;
 }
 
 bool VideoOnX11() {

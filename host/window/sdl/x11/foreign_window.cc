@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "host/window/sdl/leak_check_off.h"
 #include "host/window/sdl/sdl_video.h"
@@ -41,6 +42,38 @@ int QuietAboutForeignWindow(Display* display, XErrorEvent* error) {
 
 int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
 
+// The visual classes, as X names them.
+const char* VisualClassName(int visualClass) {
+  switch (visualClass) {
+    case StaticGray:
+      return "StaticGray";
+    case GrayScale:
+      return "GrayScale";
+    case StaticColor:
+      return "StaticColor";
+    case PseudoColor:
+      return "PseudoColor";
+    case TrueColor:
+      return "TrueColor";
+    case DirectColor:
+      return "DirectColor";
+    default:
+      return "unknown";
+  }
+}
+
+// Whether the window shows colours the way the program's pictures are
+// drawn: 15 bits or more, red, green and blue apart. A window of 8 bits, or
+// of a palette, is refused here in a line rather than drawn as noise, or
+// not at all, or with the X server's BadMatch.
+bool TrueColourWindow(const XWindowAttributes& attributes, std::string& error) {
+  const int visualClass = attributes.visual != nullptr ? attributes.visual->c_class : -1;
+  if ((visualClass == TrueColor || visualClass == DirectColor) && attributes.depth >= 15) return true;
+  error = "its visual is " + std::to_string(attributes.depth) + "-bit " + VisualClassName(visualClass) +
+          "; the program draws in 15-bit colour or more";
+  return false;
+}
+
 // Whether the window exists, checked on a connection of its own, with the
 // root window's id put in for 0.
 bool FindWindow(std::uint64_t& window, std::string& error) {
@@ -56,9 +89,11 @@ bool FindWindow(std::uint64_t& window, std::string& error) {
   XWindowAttributes attributes;
   const bool found = XGetWindowAttributes(display, window, &attributes) != 0;
   XSetErrorHandler(before);
+  // The visual is the connection's: read before it closes.
+  const bool trueColour = found && TrueColourWindow(attributes, error);
   XCloseDisplay(display);
   if (!found) error = "there is no such window";
-  return found;
+  return trueColour;
 }
 
 class ForeignWindow final : public WindowView {
