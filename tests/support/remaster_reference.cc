@@ -145,40 +145,11 @@ double Swing(Knot knot) {
 // and kept below kExactTolerance.
 class RowIntegrals {
  public:
-  RowIntegrals(const Block& map, const std::array<Colour, 256>& linear) {
-    for (int y = 0; y < 256; ++y) {
-      for (int c = 0; c < 3; ++c) {
-        Row& row = rows_[static_cast<std::size_t>(y)][static_cast<std::size_t>(c)];
-        for (int x = 0; x <= 256; ++x) {
-          row.value[static_cast<std::size_t>(x)] =
-              linear[map[static_cast<std::uint16_t>(y * 256 + (x & 255))]][static_cast<std::size_t>(c)];
-        }
-        row.prefix[0] = 0.0;
-        for (std::size_t x = 0; x < 256; ++x)
-          row.prefix[x + 1] = row.prefix[x] + 0.5 * (row.value[x] + row.value[x + 1]);
-      }
-    }
-    // The plane's mean, and how far the periodic part of each row's integral
-    // swings (G(X) - X * mean of the row is periodic): at most that far
-    // from the mean is a footprint's integral, however wide.
-    for (int c = 0; c < 3; ++c) {
-      double total = 0.0;
-      for (const auto& channels : rows_) total += channels[static_cast<std::size_t>(c)].prefix[256];
-      mean_[static_cast<std::size_t>(c)] = total / (256.0 * 256.0);
-    }
-    for (const auto& channels : rows_) {
-      for (const Row& row : channels) {
-        const double rowMean = row.prefix[256] / 256.0;
-        swing_ = std::max(swing_, Swing([&row, rowMean](std::size_t x) { return row.value[x] - rowMean; }));
-      }
-    }
-    // The same for the rows' means down the plane (linear between row
-    // centres), against the plane's mean, in units of D (Y runs at 2 D).
-    for (std::size_t c = 0; c < 3; ++c) {
-      const double swing = Swing([this, c](std::size_t y) { return rows_[y & 255][c].prefix[256] / 256.0 - mean_[c]; });
-      meanSwing_ = std::max(meanSwing_, swing / 2.0);
-    }
-  }
+  RowIntegrals(const Block& map, const std::array<Colour, 256>& linear)
+      : rows_(RowsOf(map, linear)),
+        mean_(MeanOf(rows_)),
+        swing_(SwingAlong(rows_)),
+        meanSwing_(SwingDown(rows_, mean_)) {}
 
   const Colour& Mean() const { return mean_; }
 
@@ -259,10 +230,64 @@ class RowIntegrals {
     return g;
   }
 
-  std::array<std::array<Row, 3>, 256> rows_{};
-  Colour mean_{};
-  double swing_ = 0.0;
-  double meanSwing_ = 0.0;
+  using Rows = std::array<std::array<Row, 3>, 256>;
+
+  static Rows RowsOf(const Block& map, const std::array<Colour, 256>& linear) {
+    Rows rows{};
+    for (std::size_t y = 0; y < 256; ++y) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        Row& row = rows[y][c];
+        for (std::size_t x = 0; x <= 256; ++x)
+          row.value[x] = linear[map[static_cast<std::uint16_t>(y * 256 + (x & 255))]][c];
+        row.prefix[0] = 0.0;
+        for (std::size_t x = 0; x < 256; ++x)
+          row.prefix[x + 1] = row.prefix[x] + 0.5 * (row.value[x] + row.value[x + 1]);
+      }
+    }
+    return rows;
+  }
+
+  // The plane's mean.
+  static Colour MeanOf(const Rows& rows) {
+    Colour mean{};
+    for (std::size_t c = 0; c < 3; ++c) {
+      double total = 0.0;
+      for (const auto& channels : rows) total += channels[c].prefix[256];
+      mean[c] = total / (256.0 * 256.0);
+    }
+    return mean;
+  }
+
+  // How far the periodic part of each row's integral swings (G(X) - X * the
+  // row's mean is periodic): at most that far from the row's mean times its
+  // width is a footprint's integral along the row, however wide.
+  static double SwingAlong(const Rows& rows) {
+    double most = 0.0;
+    for (const auto& channels : rows) {
+      for (const Row& row : channels) {
+        const double rowMean = row.prefix[256] / 256.0;
+        most = std::max(most, Swing([&row, rowMean](std::size_t x) { return row.value[x] - rowMean; }));
+      }
+    }
+    return most;
+  }
+
+  // The same for the rows' means down the plane (linear between row
+  // centres), against the plane's mean, in units of D (Y runs at 2 D).
+  static double SwingDown(const Rows& rows, const Colour& mean) {
+    double most = 0.0;
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double swing =
+          Swing([&rows, &mean, c](std::size_t y) { return rows[y & 255][c].prefix[256] / 256.0 - mean[c]; });
+      most = std::max(most, swing / 2.0);
+    }
+    return most;
+  }
+
+  Rows rows_;
+  Colour mean_;
+  double swing_;
+  double meanSwing_;
 };
 
 // The exact average of the field over the pixel's classic box [left, right) x
