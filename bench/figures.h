@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cloudplane::bench {
 
@@ -50,6 +51,20 @@ inline constexpr char kPacedFrameStopName[] = "Stop/paced-frame";
 inline constexpr char kStalledReaderStopName[] = "Stop/stalled-reader";
 inline constexpr char kStopMedianCounter[] = "stop_ms_median";
 inline constexpr char kStopWorstCounter[] = "stop_ms_worst";
+
+// Every recording's peak memory as a whole process (recording_memory_bench.cc),
+// the 10-bit .webm against the 8-bit one (ten_bit_bench.cc), the animated
+// images side by side and the WebP's CPU against img2webp's
+// (animation_bench.cc).
+inline constexpr char kRecordingMemoryPrefix[] = "RecordingMemory/";
+inline constexpr char kTenBitName[] = "TenBit/webm-1920x1080-60";
+inline constexpr char kAnimationPrefix[] = "Animation/";
+inline constexpr char kWebpCpuName[] = "WebpCpu";
+inline constexpr char kCpuSecondsCounter[] = "cpu_s";
+inline constexpr char kRecordSecondsCounter[] = "seconds";
+inline constexpr char kPsnrCounter[] = "psnr_db";
+std::vector<std::string> RecordingMemoryNames();
+bool LargeMemoryCase(const std::string& name);
 
 // The window fullscreen beside mpv (window_bench.cc), summed up by
 // PrintWindowFigures.

@@ -13,33 +13,32 @@
 // commit's, say), its whole headless run is timed in the same run too, so
 // that a change to the run's cost is shown before and after side by side.
 //
-// The peak resident memory is the child's own high-water mark (VmHWM) read
-// at its exit, the child held there by ptrace: the kernel's ru_maxrss of a
-// child also counts the memory of the parent it was forked from, which
-// would hide the figure under the benchmark's own.
+// The peak resident memory is the child's own high-water mark
+// (tests/support/child_run.h).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/figures.h"
+#include "tests/support/child_run.h"
 
 namespace cloudplane::bench {
 namespace {
+
+using testing::RunMeasured;
 
 // argv as the char* array the exec calls take (they never write it).
 std::vector<char*> ArgumentArray(const std::vector<std::string>& argv) {
   std::vector<char*> pointers;
   pointers.reserve(argv.size() + 1);
-  for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+  for (const std::string& arg : argv)
+    pointers.push_back(const_cast<char*>(arg.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
   pointers.push_back(nullptr);
   return pointers;
 }
@@ -62,36 +61,6 @@ bool RunChild(const std::vector<std::string>& argv, int expectedExit) {
   return spawned == 0 && waitpid(pid, &status, 0) == pid && ExitedWith(status, expectedExit);
 }
 
-// The child's VmHWM in KiB, read at its exit; -1 when that failed.
-long PeakResidentKib(const std::vector<std::string>& argv, int expectedExit) {
-  std::vector<char*> pointers = ArgumentArray(argv);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, fd);
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    execv(pointers[0], pointers.data());
-    _exit(127);
-  }
-  int status = 0;
-  // Stopped at the exec; then held again at the exit, its memory still there.
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return -1;
-  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT);
-  long kib = -1;
-  for (;;) {
-    ptrace(PTRACE_CONT, pid, nullptr, nullptr);
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    if (!WIFSTOPPED(status)) break;
-    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
-      std::ifstream proc("/proc/" + std::to_string(pid) + "/status");
-      for (std::string line; std::getline(proc, line);) {
-        if (line.starts_with("VmHWM:")) kib = std::stol(line.substr(6));
-      }
-    }
-  }
-  return ExitedWith(status, expectedExit) ? kib : -1;
-}
-
 void ProcessBench(benchmark::State& state, const std::vector<std::string>& argv, int expectedExit) {
   for ([[maybe_unused]] auto _ : state) {
     if (!RunChild(argv, expectedExit)) {
@@ -99,7 +68,7 @@ void ProcessBench(benchmark::State& state, const std::vector<std::string>& argv,
       return;
     }
   }
-  const long peak = PeakResidentKib(argv, expectedExit);
+  const long peak = RunMeasured(argv, {.expectedExit = expectedExit}).peakKib;
   if (peak < 0) {
     state.SkipWithError(("could not read the peak memory of " + argv[0]).c_str());
     return;

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "bench/figures.h"
+#include "bench/scratch.h"
 #include "driver/demo.h"
 #include "host/capture/gif/gif_recorder.h"
 #include "host/capture/pictures/picture_recorder.h"
@@ -54,30 +55,6 @@ class CoreLimit {
  private:
   cpu_set_t saved_{};
 };
-
-// A scratch directory, removed with its files at the end.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = "/tmp/cloudplane-bench.XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Scratch() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  bool ok() const { return !path_.empty(); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-double FileBytes(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) : 0;
-}
 
 // What gifsicle -O3 makes of a GIF, in bytes; 0 without gifsicle.
 double GifsicleBytes(const std::string& path) {
@@ -141,7 +118,7 @@ void WebpRecordingBench(benchmark::State& state) {
   for ([[maybe_unused]] auto _ : state) {
     PictureRecorder recorder(kScreenWidth, kScreenHeight, RefreshRateOf(Options{}), std::nullopt);
     std::string error;
-    if (!recorder.Open(RecordFormat::kWebp, path, EncoderSettings{-1, threads}, error)) {
+    if (!recorder.Open(RecordFormat::kWebp, path, EncoderSettings{-1, threads, {}}, error)) {
       state.SkipWithError(error.c_str());
       return;
     }

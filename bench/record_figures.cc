@@ -22,6 +22,56 @@ double Counter(const std::string& name, const char* counter) {
   return value == found->second.end() ? 0 : value->second;
 }
 
+// The peak memory of every recording, the 10-bit video against the 8-bit
+// one, the animated images and the WebP's CPU.
+void PrintNewRecordingFigures() {
+  bool any = false;
+  for (const std::string& name : RecordingMemoryNames()) {
+    if (!Seconds(name)) continue;
+    if (!any) std::printf("\nPeak memory of each recording (whole processes):\n");
+    any = true;
+    // In megabytes (10^6 bytes), as the targets are.
+    const double megabytes = Counter(name, kPeakKibCounter) * 1024 / 1e6;
+    const bool large = LargeMemoryCase(name);
+    const double target = large ? 2000 : 600;
+    std::printf("  %-28s %7.0f MB, %6.1f CPU s (target under %.0f MB%s): %s\n",
+                name.substr(std::string(kRecordingMemoryPrefix).size()).c_str(), megabytes,
+                Counter(name, kCpuSecondsCounter), target, large ? ", ended by a key after 40 s" : "",
+                Verdict(megabytes > 0 && megabytes < target));
+  }
+  const std::string ten = std::string(kTenBitName) + "/bits:10";
+  const std::string eight = std::string(kTenBitName) + "/bits:8";
+  if (Seconds(ten) && Seconds(eight)) {
+    std::printf("\nThe remastered flight as AV1 at 1920x1080, 60 a second, CRF 30:\n");
+    for (const std::string& name : {ten, eight}) {
+      std::printf("  %s: %.0f bytes in %.1f s, %.2f dB against the renderer's 10-bit pictures\n",
+                  name == ten ? "10 bits, undithered (now)" : "8 bits, dithered (before)",
+                  Counter(name, kFileBytesCounter), Counter(name, kRecordSecondsCounter), Counter(name, kPsnrCounter));
+    }
+    std::printf("  10 bits: %.3fx the size, %+.2f dB\n", Counter(ten, kFileBytesCounter) / Counter(eight, kFileBytesCounter),
+                Counter(ten, kPsnrCounter) - Counter(eight, kPsnrCounter));
+  }
+  const std::string avif = std::string(kAnimationPrefix) + "avif";
+  if (Seconds(avif)) {
+    std::printf("\nThe whole exact run at 640x480 as an animated image:\n");
+    for (const char* ending : {"avif", "webp", "gif"}) {
+      const std::string name = std::string(kAnimationPrefix) + ending;
+      std::printf("  .%s: %.0f bytes in %.1f s\n", ending, Counter(name, kFileBytesCounter),
+                  Counter(name, kRecordSecondsCounter));
+    }
+  }
+  const std::string program = std::string(kWebpCpuName) + "/img2webp:0";
+  const std::string img2webp = std::string(kWebpCpuName) + "/img2webp:1";
+  if (Seconds(program) && Seconds(img2webp)) {
+    const double ratio = Counter(program, kCpuSecondsCounter) / Counter(img2webp, kCpuSecondsCounter);
+    std::printf(
+        "\nWebP of every frame at 320x200 on one core: %.2f CPU s, %.0f bytes; img2webp -lossless %.2f CPU s, %.0f "
+        "bytes: %.2fx its CPU (target at most 1.3x): %s\n",
+        Counter(program, kCpuSecondsCounter), Counter(program, kFileBytesCounter),
+        Counter(img2webp, kCpuSecondsCounter), Counter(img2webp, kFileBytesCounter), ratio, Verdict(ratio <= 1.3));
+  }
+}
+
 }  // namespace
 
 void PrintRecordingFigures() {
@@ -65,6 +115,7 @@ void PrintRecordingFigures() {
         "(target: no slower): %s\n",
         inProcess, pipe, Verdict(inProcess <= pipe));
   }
+  PrintNewRecordingFigures();
   struct Stop {
     std::string name;
     const char* during;

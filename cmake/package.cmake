@@ -4,9 +4,10 @@
 #
 #   cloudplane_VERSION_ARCH.deb         the program, its window module and
 #                                       everything else it installs
-#   cloudplane-record_VERSION_ARCH.deb  the recording modules (video, WebP),
-#                                       with FFmpeg's and libwebp's libraries
-#                                       as its dependencies
+#   cloudplane-record_VERSION_ARCH.deb  the recording modules (video, WebP,
+#                                       AVIF), with FFmpeg's, libwebp's and
+#                                       libavif's libraries as its
+#                                       dependencies
 #
 # so that a plain install pulls in only what a window needs; cloudplane
 # recommends cloudplane-record, which depends on the same version of it. The
@@ -48,16 +49,17 @@ raw video for an encoder, or the cloud map as a seamless PNG tile. A key
 ends the flight.
 .
 Its recordings as MP4, WebM and lossless MKV video and as animated WebP
-are made by the modules in cloudplane-record.")
+and AVIF are made by the modules in cloudplane-record.")
 
 set(CPACK_DEBIAN_RECORD_PACKAGE_NAME cloudplane-record)
 set(CPACK_DEBIAN_RECORD_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_RECORD_PACKAGE_DEPENDS "cloudplane (= ${PROJECT_VERSION})")
-set(CPACK_DEBIAN_RECORD_DESCRIPTION "video and animated WebP recordings for cloudplane
+set(CPACK_DEBIAN_RECORD_DESCRIPTION "video, animated WebP and AVIF recordings for cloudplane
 cloudplane flies under an endless fractal cloud ceiling, a VGA demo rebuilt
 exact to the byte on an emulated PC. These modules let it record the
 flight, the exact screen or the remastered view at any size: H.264 video in
-MP4, AV1 in WebM and lossless FFV1 in MKV through FFmpeg's libraries, and
-lossless animated WebP through libwebp. cloudplane loads them, and the
-libraries behind them, only for a recording.")
+MP4, 10-bit AV1 in WebM and lossless FFV1 in MKV through FFmpeg's
+libraries, lossless animated WebP through libwebp and animated 10-bit AVIF
+through libavif. cloudplane loads them, and the libraries behind them, only
+for a recording.")
 include(CPack)

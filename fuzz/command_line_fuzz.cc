@@ -4,7 +4,8 @@
 // The parser must not throw and must end in one of three ways: options that
 // keep their own rules (a scale of 1-16, a rate of 1-1000 or none, a seed up
 // to 2^31 - 2, screenshots of frames of the run into .png files, recordings
-// into .gif, .rgb or -, a map export into .png, no two outputs onto one
+// into .gif, .rgb or -, a rate of pictures from 0.001 to 1000 and a codec
+// of the formats', a map export into .png, no two outputs onto one
 // path, no window option in a headless run and no headless one in the
 // window; a widescreen band or a filled picture (not both) and the endless
 // clock only in the remastered view, no endless recording; a picture size in
@@ -82,8 +83,7 @@ void CheckOptions(const Options& options) {
                "screenshot of frame %d", shot.frameCounter);
     if (remaster) {
       FUZZ_CHECK(shot.moment >= kFirstFrame && (shot.moment <= kLastFrame || options.endless) &&
-                     shot.frameCounter - 1 < shot.moment &&
-                     shot.moment <= shot.frameCounter,
+                     shot.frameCounter - 1 < shot.moment && shot.moment <= shot.frameCounter,
                  "screenshot at %g written at frame %d", shot.moment, shot.frameCounter);
     }
     FUZZ_CHECK(shot.path.ends_with(".png"), "screenshot into '%s'", shot.path.c_str());
@@ -91,6 +91,10 @@ void CheckOptions(const Options& options) {
   FUZZ_CHECK(options.record.empty() || options.record == "-" || options.record.ends_with(".gif") ||
                  options.record.ends_with(".rgb"),
              "recording into '%s'", options.record.c_str());
+  FUZZ_CHECK(!options.outputFps || (*options.outputFps >= 0.001 && *options.outputFps <= 1000), "%g pictures a second",
+             options.outputFps.value_or(0));
+  FUZZ_CHECK(options.codec.empty() || options.codec == "h264" || options.codec == "av1", "codec '%s'",
+             options.codec.c_str());
   FUZZ_CHECK(options.exportMap.empty() || options.exportMap.ends_with(".png"), "map export into '%s'",
              options.exportMap.c_str());
   const bool screensaver = options.Screensaver();
@@ -116,9 +120,9 @@ bool SameOptions(const Options& a, const Options& b) {
          a.stats == b.stats && a.scale == b.scale && a.scaleGiven == b.scaleGiven && a.fullscreen == b.fullscreen &&
          a.screenshotDir == b.screenshotDir && a.seed == b.seed && a.keyboard == b.keyboard && a.record == b.record &&
          a.exportMap == b.exportMap && a.view == b.view && a.widescreen == b.widescreen && a.fill == b.fill &&
-         a.endless == b.endless &&
-         a.pictureWidth == b.pictureWidth && a.pictureHeight == b.pictureHeight && a.terminal == b.terminal &&
-         a.terminalGraphics == b.terminalGraphics && a.loop == b.loop && a.windowId == b.windowId && a.root == b.root;
+         a.endless == b.endless && a.pictureWidth == b.pictureWidth && a.pictureHeight == b.pictureHeight &&
+         a.terminal == b.terminal && a.terminalGraphics == b.terminalGraphics && a.loop == b.loop &&
+         a.windowId == b.windowId && a.root == b.root;
 }
 
 // Phrases of the option library's own messages, none of which the program

@@ -58,9 +58,9 @@ void BuildLineAvx2(std::span<const LineTerm> terms, RemasterLine& line) {
   remaster_kernel::BuildLineWith<Avx2>(terms, line);
 }
 
-void ShadeAvx2(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba,
-                std::uint32_t* out) {
-  remaster_kernel::ShadeWith<Avx2>(pieces, count, dither, rgba, out);
+void ShadeAvx2(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
+               std::uint32_t* out) {
+  remaster_kernel::ShadeWith<Avx2>(pieces, count, dither, packing, out);
 }
 
 }  // namespace cloudplane

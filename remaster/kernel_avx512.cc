@@ -66,9 +66,9 @@ void BuildLineAvx512(std::span<const LineTerm> terms, RemasterLine& line) {
   remaster_kernel::BuildLineWith<Avx512>(terms, line);
 }
 
-void ShadeAvx512(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba,
+void ShadeAvx512(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
                  std::uint32_t* out) {
-  remaster_kernel::ShadeWith<Avx512>(pieces, count, dither, rgba, out);
+  remaster_kernel::ShadeWith<Avx512>(pieces, count, dither, packing, out);
 }
 
 }  // namespace cloudplane

@@ -114,15 +114,51 @@ typename Isa::F EncodeLevel(typename Isa::F v, const DitherTerms<Isa>& dither) {
   return curve;
 }
 
-// Where the instruction set has saturating packs (Isa::kPacks, with
-// Isa::Pack<kRgba>(red, green, blue) taking truncated levels), they keep
-// each level in its byte and interleave the channels; elsewhere the levels
-// are clamped and shifted into place.
-template <typename Isa, bool kDark, bool kRgba>
+// A level rounded down and kept inside the 10 bits.
+template <typename Isa>
+typename Isa::U InTenBits(typename Isa::F level) {
+  using F = typename Isa::F;
+  return __builtin_convertvector(
+      __builtin_convertvector(Isa::Max(Isa::Min(level, F{} + 1023.5f), F{}), typename Isa::I), typename Isa::U);
+}
+
+// Linear light to the 10-bit sRGB level rounded to the nearest, no dither
+// (a 10-bit video's): the same curve with the root refined by a Newton step
+// and a quartic fit (within 0.09 of a 10-bit level), so the result is within
+// about a tenth of a level; kept inside the 10 bits.
+template <typename Isa, bool kDark>
+typename Isa::U EncodeDeepLevel(typename Isa::F v) {
+  using F = typename Isa::F;
+  constexpr float kScale = 1023.0f;
+  v = Isa::Max(v, F{} + 1e-12f);
+  F y = Isa::FourthRoot(v);
+  y = y * (F{} + 0.75f) + (F{} + 0.25f) * v / (y * y * y);
+  F curve = F{} + 0.07755037f * kScale;
+  curve = Isa::MulAdd(curve, y, F{} + -0.32480646f * kScale);
+  curve = Isa::MulAdd(curve, y, F{} + 1.11202353f * kScale);
+  curve = Isa::MulAdd(curve, y, F{} + 0.2005178f * kScale);
+  curve = Isa::MulAdd(curve, y, F{} + (-0.06523049f * kScale + 0.5f));
+  if constexpr (kDark) {
+    return InTenBits<Isa>(v > F{} + 0.0031308f ? curve : Isa::MulAdd(v, F{} + 12.92f * kScale, F{} + 0.5f));
+  }
+  return InTenBits<Isa>(curve);
+}
+
+// The pixels packed as `kPacking` says (kernels.h). Where the instruction
+// set has saturating packs (Isa::kPacks, with Isa::Pack<kRgba>(red, green,
+// blue) taking truncated levels), they keep each 8-bit level in its byte and
+// interleave the channels; elsewhere the levels are clamped and shifted into
+// place.
+template <typename Isa, bool kDark, PixelPacking kPacking>
 typename Isa::U EncodePixels(const typename Isa::F (&linear)[3], const DitherTerms<Isa>& dither) {
   using F = typename Isa::F;
   using I = typename Isa::I;
   using U = typename Isa::U;
+  constexpr bool kRgba = kPacking == PixelPacking::kRgba8;
+  if constexpr (kPacking == PixelPacking::kXrgb10) {
+    return EncodeDeepLevel<Isa, kDark>(linear[0]) << 20 | EncodeDeepLevel<Isa, kDark>(linear[1]) << 10 |
+           EncodeDeepLevel<Isa, kDark>(linear[2]);
+  }
   F level[3];
   for (int c = 0; c < 3; ++c) level[c] = EncodeLevel<Isa, kDark>(linear[c], dither);
   if constexpr (Isa::kPacks) {
@@ -229,7 +265,7 @@ void RowDither(const float* dither, DitherTerms<Isa> (&terms)[2]) {
   }
 }
 
-template <typename Isa, bool kDark, bool kRgba>
+template <typename Isa, bool kDark, PixelPacking kPacking>
 void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dither, std::uint32_t* out) {
   using F = typename Isa::F;
   DitherTerms<Isa> terms[2];
@@ -242,7 +278,7 @@ void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dit
     for (int i = 0; i < count; i += Isa::kLanes) {
       F sums[3];
       group.template Add<true>(sums);
-      StorePixels<Isa>(out + i, count - i, EncodePixels<Isa, kDark, kRgba>(sums, terms[(i % 8) != 0]));
+      StorePixels<Isa>(out + i, count - i, EncodePixels<Isa, kDark, kPacking>(sums, terms[(i % 8) != 0]));
     }
     return;
   }
@@ -259,7 +295,7 @@ void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dit
       other.Set(pieces[p], i);
       other.Add(sums);
     }
-    StorePixels<Isa>(out + i, count - i, EncodePixels<Isa, kDark, kRgba>(sums, terms[(i % 8) != 0]));
+    StorePixels<Isa>(out + i, count - i, EncodePixels<Isa, kDark, kPacking>(sums, terms[(i % 8) != 0]));
   }
 }
 
@@ -267,17 +303,25 @@ void ShadePieces(std::span<const ShadePiece> pieces, int count, const float* dit
 // weights summing to one, so no pixel is darker than the pieces' lowest
 // values added: most rows can skip the dark end of the encoding.
 template <typename Isa>
-void ShadeWith(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba, std::uint32_t* out) {
+void ShadeWith(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
+               std::uint32_t* out) {
   float lowest = 0.0f;
   for (const ShadePiece& piece : pieces) lowest += piece.line->lowest;
   const bool dark = lowest <= 0.0031308f;
-  if (rgba) {
-    dark ? ShadePieces<Isa, true, true>(pieces, count, dither, out)
-         : ShadePieces<Isa, false, true>(pieces, count, dither, out);
-  } else {
-    dark ? ShadePieces<Isa, true, false>(pieces, count, dither, out)
-         : ShadePieces<Isa, false, false>(pieces, count, dither, out);
+  switch (packing) {
+    case PixelPacking::kRgba8:
+      dark ? ShadePieces<Isa, true, PixelPacking::kRgba8>(pieces, count, dither, out)
+           : ShadePieces<Isa, false, PixelPacking::kRgba8>(pieces, count, dither, out);
+      return;
+    case PixelPacking::kXrgb10:
+      dark ? ShadePieces<Isa, true, PixelPacking::kXrgb10>(pieces, count, dither, out)
+           : ShadePieces<Isa, false, PixelPacking::kXrgb10>(pieces, count, dither, out);
+      return;
+    case PixelPacking::kXrgb8:
+      break;
   }
+  dark ? ShadePieces<Isa, true, PixelPacking::kXrgb8>(pieces, count, dither, out)
+       : ShadePieces<Isa, false, PixelPacking::kXrgb8>(pieces, count, dither, out);
 }
 
 }  // namespace cloudplane::remaster_kernel

@@ -41,9 +41,9 @@ void BuildLinePortable(std::span<const LineTerm> terms, RemasterLine& line) {
   remaster_kernel::BuildLineWith<Portable>(terms, line);
 }
 
-void ShadePortable(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba,
-                std::uint32_t* out) {
-  remaster_kernel::ShadeWith<Portable>(pieces, count, dither, rgba, out);
+void ShadePortable(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
+                   std::uint32_t* out) {
+  remaster_kernel::ShadeWith<Portable>(pieces, count, dither, packing, out);
 }
 
 }  // namespace cloudplane

@@ -59,9 +59,9 @@ void BuildLineSse41(std::span<const LineTerm> terms, RemasterLine& line) {
   remaster_kernel::BuildLineWith<Sse41>(terms, line);
 }
 
-void ShadeSse41(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba,
+void ShadeSse41(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
                 std::uint32_t* out) {
-  remaster_kernel::ShadeWith<Sse41>(pieces, count, dither, rgba, out);
+  remaster_kernel::ShadeWith<Sse41>(pieces, count, dither, packing, out);
 }
 
 }  // namespace cloudplane

@@ -48,9 +48,9 @@ void BuildLineWasm(std::span<const LineTerm> terms, RemasterLine& line) {
   remaster_kernel::BuildLineWith<Wasm>(terms, line);
 }
 
-void ShadeWasm(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba,
-                std::uint32_t* out) {
-  remaster_kernel::ShadeWith<Wasm>(pieces, count, dither, rgba, out);
+void ShadeWasm(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
+               std::uint32_t* out) {
+  remaster_kernel::ShadeWith<Wasm>(pieces, count, dither, packing, out);
 }
 
 }  // namespace cloudplane

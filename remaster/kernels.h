@@ -10,9 +10,10 @@
 //     remaster_scene.h), so the kernel only sums `terms`.
 //   - Shade: `count` pixels of that row whose X footprint is at most one cell
 //     wide. Each pixel is the exact box average of the line (linear between
-//     column centres) over its footprint, encoded to sRGB with the ordered
-//     dither and written as 0x00RRGGBB, or as the bytes R, G, B, 255 (a
-//     canvas's RGBA) when `rgba`.
+//     column centres) over its footprint, encoded to sRGB and packed as
+//     `packing` says: 8 bits a channel with the ordered dither, as
+//     0x00RRGGBB or as the bytes R, G, B, 255 (a canvas's RGBA); or 10 bits
+//     a channel rounded to the nearest, no dither (a 10-bit video's).
 // A row that looks at a long stretch of the plane is drawn as several
 // pieces, each with its own line (weighted by its share of the row) and X
 // scale; Shade adds the pieces' box averages before encoding.
@@ -57,10 +58,17 @@ struct ShadePiece {
   std::uint32_t step;   // one pixel's width, at most 1 << 24 (one cell)
 };
 
+// How Shade packs a pixel into its word.
+enum class PixelPacking : std::uint8_t {
+  kXrgb8,   // 0x00RRGGBB, dithered
+  kRgba8,   // the bytes R, G, B, 255, dithered
+  kXrgb10,  // 0b00 then R, G and B in 10 bits each, nearest
+};
+
 using BuildLineFunction = void (*)(std::span<const LineTerm> terms, RemasterLine& line);
 // `dither` holds the row's dither offsets (dither.h) for the pixels from the
-// first one on, 16 of them: pixel i adds dither[i % 8].
-using ShadeFunction = void (*)(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba,
+// first one on, 16 of them: pixel i adds dither[i % 8] (kXrgb10 reads none).
+using ShadeFunction = void (*)(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
                                std::uint32_t* out);
 
 enum class RemasterCpuNeed { kNone, kSse41, kAvx2Fma, kAvx512 };
@@ -79,14 +87,19 @@ const RemasterKernel& ChosenRemasterKernel();
 // The kernels (each in remaster/kernel_<name>.cc, one source body for all:
 // remaster/kernel_body.h). Only the ones this build targets are defined.
 void BuildLineAvx512(std::span<const LineTerm> terms, RemasterLine& line);
-void ShadeAvx512(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba, std::uint32_t* out);
+void ShadeAvx512(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
+                 std::uint32_t* out);
 void BuildLineAvx2(std::span<const LineTerm> terms, RemasterLine& line);
-void ShadeAvx2(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba, std::uint32_t* out);
+void ShadeAvx2(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
+               std::uint32_t* out);
 void BuildLineSse41(std::span<const LineTerm> terms, RemasterLine& line);
-void ShadeSse41(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba, std::uint32_t* out);
+void ShadeSse41(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
+                std::uint32_t* out);
 void BuildLineWasm(std::span<const LineTerm> terms, RemasterLine& line);
-void ShadeWasm(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba, std::uint32_t* out);
+void ShadeWasm(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
+               std::uint32_t* out);
 void BuildLinePortable(std::span<const LineTerm> terms, RemasterLine& line);
-void ShadePortable(std::span<const ShadePiece> pieces, int count, const float* dither, bool rgba, std::uint32_t* out);
+void ShadePortable(std::span<const ShadePiece> pieces, int count, const float* dither, PixelPacking packing,
+                   std::uint32_t* out);
 
 }  // namespace cloudplane

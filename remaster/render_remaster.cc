@@ -37,9 +37,9 @@ constexpr int kCoarsestLevel = 8;
 
 // The picture's layout, the same for every row.
 struct PictureFrame {
-  RemasterEye eye;         // with EyeX and EyeY in [0, 256)
-  double originX;          // classic column of the picture's left edge
-  double originY;          // classic row of pixel row originRow's top edge
+  RemasterEye eye;  // with EyeX and EyeY in [0, 256)
+  double originX;   // classic column of the picture's left edge
+  double originY;   // classic row of pixel row originRow's top edge
   int originRow;
   double columnsPerPixel;  // classic columns per picture pixel
   double rowsPerPixel;     // classic rows per picture pixel
@@ -53,8 +53,8 @@ struct PictureFrame {
   // Few pixels: those wider than a cell are averaged exactly in double (in
   // a larger picture they read a coarser line, at the kernels' speed).
   bool smallPicture;
-  bool rgba;            // the output's pixels as a canvas's bytes
-  std::uint32_t black;  // and its black
+  PixelPacking packing;  // the output's pixels: 0x00RRGGBB, a canvas's bytes, or 10 bits a channel
+  std::uint32_t black;   // and its black
 };
 
 PictureFrame FramePicture(double frameCounter, const RemasterView& view) {
@@ -65,8 +65,8 @@ PictureFrame FramePicture(double frameCounter, const RemasterView& view) {
   frame.planeTop = 0.0;
   frame.planeBottom = kBandBottom;
   frame.smallPicture = view.width * view.height <= kSmallPicturePixels;
-  frame.rgba = view.rgba;
-  frame.black = view.rgba ? 0xFF000000u : 0u;
+  frame.packing = view.deep ? PixelPacking::kXrgb10 : view.rgba ? PixelPacking::kRgba8 : PixelPacking::kXrgb8;
+  frame.black = frame.packing == PixelPacking::kRgba8 ? 0xFF000000u : 0u;
   if (view.fill) {
     frame.columnsPerPixel = (kClassicWidth * 3.0 / 4.0) / view.height;
     frame.rowsPerPixel = kClassicHeight / view.height;
@@ -139,11 +139,15 @@ Colour BoxAverage(const RemasterLine& line, const std::array<std::array<double, 
   return colour;
 }
 
-std::uint32_t Encode(const Colour& linear, double dither, bool rgba) {
+std::uint32_t Encode(const Colour& linear, double dither, PixelPacking packing) {
+  if (packing == PixelPacking::kXrgb10) {
+    return std::uint32_t{EncodeSrgb10(linear[0])} << 20 | std::uint32_t{EncodeSrgb10(linear[1])} << 10 |
+           EncodeSrgb10(linear[2]);
+  }
   const std::uint32_t red = EncodeSrgb8(linear[0], dither);
   const std::uint32_t green = EncodeSrgb8(linear[1], dither);
   const std::uint32_t blue = EncodeSrgb8(linear[2], dither);
-  return rgba ? 0xFF000000u | blue << 16 | green << 8 | red : red << 16 | green << 8 | blue;
+  return packing == PixelPacking::kRgba8 ? 0xFF000000u | blue << 16 | green << 8 | red : red << 16 | green << 8 | blue;
 }
 
 // Where a piece's pixels fall on its line.
@@ -356,17 +360,18 @@ void DrawRow(const RemasterKernel& kernel, const RemasterScene& scene, const Pic
     Colour mean{};
     const float* means = scene.TableRow(RemasterScene::kMeanRow);
     for (int c = 0; c < 3; ++c) mean[c] = means[c * kMapCells] * horizonWeight;
-    for (int pixel = frame.bandBegin; pixel < frame.bandEnd; ++pixel) out[pixel] = Encode(mean, DitherOffset(pixel, row), frame.rgba);
+    for (int pixel = frame.bandBegin; pixel < frame.bandEnd; ++pixel)
+      out[pixel] = Encode(mean, DitherOffset(pixel, row), frame.packing);
     return;
   }
   for (int e = 0; e < 2; ++e) {
-    if (edges[e] >= 0) out[edges[e]] = Encode(edgeSums[e], DitherOffset(edges[e], row), frame.rgba);
+    if (edges[e] >= 0) out[edges[e]] = Encode(edgeSums[e], DitherOffset(edges[e], row), frame.packing);
   }
   const int count = frame.bandEnd - frame.bandBegin;
   if (!wide || !frame.smallPicture) {
     std::array<float, 2 * kDitherSize> dither{};
     for (int i = 0; i < 2 * kDitherSize; ++i) dither[i] = DitherOffset(frame.bandBegin + i, row);
-    kernel.shade(scratch.pieces, count, dither.data(), frame.rgba, out + frame.bandBegin);
+    kernel.shade(scratch.pieces, count, dither.data(), frame.packing, out + frame.bandBegin);
     return;
   }
   // Pixels wider than a cell in a small picture: exact box averages in
@@ -383,7 +388,7 @@ void DrawRow(const RemasterKernel& kernel, const RemasterScene& scene, const Pic
   }
   for (int i = 0; i < count; ++i) {
     const int pixel = frame.bandBegin + i;
-    out[pixel] = Encode(scratch.sums[static_cast<std::size_t>(i)], DitherOffset(pixel, row), frame.rgba);
+    out[pixel] = Encode(scratch.sums[static_cast<std::size_t>(i)], DitherOffset(pixel, row), frame.packing);
   }
 }
 

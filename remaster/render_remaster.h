@@ -22,7 +22,7 @@
 // differs from a finely supersampled one by at most a level or two, but for
 // a filled picture's last few rows, whose footprints reach so far that their
 // pieces drift by many pixels: single pixels there may be several levels off,
-// their rows' mean within one.
+// their rows' mean within one. A `deep` view is written in 10 bits instead.
 //
 //   const RemasterScene scene = RemasterScene::Build(map, pc.Dac());
 //   const PictureRect fit = FitPicture(1920, 1080);  // {240, 0, 1440, 1080}
@@ -71,6 +71,10 @@ struct RemasterView {
   // The pixels as a canvas takes them, the bytes R, G, B, 255 (black is
   // 0xFF000000), instead of 0x00RRGGBB.
   bool rgba = false;
+  // 10 bits a channel instead, 0b00 then R, G and B (PixelPacking::kXrgb10,
+  // kernels.h), rounded to the nearest with no dither: for a 10-bit video,
+  // whose finer steps keep the gradients without one.
+  bool deep = false;
 };
 
 void RenderRemaster(const RemasterScene& scene, double frameCounter, const RemasterView& view, std::uint32_t* xrgb,

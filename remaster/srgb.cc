@@ -16,4 +16,8 @@ std::uint8_t EncodeSrgb8(double linear, double offset) {
   return static_cast<std::uint8_t>(std::min(LinearToSrgb(linear) * 255.0 + offset, 255.0));
 }
 
+std::uint16_t EncodeSrgb10(double linear) {
+  return static_cast<std::uint16_t>(std::clamp(std::floor(1023.0 * LinearToSrgb(linear) + 0.5), 0.0, 1023.0));
+}
+
 }  // namespace cloudplane

@@ -21,4 +21,7 @@ double LinearToSrgb(double linear);
 // the default offset, a dithered one with an offset from dither.h.
 std::uint8_t EncodeSrgb8(double linear, double offset = 0.5);
 
+// The nearest 10-bit value, 0-1023.
+std::uint16_t EncodeSrgb10(double linear);
+
 }  // namespace cloudplane

@@ -28,7 +28,9 @@ TEST(FormatsTest, EveryFormatHasOneWriterOfItsKind) {
       // Exactly one way to write it: pictures at --size (which the classic
       // and the remastered recorder make), or every frame as it is.
       EXPECT_NE(writer.frames == nullptr, writer.pictures == nullptr);
-      EXPECT_EQ(writer.pictures != nullptr, format.Takes(kSizeOption));
+      if (writer.pictures != nullptr) {
+        EXPECT_TRUE(format.Takes(kSizeOption));
+      }
       if (format.remaster) {
         EXPECT_NE(writer.pictures, nullptr) << "the remastered view is pictures";
       }
@@ -38,8 +40,16 @@ TEST(FormatsTest, EveryFormatHasOneWriterOfItsKind) {
       EXPECT_TRUE(ModuleBuilt(format.module)) << format.module;
       EXPECT_FALSE(format.unbuilt.empty()) << "no line for a build without " << format.module;
     }
-    if (format.Takes(kQualityOption)) {
-      EXPECT_GE(format.maxQuality, format.defaultQuality);
+    for (const FormatCodec& codec : format.codecs) {
+      if (!format.Takes(kQualityOption)) continue;
+      EXPECT_LE(codec.minQuality, codec.defaultQuality) << codec.name;
+      EXPECT_GE(codec.maxQuality, codec.defaultQuality) << codec.name;
+    }
+    // --codec chooses among several; the default is the first.
+    EXPECT_EQ(format.Takes(kCodecOption), format.codecs.size() > 1);
+    if (!format.codecs.empty()) {
+      EXPECT_EQ(format.CodecNamed(""), &format.codecs.front());
+      EXPECT_EQ(format.CodecNamed("nothing"), nullptr);
     }
   }
   for (const FormatWriter& writer : FormatWriters()) EXPECT_NE(FormatOf(writer.format), nullptr);

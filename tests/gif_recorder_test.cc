@@ -62,8 +62,10 @@ class GifPlayer {
     return control.DelayTime;
   }
 
-  // Every canvas pixel has been drawn, in the colour of the screen's.
-  ::testing::AssertionResult Shows(const IndexedScreen& screen, const Palette8& palette) const {
+  // Every canvas pixel has been drawn, in the colour of the screen's (or of
+  // a picture of the canvas's size).
+  template <typename Indices>
+  ::testing::AssertionResult Shows(const Indices& screen, const Palette8& palette) const {
     const ColorMapObject* map = gif_->SColorMap;
     if (map == nullptr) return ::testing::AssertionFailure() << "no global colour table";
     for (std::size_t i = 0; i < canvas_.size(); ++i) {
@@ -71,7 +73,8 @@ class GifPlayer {
       if (canvas_[i] < 0) return ::testing::AssertionFailure() << "pixel " << i << " never drawn";
       const GifColorType got = map->Colors[canvas_[i]];
       if (got.Red != want.red || got.Green != want.green || got.Blue != want.blue) {
-        return ::testing::AssertionFailure() << "pixel (" << i % kScreenWidth << ", " << i / kScreenWidth << ")";
+        const auto width = static_cast<std::size_t>(gif_->SWidth);
+        return ::testing::AssertionFailure() << "pixel (" << i % width << ", " << i / width << ")";
       }
     }
     return ::testing::AssertionSuccess();
@@ -207,6 +210,53 @@ TEST(GifRecordingTest, SameFileWhateverTheThreadCount) {
     for (const int threads : {2, 5, 16}) {
       SCOPED_TRACE(threads);
       EXPECT_TRUE(RecordInProcess(threads, c.frames, dir / "multi.gif", c.timing) == single);
+    }
+  }
+}
+
+// At --size each frame is the screen presented 4:3, by whole rows and
+// columns: each pixel of the 4:3 rectangle the screen pixel it falls in
+// (320x240: every 5 rows become 6), black around it.
+TEST(GifRecordingTest, SizedRecordingScalesByWholeRowsAndColumns) {
+  struct Case {
+    int width;
+    int height;
+  };
+  constexpr Case kCases[] = {{320, 240}, {640, 480}, {1000, 600}};
+  constexpr int kFrames = 6;
+  Palette8 palette{};
+  const std::vector<IndexedScreen> screens = RunScreens(kFrames, palette);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    TempDir dir;
+    GifRecorder recorder(4, GifTiming::kEveryFrame, RefreshRateOf(Options{}), c.width, c.height);
+    std::string error;
+    ASSERT_TRUE(recorder.Open(dir / "run.gif", error)) << error;
+    RunInProcess(kFrames, [](int, const VirtualPc&) {}, {&recorder});
+    recorder.Finish(true);
+    ASSERT_EQ(recorder.Error(), "");
+    GifPtr gif = Slurp(testing::ReadFile(dir / "run.gif"));
+    ASSERT_NE(gif, nullptr);
+    EXPECT_EQ(gif->SWidth, c.width);
+    EXPECT_EQ(gif->SHeight, c.height);
+    ASSERT_EQ(gif->ImageCount, kFrames);
+    // The 4:3 rectangle: the height fills when the size is wider than 4:3.
+    const int shownHeight = std::min(c.height, c.width * 3 / 4);
+    const int shownWidth = shownHeight * 4 / 3;
+    const int left = (c.width - shownWidth) / 2;
+    const int top = (c.height - shownHeight) / 2;
+    GifPlayer player(gif.get());
+    for (int k = 0; k < kFrames; ++k) {
+      player.Play(k);
+      std::vector<std::uint8_t> expected(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height), 0);
+      for (int y = 0; y < shownHeight; ++y) {
+        for (int x = 0; x < shownWidth; ++x) {
+          expected[static_cast<std::size_t>((top + y) * c.width + left + x)] =
+              screens[static_cast<std::size_t>(k)][static_cast<std::size_t>(
+                  (y * kScreenHeight / shownHeight) * kScreenWidth + x * kScreenWidth / shownWidth)];
+        }
+      }
+      ASSERT_TRUE(player.Shows(expected, palette)) << "frame " << k;
     }
   }
 }

@@ -55,7 +55,8 @@ std::vector<Row> ListedOptions() {
 // the terminal, the headless host's headless.
 bool Taken(const std::string& option, const std::string& value) {
   for (const std::vector<std::string>& run :
-       std::vector<std::vector<std::string>>{{}, {"--headless"}, {"--record", "x.gif"}, {"--terminal"}}) {
+       std::vector<std::vector<std::string>>{
+           {}, {"--headless"}, {"--record", "x.gif"}, {"--record", "x.mp4"}, {"--terminal"}}) {
     std::vector<std::string> arguments = run;
     arguments.insert(arguments.end(), {option, value});
     if (std::holds_alternative<Options>(Parse(arguments).result)) return true;

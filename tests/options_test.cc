@@ -58,7 +58,7 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
   const std::string width = "the width must be a whole number from 320 to 7680, not ";
   const std::string height =
       "the height must be a whole number from 240 to 5760 (or 200 in 320x200, the bare screen), not ";
-  const std::string formats = "; it takes FILE.gif, FILE.webp, FILE.mp4, FILE.webm, FILE.mkv, FILE.rgb or -";
+  const std::string formats = "; it takes FILE.gif, FILE.webp, FILE.avif, FILE.mp4, FILE.webm, FILE.mkv, FILE.rgb or -";
   struct Case {
     std::vector<std::string> arguments;
     std::string problem;
@@ -179,9 +179,9 @@ TEST(ParseCommandLineTest, RefusesInOneLineOfItsOwn) {
       {{"--screenshot", "250.25:a.png"},
        "--screenshot 250.25:a.png: the exact view shows whole frames; a moment with decimals needs --view remaster"},
       {{"--view", "remaster", "--record", "a.gif"},
-       "--record a.gif keeps the exact screen; record the remastered view as .webp, .mp4, .webm or .mkv"},
+       "--record a.gif keeps the exact screen; record the remastered view as .webp, .avif, .mp4, .webm or .mkv"},
       {{"--view", "remaster", "--record", "-"},
-       "--record - keeps the exact screen; record the remastered view as .webp, .mp4, .webm or .mkv"},
+       "--record - keeps the exact screen; record the remastered view as .webp, .avif, .mp4, .webm or .mkv"},
       // Two outputs onto one file.
       {{"--screenshot", "0:a.png", "--export-map", "a.png"},
        "--screenshot 0:a.png and --export-map a.png would write the same file; give each its own"},
@@ -288,7 +288,14 @@ TEST(ParseCommandLineTest, AcceptsAndFillsInTheDefaults) {
        [](const Options& o) { return o.pictureWidth == 7680 && o.screenshots[0].frameCounter == -1499; }},
       // Its recordings are pictures at --size, a video's size by default.
       {{"--view", "remaster", "--record", "a.webp"},
-       [](const Options& o) { return o.recordWidth == 1440 && o.recordHeight == 1080 && o.pictureWidth == 1920; }},
+       [](const Options& o) {
+         return o.recordWidth == 1440 && o.recordHeight == 1080 && o.pictureWidth == 1920 && o.outputFps == 60;
+       }},
+      // 60 pictures a second unless --output-fps says otherwise; the exact
+      // view keeps one a refresh.
+      {{"--view", "remaster", "--record", "a.mp4", "--output-fps", "30"},
+       [](const Options& o) { return o.outputFps == 30; }},
+      {{"--record", "a.mp4"}, [](const Options& o) { return !o.outputFps; }},
       {{"--view", "remaster", "--record", "a.webp", "--size", "640x480", "--screenshot", "0:a.png"},
        [](const Options& o) { return o.recordWidth == 640 && o.pictureWidth == 640 && o.pictureHeight == 480; }},
       {{"--view", "classic", "--screenshot", "12.0:a.png"},
@@ -403,6 +410,17 @@ TEST(ParseCommandLineTest, RecordingFormatSizeAndRate) {
       {{"--record", "a.webm", "--size", "7680x5760", "--quality", "63"}, RecordFormat::kWebm, 7680, 5760},
       {{"--record", "a.mkv", "--size", "321x241", "--output-fps", "59.94"}, RecordFormat::kMkv, 321, 241},
       {{"--record", "a.mp4", "--size", "320x200"}, RecordFormat::kMp4, 320, 200},
+      {{"--record", "a.avif"}, RecordFormat::kAvif, 640, 480},
+      {{"--record", "a.avif", "--view", "remaster"}, RecordFormat::kAvif, 1280, 960},
+      {{"--record", "a.avif", "--quality", "0"}, RecordFormat::kAvif, 640, 480},
+      {{"--record", "a.gif", "--size", "320x240"}, RecordFormat::kGif, 320, 240},
+      {{"--record", "a.mp4", "--codec", "av1", "--size", "7680x5760", "--quality", "63"},
+       RecordFormat::kMp4,
+       7680,
+       5760},
+      {{"--record", "a.mp4", "--quality", "0"}, RecordFormat::kMp4, 1440, 1080},
+      {{"--record", "a.mp4", "--size", "7680x4320", "--output-fps", "120"}, RecordFormat::kMp4, 7680, 4320},
+      {{"--record", "a.webp", "--output-fps", "0.001"}, RecordFormat::kWebp, 320, 200},
   };
   for (const Accepted& c : kAccepted) {
     SCOPED_TRACE(Joined(c.arguments));
@@ -414,7 +432,10 @@ TEST(ParseCommandLineTest, RecordingFormatSizeAndRate) {
     EXPECT_EQ(options.recordHeight, c.height);
   }
   const std::string size = "--size takes a size from 320x240 to 7680x5760, or 320x200 for the bare screen, not ";
-  const std::string rate = "--output-fps takes a rate above 0 and up to 1000 (pictures a second), not ";
+  const std::string rate = "--output-fps takes a rate from 0.001 to 1000 (pictures a second), not ";
+  const std::string level =
+      " pictures a second is past every H.264 level (at most 16711680 macroblocks a second); "
+      "use a smaller --size, a lower rate or --codec av1";
   struct Refused {
     std::vector<std::string> arguments;
     std::string problem;
@@ -430,15 +451,27 @@ TEST(ParseCommandLineTest, RecordingFormatSizeAndRate) {
       {{"--record", "a.mp4", "--size", "640"}, size + "'640'"},
       {{"--record", "a.mp4", "--size", "641x480"},
        "--size 641x480: a .mp4 or .webm picture needs an even width and height"},
-      {{"--record", "a.gif", "--size", "640x480"},
-       "--size is for .webp and video recordings; a .gif or raw recording keeps the 320x200 screen"},
-      {{"--record", "a.gif", "--output-fps", "60"},
-       "--output-fps is for .webp and video recordings"},
+      {{"--record", "-", "--size", "640x480"},
+       "--size is for .gif, .webp, .avif and video recordings; a raw recording keeps the 320x200 screen"},
+      {{"--record", "a.gif", "--output-fps", "60"}, "--output-fps is for .webp, .avif and video recordings"},
       {{"--record", "a.mp4", "--output-fps", "0"}, rate + "'0'"},
+      // Below what the rate's thousandths hold.
+      {{"--record", "a.mp4", "--output-fps", "0.0004"}, rate + "'0.0004'"},
       {{"--record", "a.mp4", "--output-fps", "1001"}, rate + "'1001'"},
       {{"--record", "a.mp4", "--quality", "52"}, "--quality for a .mp4 takes 0 (best) to 51, not 52"},
+      // SVT-AV1's CRF starts at 1.
+      {{"--record", "a.webm", "--quality", "0"}, "--quality for a .webm takes 1 (best) to 63, not 0"},
+      {{"--record", "a.mp4", "--codec", "av1", "--quality", "0"},
+       "--quality for a .mp4 in av1 takes 1 (best) to 63, not 0"},
+      {{"--record", "a.mp4", "--quality", "63"}, "--quality for a .mp4 takes 0 (best) to 51, not 63"},
       {{"--record", "a.webp", "--quality", "10"},
-       "--quality is for .mp4 and .webm recordings; the others are lossless"},
+       "--quality is for .avif, .mp4 and .webm recordings; the others are lossless"},
+      {{"--record", "a.webm", "--codec", "h264"}, "--codec is for .mp4 recordings"},
+      {{"--record", "a.mp4", "--codec", "vp9"}, "--codec takes h264 or av1, not 'vp9'"},
+      {{"--record", "a.mp4", "--size", "7680x5760"},
+       "--size 7680x5760 is past every H.264 level (at most 139264 macroblocks, such as 7680x4320); use a smaller "
+       "--size or --codec av1"},
+      {{"--record", "a.mp4", "--size", "7680x4320", "--output-fps", "130"}, "--size 7680x4320 at 130" + level},
       {{"--record", "a.gif", "--gif-frames", "some"}, "--gif-frames takes real or all, not 'some'"},
       {{"--record", "a.mp4", "--gif-frames", "all"}, "--gif-frames is for .gif recordings"},
       {{"--size", "640x480"}, "--size needs --record"},

@@ -5,15 +5,18 @@
 // of the plane, closer to their own frame than to any other, and far from a
 // picture shifted by two pixels or shown at the wrong aspect.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "host/capture/pictures/picture_recorder.h"
+#include "host/process/h264_levels.h"
 #include "screen/frame_tracker.h"
 #include "screen/screen_pixels.h"
 #include "tests/support/capture_support.h"
+#include "tests/support/child_run.h"
 #include "tests/support/decoded_video.h"
 #include "tests/support/process.h"
 
@@ -82,14 +85,20 @@ TEST(PictureRecordingTest, DecodesToThePresentedScreensAtTheirMoments) {
     std::optional<double> outputFps;
     double minPsnr = 0;  // 99: exactly equal
     const char* codec = nullptr;
+    const char* pixelFormat = nullptr;
+    EncoderSettings settings{-1, 4, {}};
   };
   const Case kCases[] = {
-      {"webp, bare screen", RecordFormat::kWebp, 320, 200, std::nullopt, 99, "webp"},
-      {"webp at 400x300, 30 a second", RecordFormat::kWebp, 400, 300, 30, 99, "webp"},
-      {"mkv at 640x480", RecordFormat::kMkv, 640, 480, std::nullopt, 99, "ffv1"},
-      {"mp4 at 640x480", RecordFormat::kMp4, 640, 480, std::nullopt, 42, "h264"},
-      {"mp4 at 854x480, 60 a second", RecordFormat::kMp4, 854, 480, 60, 42, "h264"},
-      {"webm at 640x480", RecordFormat::kWebm, 640, 480, std::nullopt, 42, "av1"},
+      {"webp, bare screen", RecordFormat::kWebp, 320, 200, std::nullopt, 99, "webp", ""},
+      {"webp at 400x300, 30 a second", RecordFormat::kWebp, 400, 300, 30, 99, "webp", ""},
+      {"mkv at 640x480", RecordFormat::kMkv, 640, 480, std::nullopt, 99, "ffv1", "bgr0"},
+      {"mp4 at 640x480", RecordFormat::kMp4, 640, 480, std::nullopt, 42, "h264", "yuv420p"},
+      {"mp4 at 854x480, 60 a second", RecordFormat::kMp4, 854, 480, 60, 42, "h264", "yuv420p"},
+      {"lossless mp4", RecordFormat::kMp4, 640, 480, std::nullopt, 99, "h264", "gbrp", {0, 4, {}}},
+      {"mp4 in av1", RecordFormat::kMp4, 640, 480, std::nullopt, 42, "av1", "yuv420p10le", {-1, 4, "av1"}},
+      {"webm at 640x480", RecordFormat::kWebm, 640, 480, std::nullopt, 42, "av1", "yuv420p10le"},
+      {"avif at 640x480", RecordFormat::kAvif, 640, 480, std::nullopt, 40, "avif", "yuv420"},
+      {"lossless avif, 30 a second", RecordFormat::kAvif, 400, 300, 30, 99, "avif", "yuv444", {0, 4, {}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -99,7 +108,7 @@ TEST(PictureRecordingTest, DecodesToThePresentedScreensAtTheirMoments) {
     if (c.outputFps) output = RateOf(*c.outputFps);
     PictureRecorder recorder(c.width, c.height, RefreshRateOf(Options{}), output);
     std::string error;
-    ASSERT_TRUE(recorder.Open(c.format, path, EncoderSettings{-1, 4}, error)) << error;
+    ASSERT_TRUE(recorder.Open(c.format, path, c.settings, error)) << error;
     // Each recorded frame presented, and at the wrong aspect.
     const Presentation presentation(c.width, c.height);
     std::vector<std::uint32_t> screen(kScreenPixels);
@@ -118,9 +127,20 @@ TEST(PictureRecordingTest, DecodesToThePresentedScreensAtTheirMoments) {
     ASSERT_EQ(recorder.Error(), "");
     ASSERT_EQ(dir.Names(), std::vector<std::string>{"run"});
 
-    const testing::DecodedVideo video =
-        c.format == RecordFormat::kWebp ? testing::DecodeWebp(path) : testing::DecodeVideo(path);
+    const testing::DecodedVideo video = c.format == RecordFormat::kWebp   ? testing::DecodeWebp(path)
+                                        : c.format == RecordFormat::kAvif ? testing::DecodeAvif(path)
+                                                                          : testing::DecodeVideo(path);
     EXPECT_EQ(video.codec, c.codec);
+    if (c.format != RecordFormat::kWebp) {
+      EXPECT_EQ(video.pixelFormat, c.pixelFormat);
+    }
+    if (c.format == RecordFormat::kMp4) {
+      // The index before the pictures: it plays while it downloads.
+      const std::vector<std::string> boxes = testing::Mp4Boxes(path);
+      const auto index = std::find(boxes.begin(), boxes.end(), "moov");
+      EXPECT_LT(index, std::find(boxes.begin(), boxes.end(), "mdat"));
+      EXPECT_NE(index, boxes.end());
+    }
     EXPECT_EQ(video.width, c.width);
     EXPECT_EQ(video.height, c.height);
     if (c.format == RecordFormat::kWebp) {
@@ -132,7 +152,7 @@ TEST(PictureRecordingTest, DecodesToThePresentedScreensAtTheirMoments) {
     const int expected = static_cast<int>(std::ceil(kFrames * rate / kVgaHz - 1e-9));
     ASSERT_EQ(static_cast<int>(video.pictures.size()), expected);
     // WebM and WebP keep milliseconds.
-    const double tolerance = c.format == RecordFormat::kMp4 ? 1e-6 : 0.0005;
+    const double tolerance = c.format == RecordFormat::kMp4 || c.format == RecordFormat::kAvif ? 1e-6 : 0.0005;
     if (c.format == RecordFormat::kMp4 && !c.outputFps) {
       EXPECT_EQ(video.frameRateNumerator, 125875);  // 25,175,000 / 359,200 exactly
       EXPECT_EQ(video.frameRateDenominator, 1796);
@@ -176,7 +196,7 @@ TEST(PictureRecordingTest, WebpIsTheSameWhateverTheThreadCount) {
     SCOPED_TRACE(threads);
     PictureRecorder recorder(400, 300, RefreshRateOf(Options{}), std::nullopt);
     std::string error;
-    ASSERT_TRUE(recorder.Open(RecordFormat::kWebp, dir / "run.webp", EncoderSettings{-1, threads}, error)) << error;
+    ASSERT_TRUE(recorder.Open(RecordFormat::kWebp, dir / "run.webp", EncoderSettings{-1, threads, {}}, error)) << error;
     testing::RunInProcess(60, [](int, const VirtualPc&) {}, {&recorder});
     recorder.Finish(true);
     ASSERT_EQ(recorder.Error(), "");
@@ -207,6 +227,11 @@ TEST(PictureRecordingTest, HeadlessRecordingsHaveTheirSizeAndLength) {
       {"run.webm", {"--size", "320x240"}, "x", "av1", 320, 240, 1, 0.014},
       {"run.mkv", {}, "x", "ffv1", 1440, 1080, 1, 0.014},
       {"run.webp", {}, "x", "webp", 320, 200, 1, 0},  // one frame is a still picture
+      // One picture is a still AVIF, which libavif gives a second.
+      {"run.avif", {}, "x", "avif", 640, 480, 1, 1},
+      {"run.avif", {"--view", "remaster", "--size", "320x240"}, "x", "avif", 320, 240, 1, 1},
+      // The remastered view: 60 pictures a second for as long as the run.
+      {"run.webm", {"--view", "remaster", "--size", "320x240"}, std::nullopt, "av1", 320, 240, 2612, 2612.0 / 60},
       {"run.mp4", {"--size", "320x240"}, std::nullopt, "h264", 320, 240, kFrameCount, run},
   };
   for (const Case& c : kCases) {
@@ -219,13 +244,85 @@ TEST(PictureRecordingTest, HeadlessRecordingsHaveTheirSizeAndLength) {
     EXPECT_EQ(result.err, "Generating map...\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{c.name});
     const std::string path = dir / c.name;
-    const testing::DecodedVideo video =
-        std::string(c.codec) == "webp" ? testing::DecodeWebp(path) : testing::DecodeVideo(path);
+    const std::string codec = c.codec;
+    const testing::DecodedVideo video = codec == "webp"   ? testing::DecodeWebp(path)
+                                        : codec == "avif" ? testing::DecodeAvif(path)
+                                                          : testing::DecodeVideo(path);
     EXPECT_EQ(video.codec, c.codec);
     EXPECT_EQ(video.width, c.width);
     EXPECT_EQ(video.height, c.height);
     EXPECT_EQ(static_cast<int>(video.pictures.size()), c.pictures);
     EXPECT_NEAR(video.end, c.seconds, 0.001);
+    if (codec == "h264") {
+      // The level its size and rate need, no more.
+      EXPECT_EQ(video.level, H264LevelFor(c.width, c.height, kVgaHz));
+    }
+  }
+}
+
+// The pictures waiting for a writer and the encoder's own are held to a
+// budget, so a large picture's recording stays small whatever the number of
+// processors: at 3840x2880, two pictures a second (each one's encoding far
+// slower than its drawing, so the queues fill), a .webp and a .mp4 peak under
+// 1 GiB (2.6 and 2.2 GB on 15 processors before the budget). A .webm at its
+// default size stays under 600 MB: SVT-AV1's dozens of threads share the
+// allocator's pools (680 MB when each freed into a pool of its own).
+TEST(PictureRecordingTest, RecordingsStayWithinTheMemoryBudget) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's own memory is no measure of the program's";
+#endif
+  struct Case {
+    const char* name;
+    const char* size;
+    const char* rate;
+    long mostKib;
+  };
+  const Case kCases[] = {
+      {"run.webp", "3840x2880", "2", 1024 * 1024},
+      {"run.mp4", "3840x2880", "2", 1024 * 1024},
+      {"run.webm", "1440x1080", "10", 600'000'000 / 1024},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const testing::ChildFigures run = testing::RunMeasured(
+        {testing::CloudplaneBinary(), "--headless", "--size", c.size, "--output-fps", c.rate, "--record", dir / c.name},
+        {});
+    ASSERT_TRUE(run.ok);
+    EXPECT_GT(run.peakKib, 0);
+    EXPECT_LT(run.peakKib, c.mostKib);
+  }
+}
+
+// Into a FIFO, which can't be revisited: the videos stream, whole, and the
+// run ends with 0; a .mp4 is then fragmented (each fragment with its own
+// index), so it plays as it comes.
+TEST(PictureRecordingTest, VideosStreamIntoAFifo) {
+  struct Case {
+    const char* ending;
+    const char* codec;
+  };
+  const Case kCases[] = {{".webm", "av1"}, {".mkv", "ffv1"}, {".mp4", "h264"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.ending);
+    TempDir dir;
+    const std::string fifo = dir / (std::string("video") + c.ending);
+    const std::string copy = dir / (std::string("copy") + c.ending);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A reader that only reads on, the way a pipe into a player does.
+    const auto result = testing::RunProcess(
+        {"/bin/sh", "-c", R"(cat "$1" >"$2" & "$0" --headless --record "$1" --size 320x240; s=$?; wait; exit $s)",
+         testing::CloudplaneBinary(), fifo, copy});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "Generating map...\n");
+    const testing::DecodedVideo video = testing::DecodeVideo(copy);
+    EXPECT_EQ(video.codec, c.codec);
+    EXPECT_EQ(static_cast<int>(video.pictures.size()), kFrameCount);
+    EXPECT_NEAR(video.end, kFrameCount / kVgaHz, 0.002);
+    if (std::string(c.ending) == ".mp4") {
+      const std::vector<std::string> boxes = testing::Mp4Boxes(copy);
+      EXPECT_NE(std::find(boxes.begin(), boxes.end(), "moof"), boxes.end());
+    }
   }
 }
 

@@ -301,6 +301,38 @@ TEST(RemasterRenderTest, WritesRgbaAsACanvasTakesIt) {
   }
 }
 
+// In 10 bits (a 10-bit video's pictures) every kernel writes the same
+// levels to within one, each the 8-bit picture's without its dither: a
+// 10-bit level scaled to 8 bits is within the dither's step of the 8-bit one.
+TEST(RemasterRenderTest, WritesTenBitsWithoutTheDither) {
+  for (RemasterView view : {FittedView(333, 251, false), testing::FilledView(480, 270, true)}) {
+    std::vector<std::uint32_t> first;
+    for (const RemasterKernel& kernel : RemasterKernels()) {
+      if (!RemasterCpuHas(kernel.need)) continue;
+      SCOPED_TRACE(Name(view) + ", kernel " + std::string(kernel.name));
+      view.deep = false;
+      const auto xrgb = RenderRemasterPicture(kernel, Scene(), 777.5, view);
+      view.deep = true;
+      const auto deep = RenderRemasterPicture(kernel, Scene(), 777.5, view);
+      if (first.empty()) first = deep;
+      int apart = 0;
+      int off = 0;
+      for (std::size_t i = 0; i < deep.size(); ++i) {
+        EXPECT_EQ(deep[i] >> 30, 0u);
+        for (int c = 0; c < 3; ++c) {
+          const int level = static_cast<int>(deep[i] >> (10 * c) & 0x3FF);
+          const int other = static_cast<int>(first[i] >> (10 * c) & 0x3FF);
+          const int eight = static_cast<int>(xrgb[i] >> (8 * c) & 0xFF);
+          if (std::abs(level - other) > 1) ++apart;
+          if (std::abs(level * 255.0 / 1023.0 - eight) > 1.15) ++off;
+        }
+      }
+      EXPECT_EQ(apart, 0);
+      EXPECT_EQ(off, 0);
+    }
+  }
+}
+
 // Rows are written whole and alone, so any split of them over threads draws
 // the same picture.
 TEST(RemasterRenderTest, RowsAndThreadsSplitTheSamePicture) {

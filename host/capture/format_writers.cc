@@ -14,6 +14,7 @@ namespace {
 constexpr FormatWriter kWriters[] = {
     {.format = RecordFormat::kGif, .frames = OpenGifRecorder},
     {.format = RecordFormat::kWebp, .pictures = OpenWebpWriter},
+    {.format = RecordFormat::kAvif, .pictures = OpenAvifWriter},
     {.format = RecordFormat::kMp4, .pictures = OpenVideoWriter},
     {.format = RecordFormat::kWebm, .pictures = OpenVideoWriter},
     {.format = RecordFormat::kMkv, .pictures = OpenVideoWriter},

@@ -18,7 +18,13 @@ namespace cloudplane {
 struct EncoderSettings {
   int quality = -1;  // constant quality (CRF) of the lossy videos; -1: the format's default
   int threads = 1;   // worker threads the writer may use
+  std::string codec;  // one of the format's codecs (formats.h); empty: its default
 };
+
+// How a picture's words hold its colours: 0x00RRGGBB, or 10 bits a channel,
+// 0b00RRRRRRRRRRGGGGGGGGGGBBBBBBBBBB (the remastered view's own pictures,
+// for a writer of 10-bit pictures).
+enum class PictureBits : std::uint8_t { kXrgb8, kXrgb10 };
 
 // The pictures of a recording made of pictures: every picture width x height
 // 0x00RRGGBB words with rows packed, at a presentation time in ticks of a
@@ -29,6 +35,10 @@ struct PictureFormat {
   // Seconds per tick: tickNumerator / tickDenominator.
   std::int64_t tickNumerator = 1;
   std::int64_t tickDenominator = 1;
+  PictureBits bits = PictureBits::kXrgb8;
+  // The most pictures the run can give (a flight's frames at the rates): a
+  // writer may reserve room by it.
+  std::int64_t maxPictures = 0;
 };
 
 struct RecordingRequest {
@@ -50,11 +60,11 @@ struct RecordingRequest {
   std::uint32_t seed = 0;
 
   // The pictures a PictureWriter gets: a tick is one refresh, or one output
-  // picture.
-  PictureFormat Pictures() const {
-    const Rate tick = outputRate ? *outputRate : refreshRate;
-    return PictureFormat{width, height, tick.denominator, tick.numerator};
-  }
+  // picture; 10 bits a channel where the remastered view draws them for a
+  // codec that keeps them.
+  PictureFormat Pictures() const;
+  // The format's codec the request names (its default when none).
+  const FormatCodec& Codec() const { return *format->CodecNamed(settings.codec); }
 };
 
 // The recording the options ask for, on `threads` threads; its format is

@@ -6,58 +6,90 @@
 namespace cloudplane {
 namespace {
 
+// The codecs, each format's default first. SVT-AV1's CRF runs from 1 (its
+// 0 means "unset"); x264's 0 is lossless, made as RGB (High 4:4:4
+// Predictive) so that it decodes to exactly the pictures; libavif's
+// quantizer 0 with the colours unconverted (4:4:4, identity matrix) is
+// lossless too.
+constexpr FormatCodec kAv1Video{.name = "av1", .minQuality = 1, .maxQuality = 63, .defaultQuality = 30, .deep = true};
+constexpr FormatCodec kMp4Codecs[] = {
+    {.name = "h264", .minQuality = 0, .maxQuality = 51, .defaultQuality = 18, .lossless = "lossless H.264 4:4:4"},
+    kAv1Video};
+constexpr FormatCodec kWebmCodecs[] = {kAv1Video};
+constexpr FormatCodec kMkvCodecs[] = {{.name = "ffv1"}};
+constexpr FormatCodec kAvifCodecs[] = {
+    {.name = "av1", .minQuality = 0, .maxQuality = 63, .defaultQuality = 16, .deep = true, .lossless = "lossless"}};
+constexpr FormatCodec kWebpCodecs[] = {{.name = "webp"}};
+
 constexpr RecordingFormat kFormats[] = {
     {.id = RecordFormat::kGif,
      .name = "gif",
      .ending = ".gif",
      .kind = ".gif",
-     .options = kGifFramesOption,
-     .help = "an animated GIF with the program's palette, looping forever"},
+     .options = kSizeOption | kGifFramesOption,
+     .help = "an animated GIF with the program's palette, looping: for chats and old tools"},
     {.id = RecordFormat::kWebp,
      .name = "webp",
      .ending = ".webp",
      .kind = ".webp",
      .remaster = true,
      .options = kSizeOption | kOutputFpsOption,
+     .remasterRate = 60,
+     .codecs = kWebpCodecs,
      .module = "webp",
      .unbuilt = "this build writes no .webp files; use .gif or a video",
-     .help = "a lossless animated WebP, looping forever"},
+     .help = "a lossless animated WebP, looping: exact colours for a page"},
+    {.id = RecordFormat::kAvif,
+     .name = "avif",
+     .ending = ".avif",
+     .kind = ".avif",
+     .remaster = true,
+     .options = kSizeOption | kOutputFpsOption | kQualityOption,
+     .exactSize = {640, 480},
+     .remasterSize = {1280, 960},
+     .remasterRate = 60,
+     .codecs = kAvifCodecs,
+     .module = "avif",
+     .unbuilt = "this build writes no .avif files; use .webp, .gif or a video",
+     .help = "an animated 10-bit AVIF, looping: small, for chats and pages"},
     {.id = RecordFormat::kMp4,
      .name = "mp4",
      .ending = ".mp4",
      .kind = "video",
      .remaster = true,
-     .options = kSizeOption | kOutputFpsOption | kQualityOption,
-     .defaultSize = DefaultSize::kVideo,
+     .options = kSizeOption | kOutputFpsOption | kQualityOption | kCodecOption,
+     .exactSize = kVideoSize,
+     .remasterRate = 60,
      .evenSize = true,
-     .maxQuality = 51,
-     .defaultQuality = 18,
+     .codecs = kMp4Codecs,
      .module = "video",
      .unbuilt = kNoVideoFiles,
-     .help = "H.264 video (CRF), for every browser and phone"},
+     .help = "H.264 video (CRF), plays while it downloads: for every phone and video site; --codec av1: 10-bit AV1"},
     {.id = RecordFormat::kWebm,
      .name = "webm",
      .ending = ".webm",
      .kind = "video",
      .remaster = true,
      .options = kSizeOption | kOutputFpsOption | kQualityOption,
-     .defaultSize = DefaultSize::kVideo,
+     .exactSize = kVideoSize,
+     .remasterRate = 60,
      .evenSize = true,
-     .maxQuality = 63,
-     .defaultQuality = 30,
+     .codecs = kWebmCodecs,
      .module = "video",
      .unbuilt = kNoVideoFiles,
-     .help = "AV1 video (CRF), for the web"},
+     .help = "10-bit AV1 video (CRF), for pages and current browsers"},
     {.id = RecordFormat::kMkv,
      .name = "mkv",
      .ending = ".mkv",
      .kind = "video",
      .remaster = true,
      .options = kSizeOption | kOutputFpsOption,
-     .defaultSize = DefaultSize::kVideo,
+     .exactSize = kVideoSize,
+     .remasterRate = 60,
+     .codecs = kMkvCodecs,
      .module = "video",
      .unbuilt = kNoVideoFiles,
-     .help = "lossless FFV1 video that decodes to exactly the screens"},
+     .help = "lossless FFV1 video that decodes to exactly the pictures: the archive"},
     {.id = RecordFormat::kRaw,
      .name = "raw",
      .ending = ".rgb",
@@ -77,6 +109,15 @@ bool NameEndsWith(std::string_view path, std::string_view ending) {
 }  // namespace
 
 std::span<const RecordingFormat> RecordingFormats() { return kFormats; }
+
+const FormatCodec* RecordingFormat::CodecNamed(std::string_view codecName) const {
+  if (codecs.empty()) return nullptr;
+  if (codecName.empty()) return &codecs.front();
+  for (const FormatCodec& codec : codecs) {
+    if (codec.name == codecName) return &codec;
+  }
+  return nullptr;
+}
 
 const RecordingFormat* FormatOf(RecordFormat id) {
   for (const RecordingFormat& format : kFormats) {

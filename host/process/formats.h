@@ -9,6 +9,7 @@
 //   const RecordingFormat* format = FormatForPath("flight.webm");  // the row, or nullptr
 //   if (format->Takes(kQualityOption)) ...
 //   FormatList(TakesOption(kSizeOption), "and")   // ".webp and video"
+//   const FormatCodec& codec = format->CodecNamed("av1");  // --codec's choice, its quality range
 //
 // HACKING.md says how to add a format.
 #pragma once
@@ -23,7 +24,7 @@ namespace cloudplane {
 
 // A format's key: the options' result, and where the writers' table looks
 // it up.
-enum class RecordFormat : std::uint8_t { kNone, kGif, kRaw, kWebp, kMp4, kWebm, kMkv };
+enum class RecordFormat : std::uint8_t { kNone, kGif, kRaw, kWebp, kAvif, kMp4, kWebm, kMkv };
 
 // The options of a recording that only some formats take, as bits.
 enum RecordingOption : unsigned {
@@ -31,6 +32,7 @@ enum RecordingOption : unsigned {
   kOutputFpsOption = 1u << 1,  // --output-fps N
   kQualityOption = 1u << 2,    // --quality N
   kGifFramesOption = 1u << 3,  // --gif-frames real|all
+  kCodecOption = 1u << 4,      // --codec NAME
 };
 
 // Each of them by name, in the order the option table declares them.
@@ -41,19 +43,33 @@ struct RecordingOptionName {
 inline constexpr RecordingOptionName kRecordingOptions[] = {{kSizeOption, "--size"},
                                                             {kOutputFpsOption, "--output-fps"},
                                                             {kQualityOption, "--quality"},
-                                                            {kGifFramesOption, "--gif-frames"}};
+                                                            {kGifFramesOption, "--gif-frames"},
+                                                            {kCodecOption, "--codec"}};
 
 // What a build without the video module (no FFmpeg found) says of a video.
 inline constexpr char kNoVideoFiles[] = "this build writes no video files; use .gif, .webp or --record - | ffmpeg";
 
-// The picture's size when --size is not given, in the exact view (the
-// remastered view has no bare screen: its pictures are a video's).
-enum class DefaultSize : std::uint8_t {
-  kBareScreen,  // 320x200, the screen as it is
-  kVideo,       // kDefaultVideoWidth x kDefaultVideoHeight, 4:3
+// A picture's size in pixels.
+struct PictureSize {
+  int width = 0;
+  int height = 0;
 };
-inline constexpr int kDefaultVideoWidth = 1440;
-inline constexpr int kDefaultVideoHeight = 1080;
+// The bare 320x200 screen, and the video's default size.
+inline constexpr PictureSize kBareScreenSize{320, 200};
+inline constexpr PictureSize kVideoSize{1440, 1080};
+
+// A codec a format can be written with (--codec chooses among a format's,
+// the first is its default): its name, the constant quality (--quality) it
+// takes and its default, and whether its pictures have 10 bits a channel.
+struct FormatCodec {
+  std::string_view name{};
+  int minQuality = 0;
+  int maxQuality = 0;
+  int defaultQuality = 0;
+  bool deep = false;
+  // What --quality 0 makes, where it is lossless (for --help); empty else.
+  std::string_view lossless{};
+};
 
 struct RecordingFormat {
   RecordFormat id = RecordFormat::kNone;
@@ -72,12 +88,18 @@ struct RecordingFormat {
   bool remaster = false;
   // The RecordingOption bits it takes.
   unsigned options = 0;
-  DefaultSize defaultSize = DefaultSize::kBareScreen;
+  // The picture's size when --size is not given, in the exact view and in
+  // the remastered one.
+  PictureSize exactSize = kBareScreenSize;
+  PictureSize remasterSize = kVideoSize;
+  // Pictures a second in the remastered view when --output-fps is not
+  // given; 0: one a refresh, as in the exact view.
+  int remasterRate = 0;
   // Its picture needs an even width and height.
   bool evenSize = false;
-  // --quality: the highest it takes and its default (with kQualityOption).
-  int maxQuality = 0;
-  int defaultQuality = 0;
+  // The codecs it is written with, the default first (with kQualityOption
+  // their quality ranges; with kCodecOption --codec chooses one).
+  std::span<const FormatCodec> codecs{};
   // The module that writes it (a ModuleName, host/process/module_table.h), or
   // empty when the program writes it itself.
   std::string_view module{};
@@ -87,6 +109,9 @@ struct RecordingFormat {
   std::string_view help{};
 
   bool Takes(RecordingOption option) const { return (options & option) != 0; }
+  // The codec called `name` (empty: the default); nullptr when it has none
+  // of that name.
+  const FormatCodec* CodecNamed(std::string_view codecName) const;
 };
 
 // Every format, in the order the lines list them.

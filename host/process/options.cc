@@ -15,6 +15,7 @@
 #include "host/platform/errors.h"
 #include "host/platform/same_path.h"
 #include "host/process/exit_codes.h"
+#include "host/process/h264_levels.h"
 #include "host/process/module_table.h"
 #include "host/process/option_list.h"
 #include "host/process/option_table.h"
@@ -151,34 +152,68 @@ std::string WrongRecording(std::string_view path) {
 // The formats that take `option`, for its help: ".webp, video".
 std::string TakenBy(RecordingOption option) { return FormatKinds(TakesOption(option), "and"); }
 
-// The formats' default sizes, for --size's help: "video 1440x1080, .webp
-// 320x200, the bare screen".
-std::string DefaultSizes() {
-  const auto sized = [](DefaultSize size) {
-    return [size](const RecordingFormat& f) { return f.Takes(kSizeOption) && f.defaultSize == size; };
-  };
-  return FormatKinds(sized(DefaultSize::kVideo), "and") + " " + std::to_string(kDefaultVideoWidth) + "x" +
-         std::to_string(kDefaultVideoHeight) + ", " + FormatKinds(sized(DefaultSize::kBareScreen), "and") +
-         " 320x200, the bare screen";
+// "640x480".
+std::string SizeText(const PictureSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+// The formats' default sizes in one view, for --size's help: "video
+// 1440x1080, .avif 640x480, .gif and .webp 320x200".
+std::string DefaultSizes(bool remaster) {
+  std::vector<std::string> parts;
+  std::vector<std::string> done;
+  for (const RecordingFormat& format : RecordingFormats()) {
+    if (!format.Takes(kSizeOption) || (remaster && !format.remaster)) continue;
+    const PictureSize size = remaster ? format.remasterSize : format.exactSize;
+    const std::string text = SizeText(size);
+    if (std::find(done.begin(), done.end(), text) != done.end()) continue;
+    done.push_back(text);
+    const auto same = [remaster, size](const RecordingFormat& f) {
+      const PictureSize other = remaster ? f.remasterSize : f.exactSize;
+      return f.Takes(kSizeOption) && (!remaster || f.remaster) && other.width == size.width &&
+             other.height == size.height;
+    };
+    parts.push_back(FormatKinds(same, "and") + " " + text);
+  }
+  return JoinedList(parts, "and");
 }
 
-// --quality's range over every format that takes it, for its help:
-// ".mp4 0 to 51 (default 18), .webm 0 to 63 (30)"; and its highest.
+// --quality's range for each codec that takes it, for its help: ".avif 0
+// to 63 (default 16; 0 lossless), .mp4 0 to 51 (18; 0 lossless H.264 4:4:4)
+// or with --codec av1 1 to 63 (30), .webm 1 to 63 (30)".
 std::string QualityRanges() {
   std::string text;
   for (const RecordingFormat& format : RecordingFormats()) {
     if (!format.Takes(kQualityOption)) continue;
-    text += (text.empty() ? "" : ", ") + std::string(format.ending) + " 0 to " + std::to_string(format.maxQuality) +
-            (text.empty() ? " (default " : " (") + std::to_string(format.defaultQuality) + ")";
+    text += (text.empty() ? "" : ", ") + std::string(format.ending);
+    bool first = true;
+    for (const FormatCodec& codec : format.codecs) {
+      text += first ? " " : " or with --codec " + std::string(codec.name) + " ";
+      text += std::to_string(codec.minQuality) + " to " + std::to_string(codec.maxQuality) + " (" +
+              (text.find("default") == std::string::npos ? "default " : "") + std::to_string(codec.defaultQuality) +
+              (codec.lossless.empty() ? "" : "; 0 " + std::string(codec.lossless)) + ")";
+      first = false;
+    }
   }
   return text;
 }
 int HighestQuality() {
   int highest = 0;
   for (const RecordingFormat& format : RecordingFormats()) {
-    if (format.Takes(kQualityOption)) highest = std::max(highest, format.maxQuality);
+    if (!format.Takes(kQualityOption)) continue;
+    for (const FormatCodec& codec : format.codecs) highest = std::max(highest, codec.maxQuality);
   }
   return highest;
+}
+
+// The codecs --codec chooses among, over every format that takes it.
+std::vector<std::string> CodecChoices() {
+  std::vector<std::string> names;
+  for (const RecordingFormat& format : RecordingFormats()) {
+    if (!format.Takes(kCodecOption)) continue;
+    for (const FormatCodec& codec : format.codecs) {
+      if (std::find(names.begin(), names.end(), codec.name) == names.end()) names.emplace_back(codec.name);
+    }
+  }
+  return names;
 }
 
 // --record's values for its help: "FILE.gif, .webp, ... or - (...)".
@@ -280,23 +315,35 @@ void DeclareFiles(OptionTable& table, Options& options) {
               });
   table.Value("--size", "WxH",
               "the picture recorded (" + TakenBy(kSizeOption) + ") or, remastered, screenshot, 4:3 inside (default: " +
-                  DefaultSizes() + "; remastered: 1440x1080, screenshots 1920x1440)",
+                  DefaultSizes(false) + "; remastered: " + DefaultSizes(true) + ", screenshots 1920x1440)",
               "a size from 320x240 to 7680x5760, or 320x200 for the bare screen",
               [&options](const std::string& text, std::string& wrong) {
                 return ReadSize(text, options.recordWidth, options.recordHeight, wrong);
               });
+  // The least rate is the finest step of the rate's fraction (thousandths).
   table.Value("--output-fps", "N",
-              "a constant N pictures a second, up to 1000 (" + TakenBy(kOutputFpsOption) +
-                  "; default: one a refresh; the remastered view in --terminal: at most 60)",
-              "a rate above 0 and up to 1000 (pictures a second)", [&options](const std::string& text) {
+              "a constant N pictures a second, 0.001 to 1000 (" + TakenBy(kOutputFpsOption) +
+                  "; default: one a refresh, remastered 60; the remastered view in --terminal: at most 60)",
+              "a rate from 0.001 to 1000 (pictures a second)", [&options](const std::string& text) {
                 double rate = 0;
-                if (!ReadDecimal(text, 0, 1000, rate) || !(rate > 0)) return false;
+                if (!ReadDecimal(text, 0, 1000, rate) || !(rate >= 0.001)) return false;
                 options.outputFps = rate;
                 return true;
               });
   table.Value("--quality", "N", "constant quality (CRF): " + QualityRanges(),
               "a whole number from 0 (best) to " + std::to_string(HighestQuality()),
               [&options](const std::string& text) { return ReadWhole(text, 0, HighestQuality(), options.quality); });
+  const std::vector<std::string> codecs = CodecChoices();
+  std::string codecShape;
+  for (const std::string& name : codecs) codecShape += (codecShape.empty() ? "" : "|") + name;
+  table.Value("--codec", codecShape,
+              "the " + FormatEndings(TakesOption(kCodecOption), "and") + "'s codec: " + JoinedList(codecs, "or") +
+                  " (default " + codecs.front() + "; av1: 10-bit AV1 for current browsers)",
+              JoinedList(codecs, "or"), [&options, codecs](const std::string& text) {
+                if (std::find(codecs.begin(), codecs.end(), text) == codecs.end()) return false;
+                options.codec = text;
+                return true;
+              });
   table.Value("--gif-frames", "real|all", "real: every second frame, at real speed (default); all: every one at 2 cs",
               "real or all", [&options](const std::string& text) {
                 int choice = 0;
@@ -323,6 +370,7 @@ std::string_view RefusalTail(RecordingOption option) {
       return "; the others are lossless";
     case kOutputFpsOption:
     case kGifFramesOption:
+    case kCodecOption:
       break;
   }
   return {};
@@ -355,9 +403,11 @@ std::string CheckRecording(const OptionTable& table, Options& options) {
   }
   if (!table.Given("--size")) {
     // The remastered view has no bare screen: its pictures are a video's.
-    const bool videoSize = (format != nullptr && format->defaultSize == DefaultSize::kVideo) || remaster;
-    options.recordWidth = videoSize ? kDefaultVideoWidth : kScreenWidth;
-    options.recordHeight = videoSize ? kDefaultVideoHeight : kScreenHeight;
+    const PictureSize size = format == nullptr ? (remaster ? kVideoSize : kBareScreenSize)
+                             : remaster        ? format->remasterSize
+                                               : format->exactSize;
+    options.recordWidth = size.width;
+    options.recordHeight = size.height;
   }
   if (format == nullptr) return {};
   if (remaster && !format->remaster) {
@@ -384,9 +434,34 @@ std::string CheckRecording(const OptionTable& table, Options& options) {
            FormatEndings([](const RecordingFormat& f) { return f.evenSize; }, "or") +
            " picture needs an even width and height";
   }
-  if (table.Given("--quality") && options.quality > format->maxQuality) {
-    return "--quality for a " + std::string(format->ending) + " takes 0 (best) to " +
-           std::to_string(format->maxQuality) + ", not " + std::to_string(options.quality);
+  // The remastered view renders any moment: a smooth rate of its own.
+  if (remaster && !options.outputFps && format->remasterRate > 0) options.outputFps = format->remasterRate;
+  const FormatCodec* codec = format->CodecNamed(options.codec);
+  if (codec == nullptr) return {};
+  const std::string codecName =
+      std::string(format->ending) + (table.Given("--codec") ? " in " + std::string(codec->name) : "");
+  if (table.Given("--quality") && (options.quality < codec->minQuality || options.quality > codec->maxQuality)) {
+    return "--quality for a " + codecName + " takes " + std::to_string(codec->minQuality) + " (best) to " +
+           std::to_string(codec->maxQuality) + ", not " + std::to_string(options.quality);
+  }
+  if (codec->name == "h264") {
+    const double rate = options.outputFps                 ? *options.outputFps
+                        : options.fps && options.fpsGiven ? *options.fps
+                                                          : kVgaRefreshHz;
+    const std::string size = "--size " + SizeText({options.recordWidth, options.recordHeight});
+    if (H264Macroblocks(options.recordWidth, options.recordHeight) >
+        kH264Levels[std::size(kH264Levels) - 1].maxFrameMacroblocks) {
+      return size +
+             " is past every H.264 level (at most 139264 macroblocks, such as 7680x4320); use a smaller --size or "
+             "--codec av1";
+    }
+    if (H264LevelFor(options.recordWidth, options.recordHeight, rate) == 0) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.10g", rate);
+      return size + " at " + text +
+             " pictures a second is past every H.264 level (at most 16711680 macroblocks a second); use a smaller "
+             "--size, a lower rate or --codec av1";
+    }
   }
   return {};
 }

@@ -102,6 +102,7 @@ struct Options {
   // terminal, kTerminalFps).
   std::optional<double> outputFps;
   int quality = -1;           // --quality: the encoder's constant quality (CRF); -1 for its default
+  std::string codec;          // --codec: one of the format's codecs (formats.h); empty for its default
   bool gifAllFrames = false;  // --gif-frames all: every frame at 2 cs instead of real time
   std::string exportMap;      // .png
   // The recording goes to standard output.

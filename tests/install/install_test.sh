@@ -145,10 +145,10 @@ recordDepends=$(dpkg-deb --field "$record" Depends)
 for library in libc6 libpng16-16 libsdl2-2.0-0 libx11-6; do
   echo "$depends, " | grep -q "$library[ ,]" || fail "cloudplane does not depend on $library: $depends"
 done
-for library in libavformat libavcodec libavutil libswscale libwebp; do
+for library in libavformat libavcodec libavutil libswscale libwebp libavif; do
   ! echo "$depends" | grep -q "$library" || fail "cloudplane depends on $library: $depends"
 done
-for library in libavformat59 libavcodec59 libswscale6 libwebpmux3 "cloudplane (= $version)"; do
+for library in libavformat59 libavcodec59 libswscale6 libwebpmux3 libavif15 "cloudplane (= $version)"; do
   echo "$recordDepends, " | grep -qF "$library" || fail "cloudplane-record does not depend on $library: $recordDepends"
 done
 [ "$(dpkg-deb --field "$deb" Recommends)" = cloudplane-record ] ||

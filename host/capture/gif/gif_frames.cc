@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/capture/gif/gif_lzw.h"
+#include "screen/picture_layout.h"
 
 namespace cloudplane {
 namespace {
@@ -14,12 +15,12 @@ void PutWord(std::string& out, int value) {
   out += static_cast<char>((value >> 8) & 0xFF);
 }
 
-// A rectangle of the screen as table codes.
-std::vector<std::uint8_t> Crop(const GifColours& colours, const IndexedScreen& screen, const ScreenRect& rect) {
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rect.width * rect.height));
+// A rectangle of the picture as table codes.
+std::vector<std::uint8_t> Crop(const GifColours& colours, const IndexedPicture& picture, const ScreenRect& rect) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height));
   std::uint8_t* out = pixels.data();
   for (int y = 0; y < rect.height; ++y) {
-    const std::uint8_t* row = screen.data() + (rect.top + y) * kScreenWidth + rect.left;
+    const std::uint8_t* row = picture.pixels + static_cast<std::ptrdiff_t>(rect.top + y) * picture.width + rect.left;
     for (int x = 0; x < rect.width; ++x) *out++ = colours.codeOf[row[x]];
   }
   return pixels;
@@ -83,28 +84,67 @@ std::string Image(const ScreenRect& rect, const std::vector<std::uint8_t>& prefe
 
 }  // namespace
 
-ScreenRect ChangedRect(const IndexedScreen& previous, const IndexedScreen& current) {
+ScreenRect ChangedRect(const IndexedPicture& previous, const IndexedPicture& current) {
+  const int width = current.width;
+  const int height = current.height;
+  const auto row = [width](const IndexedPicture& picture, int y) {
+    return picture.pixels + static_cast<std::ptrdiff_t>(y) * width;
+  };
   auto rowDiffers = [&](int y) {
-    return std::memcmp(previous.data() + y * kScreenWidth, current.data() + y * kScreenWidth, kScreenWidth) != 0;
+    return std::memcmp(row(previous, y), row(current, y), static_cast<std::size_t>(width)) != 0;
   };
   int top = 0;
-  while (top < kScreenHeight && !rowDiffers(top)) ++top;
-  if (top == kScreenHeight) return ScreenRect{};
-  int bottom = kScreenHeight - 1;
+  while (top < height && !rowDiffers(top)) ++top;
+  if (top == height) return ScreenRect{};
+  int bottom = height - 1;
   while (!rowDiffers(bottom)) --bottom;
-  int left = kScreenWidth;
+  int left = width;
   int right = -1;
   for (int y = top; y <= bottom; ++y) {
-    const std::uint8_t* a = previous.data() + y * kScreenWidth;
-    const std::uint8_t* b = current.data() + y * kScreenWidth;
+    const std::uint8_t* a = row(previous, y);
+    const std::uint8_t* b = row(current, y);
     int x = 0;
     while (x < left && a[x] == b[x]) ++x;
     left = std::min(left, x);
-    x = kScreenWidth - 1;
+    x = width - 1;
     while (x > right && a[x] == b[x]) --x;
     right = std::max(right, x);
   }
   return ScreenRect{left, top, right - left + 1, bottom - top + 1};
+}
+
+ScaledGifScreen::ScaledGifScreen(int width, int height)
+    : width_(width),
+      height_(height),
+      columns_(static_cast<std::size_t>(width), -1),
+      rows_(static_cast<std::size_t>(height), -1) {
+  const bool bare = width == kScreenWidth && height == kScreenHeight;
+  const PictureRect rect = bare ? PictureRect{0, 0, width, height} : FitPicture(width, height);
+  for (int x = 0; x < rect.width; ++x) {
+    columns_[static_cast<std::size_t>(rect.x + x)] = x * kScreenWidth / rect.width;
+  }
+  for (int y = 0; y < rect.height; ++y) rows_[static_cast<std::size_t>(rect.y + y)] = y * kScreenHeight / rect.height;
+}
+
+void ScaledGifScreen::Scale(const std::uint8_t* screen, std::uint8_t* out) const {
+  for (int y = 0; y < height_; ++y) {
+    std::uint8_t* line = out + static_cast<std::ptrdiff_t>(y) * width_;
+    const int source = rows_[static_cast<std::size_t>(y)];
+    if (source < 0) {
+      std::memset(line, 0, static_cast<std::size_t>(width_));
+      continue;
+    }
+    if (y > 0 && rows_[static_cast<std::size_t>(y) - 1] == source) {
+      // The same screen row as the line above.
+      std::memcpy(line, line - width_, static_cast<std::size_t>(width_));
+      continue;
+    }
+    const std::uint8_t* from = screen + static_cast<std::ptrdiff_t>(source) * kScreenWidth;
+    for (int x = 0; x < width_; ++x) {
+      const int column = columns_[static_cast<std::size_t>(x)];
+      line[x] = column < 0 ? 0 : from[column];
+    }
+  }
 }
 
 GifColours GifColoursFor(const Palette8& palette) {
@@ -124,10 +164,10 @@ GifColours GifColoursFor(const Palette8& palette) {
   return colours;
 }
 
-std::string GifHeader(const GifColours& colours) {
+std::string GifHeader(const GifColours& colours, int width, int height) {
   std::string out = "GIF89a";
-  PutWord(out, kScreenWidth);
-  PutWord(out, kScreenHeight);
+  PutWord(out, width);
+  PutWord(out, height);
   // A global table of 2^bits entries, 8 bits of colour resolution.
   out += static_cast<char>(0x80 | 0x70 | (colours.bitsPerCode - 1));
   out += '\0';  // background: entry 0
@@ -153,9 +193,9 @@ std::string GifControl(int delayCentiseconds, int transparent) {
   return out;
 }
 
-GifImage CodeGifImage(const GifColours& colours, const IndexedScreen* previous, const IndexedScreen& current) {
+GifImage CodeGifImage(const GifColours& colours, const IndexedPicture* previous, const IndexedPicture& current) {
   if (previous == nullptr) {
-    const ScreenRect whole{0, 0, kScreenWidth, kScreenHeight};
+    const ScreenRect whole{0, 0, current.width, current.height};
     const std::vector<std::uint8_t> pixels = Crop(colours, current, whole);
     return {Image(whole, pixels, {}, BitsFor(pixels)), -1};
   }

@@ -1,5 +1,6 @@
-// GIF pieces for a recording of the 320x200 screen, written here byte by
-// byte (the LZW coder is gif_lzw.h).
+// GIF pieces for a recording of the screen, written here byte by byte (the
+// LZW coder is gif_lzw.h): the bare 320x200 screen, or the screen scaled
+// into a larger picture (ScaledGifScreen) by whole rows and columns.
 //
 // A recording is GifHeader(colours), then for each kept screen in order its
 // GifControl (delay, transparency) and its GifImage (no previous screen for
@@ -27,8 +28,38 @@ struct ScreenRect {
   bool operator==(const ScreenRect&) const = default;
 };
 
+// An indexed picture: width x height palette indices, rows packed (the
+// bare screen is one, 320x200).
+struct IndexedPicture {
+  const std::uint8_t* pixels = nullptr;
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+};
+inline IndexedPicture PictureOf(const IndexedScreen& screen) { return {screen.data(), kScreenWidth, kScreenHeight}; }
+
 // The smallest rectangle holding every pixel that differs.
-ScreenRect ChangedRect(const IndexedScreen& previous, const IndexedScreen& current);
+ScreenRect ChangedRect(const IndexedPicture& previous, const IndexedPicture& current);
+
+// The screen in a width x height picture, the way the window presents it
+// but with nearest-neighbour rows and columns only (a GIF has one palette,
+// so no pixel can be a blend): the largest 4:3 rectangle that fits, each of
+// its pixels the screen pixel it falls in, and palette index 0 (black)
+// around it. 320x200 is the bare screen as it is.
+class ScaledGifScreen {
+ public:
+  ScaledGifScreen(int width, int height);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  std::size_t Pixels() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
+  // `out` gets Pixels() indices.
+  void Scale(const std::uint8_t* screen, std::uint8_t* out) const;
+
+ private:
+  int width_;
+  int height_;
+  std::vector<int> columns_;  // each output column's screen column, -1 outside
+  std::vector<int> rows_;     // each output row's screen row, -1 outside
+};
 
 // The GIF's colour table: each colour of the palette once (the program's 256
 // entries hold 45 colours: its 128 drawn entries, and black for the rest),
@@ -49,9 +80,9 @@ GifColours GifColoursFor(const Palette8& palette);
 inline constexpr int kGifMinimumDelay = 2;  // centiseconds; viewers slow shorter delays down
 inline constexpr char kGifTrailer = ';';
 
-// "GIF89a", the 320x200 logical screen with the global colour table, and
-// the looping extension (repeat forever).
-std::string GifHeader(const GifColours& colours);
+// "GIF89a", the width x height logical screen with the global colour
+// table, and the looping extension (repeat forever).
+std::string GifHeader(const GifColours& colours, int width = kScreenWidth, int height = kScreenHeight);
 
 // One coded screen: image descriptor and LZW data.
 struct GifImage {
@@ -71,6 +102,15 @@ std::string GifControl(int delayCentiseconds, int transparent);
 // pixel may be coded as its colour or as transparent: CodeLzw chooses,
 // from a first choice made run by run (short runs of unchanged pixels keep
 // their colours, long ones go transparent).
-GifImage CodeGifImage(const GifColours& colours, const IndexedScreen* previous, const IndexedScreen& current);
+GifImage CodeGifImage(const GifColours& colours, const IndexedPicture* previous, const IndexedPicture& current);
+
+// The same for bare screens.
+inline ScreenRect ChangedRect(const IndexedScreen& previous, const IndexedScreen& current) {
+  return ChangedRect(PictureOf(previous), PictureOf(current));
+}
+inline GifImage CodeGifImage(const GifColours& colours, const IndexedScreen* previous, const IndexedScreen& current) {
+  const IndexedPicture before = previous != nullptr ? PictureOf(*previous) : IndexedPicture{};
+  return CodeGifImage(colours, previous != nullptr ? &before : nullptr, PictureOf(current));
+}
 
 }  // namespace cloudplane

@@ -10,16 +10,33 @@ namespace cloudplane {
 namespace {
 
 // Slots per worker: enough that workers rarely wait for the program or
-// for the writer; 32 slots hold about 2 MB of screens.
+// for the writer; 32 slots hold about 2 MB of bare screens.
 constexpr int kSlotsPerWorker = 2;
 constexpr int kMaxSlots = 32;
+constexpr int kMinSlots = 4;
+// What the slots and the workers' coding may take at once: a worker holds
+// about six copies of the changed rectangle while it codes an image.
+constexpr std::size_t kMemoryBudget = std::size_t{1} << 30;
+constexpr std::size_t kWorkerCopies = 6;
+
+int WorkersFor(int threads, std::size_t pixels) {
+  if (threads <= 1) return 0;
+  const auto fit = static_cast<int>(kMemoryBudget / 2 / (kWorkerCopies * pixels));
+  return std::clamp(fit, 0, threads);
+}
 
 }  // namespace
 
-GifRecorder::GifRecorder(int threads, GifTiming timing, Rate refreshRate)
-    : timing_(timing), refreshRate_(refreshRate), workers_(static_cast<std::size_t>(threads > 1 ? threads : 0)) {
+GifRecorder::GifRecorder(int threads, GifTiming timing, Rate refreshRate, int width, int height)
+    : timing_(timing),
+      refreshRate_(refreshRate),
+      scaled_(width, height),
+      workers_(static_cast<std::size_t>(WorkersFor(threads, scaled_.Pixels()))) {
   const int workers = static_cast<int>(workers_.size());
-  ring_.resize(static_cast<std::size_t>(std::clamp(workers * kSlotsPerWorker + 3, 4, kMaxSlots)));
+  const auto fit = static_cast<int>(kMemoryBudget / 2 / scaled_.Pixels());
+  ring_.resize(
+      static_cast<std::size_t>(std::clamp(std::min(workers * kSlotsPerWorker + 3, fit), kMinSlots, kMaxSlots)));
+  for (Slot& slot : ring_) slot.screen.resize(scaled_.Pixels());
 }
 
 GifRecorder::~GifRecorder() { StopWorkers(); }
@@ -41,7 +58,7 @@ bool GifRecorder::Open(const std::string& path, std::string& error) {
 std::unique_ptr<Recorder> OpenGifRecorder(const RecordingRequest& request, std::string& error) {
   auto gif = std::make_unique<GifRecorder>(request.settings.threads,
                                            request.gifAllFrames ? GifTiming::kEveryFrame : GifTiming::kRealTime,
-                                           request.refreshRate);
+                                           request.refreshRate, request.width, request.height);
   if (!gif->Open(request.path, error)) return nullptr;
   return gif;
 }
@@ -62,7 +79,7 @@ void GifRecorder::OnFrame(const ShownFrame& frame) {
     // shows it (the program loads its palette once, before drawing).
     colours_ = GifColoursFor(ExpandDac(pc.Dac()));
     try {
-      Write(GifHeader(colours_));
+      Write(GifHeader(colours_, scaled_.Width(), scaled_.Height()));
     } catch (const std::bad_alloc&) {
       const std::lock_guard lock(mutex_);
       NoteCodingError("out of memory");
@@ -86,7 +103,7 @@ void GifRecorder::Keep(const std::uint8_t* screen, int frame) {
   // i - slots + 1 read: both must be written (so coded) first.
   WriteInOrder(lock, kept - slots + 2);
   Slot& slot = ring_[static_cast<std::size_t>(kept % slots)];
-  std::memcpy(slot.screen.data(), screen, slot.screen.size());
+  scaled_.Scale(screen, slot.screen.data());
   slot.frame = frame;
   slot.coded = false;
   ++produced_;
@@ -122,8 +139,11 @@ void GifRecorder::Work() {
 
 void GifRecorder::EncodeImage(int kept, GifImage& image) {
   const std::size_t slots = ring_.size();
-  const IndexedScreen& current = ring_[static_cast<std::size_t>(kept) % slots].screen;
-  const IndexedScreen* previous = kept == 0 ? nullptr : &ring_[static_cast<std::size_t>(kept - 1) % slots].screen;
+  const IndexedPicture current{ring_[static_cast<std::size_t>(kept) % slots].screen.data(), scaled_.Width(),
+                               scaled_.Height()};
+  const IndexedPicture before{kept == 0 ? nullptr : ring_[static_cast<std::size_t>(kept - 1) % slots].screen.data(),
+                              scaled_.Width(), scaled_.Height()};
+  const IndexedPicture* previous = kept == 0 ? nullptr : &before;
   // Nothing may leave a worker: the image is marked coded whatever happens,
   // or the program would wait for it for good.
   try {

@@ -1,4 +1,6 @@
 // GifRecorder: the drawn frames as an animated GIF, coded on worker threads.
+// Each frame is the bare 320x200 screen, or the screen scaled into the
+// recording's size by whole rows and columns (ScaledGifScreen, gif_frames.h).
 //
 // In real time (the default) it keeps every second frame, and the last one
 // shown, each delayed from its moment in the run to the next kept one's,
@@ -13,11 +15,13 @@
 // on the program's thread. The workers start in Open(), which fails with
 // "cannot start threads: ..." and leaves nothing when the system won't give
 // them all. The ring's size bounds memory: the program waits when the coding
-// falls behind.
+// falls behind; a large picture gets fewer slots and workers, so a
+// recording's memory stays within a budget whatever the core count.
 #pragma once
 
 #include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,7 +41,7 @@ enum class GifTiming : std::uint8_t { kRealTime, kEveryFrame };
 
 class GifRecorder final : public Recorder {
  public:
-  GifRecorder(int threads, GifTiming timing, Rate refreshRate);
+  GifRecorder(int threads, GifTiming timing, Rate refreshRate, int width = kScreenWidth, int height = kScreenHeight);
   ~GifRecorder() override;
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
@@ -53,9 +57,9 @@ class GifRecorder final : public Recorder {
 
  private:
   struct Slot {
-    IndexedScreen screen{};  // the kept screen
-    int frame = 0;           // its frame in the run
-    GifImage image;          // coded
+    std::vector<std::uint8_t> screen;  // the kept screen, scaled
+    int frame = 0;                     // its frame in the run
+    GifImage image;                    // coded
     bool coded = false;
   };
 
@@ -72,6 +76,7 @@ class GifRecorder final : public Recorder {
 
   GifTiming timing_;
   Rate refreshRate_;
+  ScaledGifScreen scaled_;
   AtomicFile file_;
   int framesShown_ = 0;
   GifColours colours_;

@@ -33,6 +33,8 @@ bool RemasterRecorder::Open(RecordFormat format, const std::string& path, const 
   request.view = ViewKind::kRemaster;
   request.style = {view_.widescreen, view_.fill, view_.endless};
   request.seed = seed_;
+  // Drawn in 10 bits for a writer that keeps them.
+  view_.deep = request.Pictures().bits == PictureBits::kXrgb10;
   writer_ = OpenPictureWriter(request, error);
   return writer_ != nullptr;
 }

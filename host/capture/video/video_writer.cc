@@ -12,6 +12,7 @@
 #include <new>
 
 #include "host/capture/pictures/byte_sink.h"
+#include "host/platform/allocator.h"
 #include "host/platform/signals.h"
 
 namespace cloudplane {
@@ -23,6 +24,14 @@ constexpr std::size_t kReasonSize = 512;
 // the other when one of them is held up a moment (an encoder's hundreds of
 // threads crowd the processors).
 constexpr std::size_t kSlotBytes = std::size_t{64} << 20;
+// What the encoder's own pictures in flight may take, about: large pictures
+// are coded with fewer held ahead, so a recording's memory is bounded by its
+// picture's size rather than by the machine's processors.
+constexpr std::int64_t kEncoderBudgetBytes = std::int64_t{600} << 20;
+// The allocator's pools the encoder's threads share: SVT-AV1 starts dozens,
+// and with a pool each the memory they free is never reused by the others
+// (a default .webm peaked at 657 MB with them, 472 MB with two; no slower).
+constexpr int kAllocatorPools = 2;
 // How often a wait of the program's thread looks for a stop signal.
 constexpr auto kStopCheck = std::chrono::milliseconds(5);
 
@@ -157,14 +166,15 @@ void EncodeKeepingFailures(Encoding& encoding) {
 
 VideoWriter::~VideoWriter() { Abandon(); }
 
-bool VideoWriter::Open(VideoCodec codec, const std::string& path, const PictureFormat& picture,
-                       const EncoderSettings& settings, std::string& error) {
+bool VideoWriter::Open(const ModuleName& module, const VideoSettings& base, const std::string& path,
+                       const PictureFormat& picture, const EncoderSettings& settings, std::string& error) {
   std::string reason;
-  const auto* api = LoadModule<VideoModuleApi>(kVideoModule, reason);
+  const auto* api = LoadModule<VideoModuleApi>(module, reason);
   if (api == nullptr) {
-    error = "cannot record video: " + reason;
+    error = "cannot record " + std::string(module.name == kAvifModule.name ? "AVIF" : "video") + ": " + reason;
     return false;
   }
+  ShareAllocatorPools(kAllocatorPools);
   auto encoding = std::make_shared<Encoding>();
   encoding->api = api;
   // The thread first, so that a system that refuses it sees no file. It
@@ -176,8 +186,11 @@ bool VideoWriter::Open(VideoCodec codec, const std::string& path, const PictureF
     return false;
   }
   encoding->file = &file_;
-  VideoSettings video;
-  video.codec = codec;
+  VideoSettings video = base;
+  video.input = picture.bits == PictureBits::kXrgb10 ? VideoInput::kXrgb10 : VideoInput::kXrgb8;
+  video.seekable = file_.Seek(0, SEEK_CUR) >= 0 ? 1 : 0;
+  video.maxPictures = picture.maxPictures;
+  video.memoryBudget = kEncoderBudgetBytes;
   video.width = picture.width;
   video.height = picture.height;
   video.tickNumerator = picture.tickNumerator;
@@ -284,12 +297,23 @@ void VideoWriter::Abandon() {
 std::unique_ptr<PictureWriter> OpenVideoWriter(const RecordingRequest& request, std::string& error) {
   // Each video format's codec and container.
   const RecordFormat format = request.format->id;
-  const VideoCodec codec = format == RecordFormat::kWebm  ? VideoCodec::kAv1
-                           : format == RecordFormat::kMkv ? VideoCodec::kFfv1
-                                                          : VideoCodec::kH264;
-  auto video = std::make_unique<VideoWriter>();
-  if (!video->Open(codec, request.path, request.Pictures(), request.settings, error)) return nullptr;
-  return video;
+  VideoSettings video;
+  video.container = format == RecordFormat::kWebm  ? VideoContainer::kWebm
+                    : format == RecordFormat::kMkv ? VideoContainer::kMatroska
+                                                   : VideoContainer::kMp4;
+  const std::string_view codec = request.Codec().name;
+  video.codec = codec == "av1" ? VideoCodec::kAv1 : codec == "ffv1" ? VideoCodec::kFfv1 : VideoCodec::kH264;
+  auto writer = std::make_unique<VideoWriter>();
+  if (!writer->Open(kVideoModule, video, request.path, request.Pictures(), request.settings, error)) return nullptr;
+  return writer;
+}
+
+std::unique_ptr<PictureWriter> OpenAvifWriter(const RecordingRequest& request, std::string& error) {
+  auto writer = std::make_unique<VideoWriter>();
+  if (!writer->Open(kAvifModule, VideoSettings{}, request.path, request.Pictures(), request.settings, error)) {
+    return nullptr;
+  }
+  return writer;
 }
 
 }  // namespace cloudplane

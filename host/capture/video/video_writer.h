@@ -3,7 +3,8 @@
 // (video_module.h), which Open() loads on first use; a run that records no
 // video never loads it or FFmpeg. OpenVideoWriter opens one for a
 // recording, with the codec of its format, as the formats' table does
-// (format_writers.h).
+// (format_writers.h). The AVIF module has the same table: OpenAvifWriter
+// writes .avif through it, and a run that records no AVIF never loads it.
 //
 // The encoder is fed on a thread of its own (started in Open(), before the
 // file), so the program's thread never waits in it: Add() converts the
@@ -32,8 +33,10 @@ class VideoWriter final : public PictureWriter {
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;
 
-  bool Open(VideoCodec codec, const std::string& path, const PictureFormat& picture, const EncoderSettings& settings,
-            std::string& error);
+  // Through `module` (kVideoModule, or kAvifModule), with the codec and
+  // container of `base`; the rest of its settings from the picture's.
+  bool Open(const ModuleName& module, const VideoSettings& base, const std::string& path, const PictureFormat& picture,
+            const EncoderSettings& settings, std::string& error);
   bool Add(const std::uint32_t* xrgb, std::int64_t tick) override;
 
   // What the writer and its thread share: kept alive by the thread after an
@@ -51,5 +54,7 @@ class VideoWriter final : public PictureWriter {
 };
 
 std::unique_ptr<PictureWriter> OpenVideoWriter(const RecordingRequest& request, std::string& error);
+// The writer of .avif: the same, through the AVIF module.
+std::unique_ptr<PictureWriter> OpenAvifWriter(const RecordingRequest& request, std::string& error);
 
 }  // namespace cloudplane

@@ -12,6 +12,13 @@
 //   api->assemble(canvasWidth, canvasHeight, frames, count, sink, error, sizeof error);
 //   api->release(&frame);  // each encoded frame, after assembly
 //
+// or, into a file that can be revisited, frame by frame as they are coded,
+// so that none is held longer than it takes to write it:
+//
+//   api->begin(canvasWidth, canvasHeight, sink, error, sizeof error);
+//   api->write_frame(&frames[i], sink, error, sizeof error);  // in order, two or more
+//   api->end(sink, error, sizeof error);                       // the RIFF size, at the start
+//
 // Nothing that allocates crosses: the encoded bytes stay the module's until
 // release(), errors are C strings in the caller's buffer, and the file goes
 // out through the host's ByteSink.
@@ -52,8 +59,14 @@ struct WebpModuleApi {
   // The animation on a black canvas, looping forever, written to `output`.
   int (*assemble)(std::int32_t canvasWidth, std::int32_t canvasHeight, const WebpFrame* frames, std::int32_t count,
                   const ByteSink* output, char* error, std::size_t errorSize) = nullptr;
+  // The same animation written a frame at a time: its header, each frame,
+  // then its end, which goes back to the start for the RIFF size.
+  int (*begin)(std::int32_t canvasWidth, std::int32_t canvasHeight, const ByteSink* output, char* error,
+               std::size_t errorSize) = nullptr;
+  int (*write_frame)(const WebpFrame* frame, const ByteSink* output, char* error, std::size_t errorSize) = nullptr;
+  int (*end)(const ByteSink* output, char* error, std::size_t errorSize) = nullptr;
 };
 
-inline constexpr ModuleName kWebpModule{"webp", 2};
+inline constexpr ModuleName kWebpModule{"webp", 3};
 
 }  // namespace cloudplane

@@ -5,16 +5,27 @@
 //
 // Each picture after the first is stored as the rectangle that changed
 // since the one before (its corner moved to even coordinates, as the format
-// requires), coded both ways and the smaller kept: its unchanged pixels
-// transparent over the previous picture, or the whole rectangle opaque. An
-// unchanged picture only lengthens the one before. Frames are encoded on
+// requires), coded one of two ways: its unchanged pixels transparent over
+// the previous picture, or the whole rectangle opaque. Every kProbeEvery-th
+// picture is coded both ways and the smaller kept; the pictures after it
+// are coded once, the way the probe before it chose (the exact view's
+// rectangles all go transparent, the remastered view's, where little stays
+// the same, opaque), so a picture costs one encoding, not two, and the file
+// is within a fraction of a percent of trying both every time. An unchanged
+// picture only lengthens the one before. The pictures waiting for a worker
+// and the workers themselves are as many as fit a memory budget (at most
+// four a worker), so a large picture holds fewer at once. Frames are encoded on
 // `threads` worker threads while the run goes on and assembled in order at
 // Commit(), so the file is the same byte for byte on any number of threads.
 // The workers start in Open(), before the file: when the system refuses one
 // it fails with "cannot start threads: ..." and leaves nothing.
 // Durations are real time in milliseconds: picture i lasts from its tick's
-// moment, rounded to the millisecond, to the next one's. A recording of a
-// single picture is a still WebP (libwebpmux makes it so).
+// moment, rounded to the millisecond, to the next one's. Into a file that
+// can be revisited, each frame is written, in order, as soon as it is coded
+// and its duration is known (the next changed picture has come), and its
+// bytes let go, so the coded run is never held whole; into a FIFO the
+// animation is assembled at Commit() instead. A recording of a single
+// picture is a still WebP (libwebpmux makes it so).
 #pragma once
 
 #include <condition_variable>
@@ -45,6 +56,8 @@ class WebpWriter final : public PictureWriter {
 
   // How hard libwebp works on each frame (0-100).
   static constexpr int kEffort = 75;
+  // Every this many pictures, one coded both ways.
+  static constexpr std::size_t kProbeEvery = 16;
 
  protected:
   void Commit(std::int64_t endTick) override;
@@ -66,6 +79,10 @@ class WebpWriter final : public PictureWriter {
     WebpBytes coded;
     bool blend = false;
     bool done = false;
+    // Coded both ways (a probe), or the way probe `guide` chose.
+    std::size_t index = 0;
+    bool probe = false;
+    std::size_t guide = 0;
   };
 
   void Work();
@@ -73,16 +90,27 @@ class WebpWriter final : public PictureWriter {
   // EncodeFrame, with what it throws kept as the recording's error.
   void EncodeKeepingErrors(Frame& frame);
   void NoteError(const std::string& problem);
+  // Under the lock: the frame is coded (or has failed).
+  void MarkDone(Frame& frame);
   void StopWorkers();
   void ReleaseFrames();
   std::int64_t Milliseconds(std::int64_t tick) const;
+  // The frames that are coded and whose durations are known, written and
+  // let go; at the end (`ending`) all of them, the last lasting to endTick.
+  // False when the file failed.
+  bool WriteReady(bool ending, std::int64_t endTick);
+  bool WritePiece(const WebpFrame& piece);
 
   AtomicFile file_;
   FileSink sink_;
   const WebpModuleApi* api_ = nullptr;
   PictureFormat format_;
   std::vector<std::uint32_t> previous_;
-  std::deque<Frame> frames_;  // stable addresses as it grows
+  std::deque<Frame> frames_;  // stable addresses as it grows; the first is frame base_
+  std::size_t base_ = 0;
+  bool streaming_ = false;  // the file can be revisited: frames are written as they are ready
+  bool begun_ = false;      // the animation's header is written
+  std::vector<std::int8_t> probeChoice_;  // each probe's way, by probe: -1 not yet, 0 opaque, 1 transparent
   std::vector<Thread> workers_;
   std::size_t maxPending_ = 2;
 

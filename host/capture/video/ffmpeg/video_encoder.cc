@@ -12,17 +12,34 @@ extern "C" {
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "host/capture/video/video_module.h"
+#include "host/process/h264_levels.h"
 
 namespace cloudplane {
 namespace {
 
 constexpr int kIoBufferSize = 1 << 16;
+// SVT-AV1's processors and the bytes its buffers then take for each pixel
+// of the picture (10 bits, measured on the whole flight at 1440x1080; from
+// 8 on it runs no faster, and below its most it looks no pictures ahead).
+struct SvtTier {
+  int processors;
+  std::int64_t bytesPerPixel;
+};
+constexpr SvtTier kSvtTiers[] = {{8, 1350}, {4, 640}, {2, 350}, {1, 280}};
+// About the bytes an encoder holds for each picture in flight, per pixel:
+// its planes with their borders and half-size copies, motion data.
+constexpr std::int64_t kEncoderBytesPerPixel = 6;
+// The most bytes of a .mp4's index for each picture, and for the rest: a
+// sample's size, time, composition offset, key mark and chunk offset.
+constexpr std::int64_t kIndexBytesPerPicture = 48;
+constexpr std::int64_t kIndexBytes = 16384;
 
 // What each codec is, where it goes and how it is tuned.
 struct CodecChoice {
@@ -32,16 +49,36 @@ struct CodecChoice {
   int defaultQuality;
 };
 
-CodecChoice ChoiceFor(VideoCodec codec) {
-  switch (codec) {
+CodecChoice ChoiceFor(const VideoSettings& settings) {
+  CodecChoice choice{"libx264", "mp4", AV_PIX_FMT_YUV420P, 18};
+  switch (settings.codec) {
     case VideoCodec::kAv1:
-      return {"libsvtav1", "webm", AV_PIX_FMT_YUV420P, 30};
+      choice = {"libsvtav1", "webm", AV_PIX_FMT_YUV420P10LE, 30};
+      break;
     case VideoCodec::kFfv1:
-      return {"ffv1", "matroska", AV_PIX_FMT_0RGB32, -1};
+      choice = {"ffv1", "matroska", AV_PIX_FMT_0RGB32, -1};
+      break;
     case VideoCodec::kH264:
+      // Lossless on the RGB pixels themselves (High 4:4:4 Predictive).
+      if (settings.quality == 0) choice = {"libx264rgb", "mp4", AV_PIX_FMT_0RGB32, 0};
       break;
   }
-  return {"libx264", "mp4", AV_PIX_FMT_YUV420P, 18};
+  switch (settings.container) {
+    case VideoContainer::kMp4:
+      choice.container = "mp4";
+      break;
+    case VideoContainer::kWebm:
+      choice.container = "webm";
+      break;
+    case VideoContainer::kMatroska:
+      choice.container = "matroska";
+      break;
+  }
+  return choice;
+}
+
+AVPixelFormat InputPixels(const VideoSettings& settings) {
+  return settings.input == VideoInput::kXrgb10 ? AV_PIX_FMT_X2RGB10LE : AV_PIX_FMT_0RGB32;
 }
 
 void Say(char* error, std::size_t size, const std::string& text) {
@@ -57,7 +94,7 @@ std::string Reason(int code) {
 
 class Video {
  public:
-  explicit Video(const VideoSettings& settings) : settings_(settings), choice_(ChoiceFor(settings.codec)) {}
+  explicit Video(const VideoSettings& settings) : settings_(settings), choice_(ChoiceFor(settings)) {}
   ~Video() {
     sws_freeContext(scaler_);
     for (AVFrame*& frame : frames_) av_frame_free(&frame);
@@ -79,11 +116,16 @@ class Video {
     int result = avformat_alloc_output_context2(&format_, nullptr, choice_.container, nullptr);
     if (result < 0) return "cannot make a " + std::string(choice_.container) + " file: " + Reason(result);
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
-    io_ = avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, &Video::WritePacket, &Video::Seek);
+    // A pipe or a FIFO is only appended to: the muxers then leave out what
+    // they would go back for.
+    const bool seekable = settings_.seekable != 0;
+    io_ = avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, &Video::WritePacket,
+                             seekable ? &Video::Seek : nullptr);
     if (io_ == nullptr) {
       av_free(buffer);
       return "out of memory";
     }
+    io_->seekable = seekable ? AVIO_SEEKABLE_NORMAL : 0;
     format_->pb = io_;
     format_->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
 
@@ -108,7 +150,7 @@ class Video {
     AVDictionary* options = nullptr;
     const int quality = settings_.quality >= 0 ? settings_.quality : choice_.defaultQuality;
     const std::string crf = std::to_string(quality);
-    if (choice_.pixels == AV_PIX_FMT_YUV420P) {
+    if (choice_.pixels != AV_PIX_FMT_0RGB32) {
       // The screen's colours as HD video signals them: BT.709, limited range.
       codec_->colorspace = AVCOL_SPC_BT709;
       codec_->color_primaries = AVCOL_PRI_BT709;
@@ -116,13 +158,43 @@ class Video {
       codec_->color_range = AVCOL_RANGE_MPEG;
       codec_->gop_size = 2 * (codec_->framerate.num / std::max(1, codec_->framerate.den)) + 1;
     }
+    // Pictures the encoder may hold in flight within the memory budget.
+    const std::int64_t pictureBytes = kEncoderBytesPerPixel * settings_.width * settings_.height;
+    const std::int64_t inFlight =
+        settings_.memoryBudget > 0 ? std::max<std::int64_t>(1, settings_.memoryBudget / pictureBytes) : 1000;
+    const int threads = std::max(1, settings_.threads);
     switch (settings_.codec) {
-      case VideoCodec::kH264:
+      case VideoCodec::kH264: {
         av_dict_set(&options, "preset", "fast", 0);
-        av_dict_set(&options, "crf", crf.c_str(), 0);
-        av_dict_set(&options, "profile", "high", 0);
+        if (quality == 0) {
+          av_dict_set(&options, "qp", "0", 0);
+        } else {
+          av_dict_set(&options, "crf", crf.c_str(), 0);
+          av_dict_set(&options, "profile", "high", 0);
+        }
+        // The level its size and rate need (the options refused a video
+        // past every level), so players can trust it.
+        const double rate =
+            static_cast<double>(settings_.tickDenominator) / static_cast<double>(settings_.tickNumerator);
+        const int level = H264LevelFor(settings_.width, settings_.height, rate);
+        if (level > 0) {
+          const std::string levelText = std::to_string(level / 10) + "." + std::to_string(level % 10);
+          av_dict_set(&options, "level", levelText.c_str(), 0);
+        }
+        // x264 holds its look-ahead (30 pictures at preset fast) and about
+        // one and a half pictures per frame thread; where that passes the
+        // budget, fewer ahead, and threads that share each picture (slices)
+        // instead of each taking one.
+        const std::int64_t frameThreadPictures = 30 + threads * 3 / 2 + 4;
+        if (frameThreadPictures > inFlight) {
+          const std::int64_t ahead = std::clamp<std::int64_t>(inFlight - 6, 0, 30);
+          const std::string params = "sliced-threads=1:rc-lookahead=" + std::to_string(ahead) +
+                                     ":sync-lookahead=0:bframes=" + std::to_string(std::min<std::int64_t>(3, ahead));
+          av_dict_set(&options, "x264-params", params.c_str(), 0);
+        }
         break;
-      case VideoCodec::kAv1:
+      }
+      case VideoCodec::kAv1: {
         // SVT-AV1 writes its settings, and a complaint when a run is
         // abandoned mid-stream, on stderr unless told otherwise; failures
         // reach this module through FFmpeg anyway. A value the user set
@@ -131,14 +203,25 @@ class Video {
         av_dict_set(&options, "crf", crf.c_str(), 0);
         av_dict_set(&options, "preset", "10", 0);
         // SVT-AV1 ignores the thread count and takes every processor of the
-        // machine, with about 100 MB of buffers for each (1.3 GB and 587
-        // threads on 15): it is held to the run's threads, and to 8, which
-        // at 1440x1080 costs it about 5 % against 15 and keeps the process
-        // small enough to end promptly on a stop signal (the kernel frees
-        // 1.3 GB in about 100 ms, 0.9 GB in 70). The file is the same.
-        av_dict_set(&options, "svtav1-params", ("lp=" + std::to_string(std::clamp(settings_.threads, 1, 8))).c_str(),
-                    0);
+        // machine, with buffers for each that grow with them (2.2 GB at
+        // 1440x1080 in 10 bits on 15): it is given the most processors
+        // whose buffers fit the budget (kSvtTiers), and no look-ahead below
+        // its most. Fewer cost speed (bench/README.md says how much); the
+        // file is the same but for the look-ahead's choices.
+        const std::int64_t pixels = std::int64_t{settings_.width} * settings_.height;
+        const SvtTier* tier = &kSvtTiers[std::size(kSvtTiers) - 1];
+        for (const SvtTier& candidate : kSvtTiers) {
+          if (candidate.processors <= threads &&
+              (settings_.memoryBudget <= 0 || candidate.bytesPerPixel * pixels <= settings_.memoryBudget)) {
+            tier = &candidate;
+            break;
+          }
+        }
+        std::string params = "lp=" + std::to_string(tier->processors);
+        if (tier != &kSvtTiers[0]) params += ":lookahead=0";
+        av_dict_set(&options, "svtav1-params", params.c_str(), 0);
         break;
+      }
       case VideoCodec::kFfv1:
         av_dict_set(&options, "level", "3", 0);
         av_dict_set(&options, "slices", "16", 0);
@@ -157,7 +240,26 @@ class Video {
     stream_->sample_aspect_ratio = codec_->sample_aspect_ratio;
     result = avcodec_parameters_from_context(stream_->codecpar, codec_);
     if (result < 0) return Reason(result);
-    result = avformat_write_header(format_, nullptr);
+    AVDictionary* muxing = nullptr;
+    if (settings_.container == VideoContainer::kMp4) {
+      if (seekable) {
+        // The index first, so the video plays while it downloads: its room
+        // reserved at the start (what it does not take stays a free box),
+        // the index written there at the end. One pass, nothing held.
+        const std::int64_t room =
+            kIndexBytes + kIndexBytesPerPicture * std::max<std::int64_t>(1, settings_.maxPictures);
+        av_dict_set(&muxing, "moov_size", std::to_string(std::min<std::int64_t>(room, INT32_MAX)).c_str(), 0);
+      } else {
+        // Into a pipe: fragments, each with its own index, that play as
+        // they come; the first index waits for the first pictures, so that
+        // its edit list can start the video at 0 despite the encoder's
+        // reordering delay.
+        av_dict_set(&muxing, "movflags", "frag_keyframe+empty_moov+default_base_moof+delay_moov", 0);
+        av_dict_set(&muxing, "use_editlist", "1", 0);
+      }
+    }
+    result = avformat_write_header(format_, &muxing);
+    av_dict_free(&muxing);
     if (result < 0) return WriteFailure(result);
 
     for (AVFrame* frame : frames_) {
@@ -170,11 +272,13 @@ class Video {
       result = av_frame_get_buffer(frame, 0);
       if (result < 0) return Reason(result);
     }
-    if (choice_.pixels != AV_PIX_FMT_0RGB32) {
-      // Area-averaged chroma from the RGB picture, BT.709 limited range.
+    const AVPixelFormat input = InputPixels(settings_);
+    if (choice_.pixels != input) {
+      // Area-averaged chroma from the RGB picture, BT.709 limited range
+      // (the RGB pixels of a lossless H.264 as they are).
       scaler_ =
-          sws_getContext(settings_.width, settings_.height, AV_PIX_FMT_0RGB32, settings_.width, settings_.height,
-                         choice_.pixels, SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
+          sws_getContext(settings_.width, settings_.height, input, settings_.width, settings_.height, choice_.pixels,
+                         SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
       if (scaler_ == nullptr)
         return "cannot convert the pictures to " + std::string(av_get_pix_fmt_name(choice_.pixels));
       const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);

@@ -1,10 +1,13 @@
 // The WebP module (cloudplane-webp.so): lossless frames by libwebp, the
-// animation assembled by libwebpmux. See webp_module.h for the interface.
+// animation assembled by libwebpmux, or written chunk by chunk here as
+// libwebpmux would. See webp_module.h for the interface.
 #include "host/capture/webp/webp_module.h"
 
+#include <webp/decode.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -119,7 +122,81 @@ int Assemble(std::int32_t canvasWidth, std::int32_t canvasHeight, const WebpFram
   return 0;
 }
 
-constexpr WebpModuleApi kApi{ModuleHeaderOf<WebpModuleApi>(kWebpModule), Encode, Release, Assemble};
+// The container of an animation written a chunk at a time, as libwebpmux
+// writes it whole: RIFF, VP8X (animation, alpha), ANIM, then an ANMF chunk
+// a frame holding the frame's image chunks.
+void PutLittle(std::uint8_t* at, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+int Put(const ByteSink* output, const std::uint8_t* bytes, std::size_t size, char* error, std::size_t errorSize) {
+  const int failure = output->write(output->context, bytes, size);
+  if (failure != 0) Say(error, errorSize, std::strerror(failure));
+  return failure == 0 ? 0 : -1;
+}
+
+int Begin(std::int32_t canvasWidth, std::int32_t canvasHeight, const ByteSink* output, char* error,
+          std::size_t errorSize) {
+  std::uint8_t header[12 + 18 + 14] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P',
+                                       'V', 'P', '8', 'X', 10, 0, 0, 0};
+  header[20] = 0x10 | 0x02;  // alpha (the frames drawn over the canvas have some), animation
+  PutLittle(header + 24, static_cast<std::uint32_t>(canvasWidth - 1), 3);
+  PutLittle(header + 27, static_cast<std::uint32_t>(canvasHeight - 1), 3);
+  std::uint8_t* anim = header + 30;
+  std::memcpy(anim, "ANIM", 4);
+  PutLittle(anim + 4, 6, 4);
+  PutLittle(anim + 8, 0xFF000000u, 4);  // opaque black, stored blue, green, red, alpha
+  PutLittle(anim + 12, 0, 2);           // forever
+  return Put(output, header, sizeof header, error, errorSize);
+}
+
+int WriteFrame(const WebpFrame* frame, const ByteSink* output, char* error, std::size_t errorSize) {
+  // The image's chunks: after the RIFF header, and after VP8X when the
+  // encoder wrote the extended form.
+  std::size_t at = 12;
+  if (frame->size >= at + 8 && std::memcmp(frame->bytes + at, "VP8X", 4) == 0) at += 8 + 10;
+  if (frame->size < at + 8) {
+    Say(error, errorSize, "the WebP encoder gave no image");
+    return -1;
+  }
+  const std::size_t image = frame->size - at;
+  std::uint8_t anmf[8 + 16];
+  std::memcpy(anmf, "ANMF", 4);
+  PutLittle(anmf + 4, static_cast<std::uint32_t>(16 + image), 4);
+  PutLittle(anmf + 8, static_cast<std::uint32_t>(frame->x / 2), 3);
+  PutLittle(anmf + 11, static_cast<std::uint32_t>(frame->y / 2), 3);
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  WebPBitstreamFeatures features;
+  if (WebPGetFeatures(frame->bytes, frame->size, &features) != VP8_STATUS_OK) {
+    Say(error, errorSize, "the WebP encoder gave an image that does not decode");
+    return -1;
+  }
+  width = static_cast<std::uint32_t>(features.width);
+  height = static_cast<std::uint32_t>(features.height);
+  PutLittle(anmf + 14, width - 1, 3);
+  PutLittle(anmf + 17, height - 1, 3);
+  PutLittle(anmf + 20, static_cast<std::uint32_t>(frame->durationMs), 3);
+  anmf[23] = frame->blend != 0 ? 0 : 0x02;  // bit 1: do not blend; disposal none
+  if (Put(output, anmf, sizeof anmf, error, errorSize) != 0) return -1;
+  // The image's chunks are padded to even sizes already.
+  return Put(output, frame->bytes + at, image, error, errorSize);
+}
+
+int End(const ByteSink* output, char* error, std::size_t errorSize) {
+  const std::int64_t size = output->seek(output->context, 0, SEEK_END);
+  if (size < 0 || output->seek(output->context, 4, SEEK_SET) != 4) {
+    Say(error, errorSize, std::strerror(size < 0 ? static_cast<int>(-size) : ESPIPE));
+    return -1;
+  }
+  std::uint8_t riff[4];
+  PutLittle(riff, static_cast<std::uint32_t>(size - 8), 4);
+  if (Put(output, riff, sizeof riff, error, errorSize) != 0) return -1;
+  return output->seek(output->context, 0, SEEK_END) == size ? 0 : -1;
+}
+
+constexpr WebpModuleApi kApi{ModuleHeaderOf<WebpModuleApi>(kWebpModule), Encode, Release, Assemble, Begin, WriteFrame,
+                             End};
 
 }  // namespace
 }  // namespace cloudplane
