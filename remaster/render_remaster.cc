@@ -23,6 +23,10 @@ constexpr double kFixedCells = 16777216.0;  // 8.24 fixed point: one cell
 // pixels are narrower than a cell; wider pixels may drift by their width.
 constexpr double kShearCells = 1.0;
 constexpr int kMaxShearPieces = 32;
+// A small picture's rows next to the horizon: up to this many pieces, each
+// drifting by this share of a pixel's width (see CutRow).
+constexpr int kMaxHorizonPieces = 256;
+constexpr double kHorizonDriftShare = 0.5;
 // The share of a picture row's height, next to the horizon, whose footprint
 // reaches too far off to resolve: it is the plane's mean colour.
 constexpr double kHorizonShare = 0.02;
@@ -239,18 +243,15 @@ void CoarsenLine(RemasterLine& line, int level) {
   }
 }
 
-// Where a row's footprint is cut into pieces, in classic rows from top to
-// bottom: each piece drifts sideways by at most kShearCells, or (but in a
-// small picture) by its pixels' width where they are wider, and there are at
-// most kMaxShearPieces
-// (the allowance grows evenly to keep to that).
-void CutRow(const PictureFrame& frame, double top, double bottom, std::vector<double>& cuts) {
-  // A pixel's width per cell of D (a small picture's are kept to a cell).
-  const double cellsPerDistance = frame.smallPicture ? 0.0 : frame.columnsPerPixel / 128.0;
+// Cuts [top, bottom) into pieces that each drift sideways by at most
+// `cellsPerDistance` D (at least kShearCells), at most `most` of them: the
+// allowance doubles until they fit. Returns the allowance it took.
+double CutEvenly(const PictureFrame& frame, double top, double bottom, double cellsPerDistance, int most,
+                 std::vector<double>& cuts) {
   for (double allowance = 1.0;; allowance *= 2.0) {
     cuts.assign(1, top);
     double yc = top;
-    while (yc < bottom && static_cast<int>(cuts.size()) <= kMaxShearPieces) {
+    while (yc < bottom && static_cast<int>(cuts.size()) <= most) {
       const double distance = RowDistance(frame.eye, yc);
       const double drift = allowance * std::max(kShearCells, cellsPerDistance * distance);
       const double farther = distance + drift / frame.widestSlope;
@@ -259,8 +260,29 @@ void CutRow(const PictureFrame& frame, double top, double bottom, std::vector<do
     }
     if (yc >= bottom) {
       cuts.back() = bottom;
-      return;
+      return allowance;
     }
+  }
+}
+
+// Where a row's footprint is cut into pieces, in classic rows from top to
+// bottom: each piece drifts sideways by at most kShearCells, or (but in a
+// small picture) by its pixels' width where they are wider, and there are at
+// most kMaxShearPieces (the allowance grows evenly to keep to that). In a
+// small picture a row next to the horizon looks out over so wide a range of
+// distances that those pieces would drift by many pixels' widths: where the
+// allowance had to grow, the row is cut again into up to kMaxHorizonPieces,
+// each drifting by kHorizonDriftShare of a pixel's width (or more, evenly,
+// where even they would not reach). Large pictures keep to fewer pieces: a
+// piece costs a pass over the whole row there.
+void CutRow(const PictureFrame& frame, double top, double bottom, std::vector<double>& cuts) {
+  const double pixelsPerDistance = frame.columnsPerPixel / 128.0;  // a pixel's width per cell of D
+  if (!frame.smallPicture) {
+    CutEvenly(frame, top, bottom, pixelsPerDistance, kMaxShearPieces, cuts);
+    return;
+  }
+  if (CutEvenly(frame, top, bottom, 0.0, kMaxShearPieces, cuts) > 1.0) {
+    CutEvenly(frame, top, bottom, kHorizonDriftShare * pixelsPerDistance, kMaxHorizonPieces, cuts);
   }
 }
 

@@ -113,53 +113,95 @@ std::vector<std::uint32_t> OnlyRows(const std::vector<std::uint32_t>& picture, i
 // than any row of the band does, and the renderer's pieces drift by more.
 int FirstFarRow(const RemasterView& view) { return static_cast<int>((kBandBottom - kFillTopRow) * view.height / 200); }
 
-// The filled picture, on either clock, against the reference: whole small
-// pictures (every row, at several moments, far out on the endless clock
-// too), and the rows of a 1920x1080 one that matter most: its top, the rows
-// at the band's last and those next to the horizon. Down to the band's last
-// row the tolerance is the band's own; below it, where footprints reach ever
-// farther (to infinity in the last row), the pixels keep to the reference's
-// mean but single ones may be several levels off.
+// The reference integrates a footprint too large for its grid exactly; where
+// a fine grid is still affordable (the rows just above the last of a small
+// filled picture, hundreds of cells deep) the two agree to well within the
+// exact integration's own tolerance, on both sides of the band's middle, at
+// three heights of the eye. A wrong weight along the rays, a wrong share
+// or a misplaced edge moves these by far more.
+TEST(RemasterReferenceTest, ExactFootprintsMatchAFineGrid) {
+  const RemasterView view = testing::FilledView(160, 90);
+  for (const double counter : {-1499.0, -700.3, 0.0}) {
+    for (const int row : {87, 88}) {
+      for (const int column : {0, 57, 159}) {
+        SCOPED_TRACE("T = " + std::to_string(counter) + ", pixel " + std::to_string(column) + ", " +
+                     std::to_string(row));
+        const auto exact = testing::ReferencePixelLinear(BuiltMap(), ProgramDac(), counter, view, column, row);
+        const auto grid = testing::ReferencePixelLinear(BuiltMap(), ProgramDac(), counter, view, column, row, 16.0);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(exact[c], grid[c], 2e-5) << "channel " << c;
+      }
+    }
+  }
+}
+
+// The filled picture from every kernel against the reference. A small one
+// whole; of a large one (1920x1080) the rows that matter most, in a spread of
+// columns: the two either side of the band's last, and the last four, where
+// footprints reach ever farther. Rows above `farRow` are held to the band's
+// tolerance; the rows from there down to `farBound`.
+void ExpectFilledMatches(const RemasterView& view, double counter, int farRow, const Difference& farBound) {
+  std::vector<std::uint32_t> reference;
+  const bool large = farRow < view.height;
+  if (large) {
+    // Every 40th column and the last.
+    std::vector<int> columns;
+    for (int i = 0; i < view.width; i += 40) columns.push_back(i);
+    columns.push_back(view.width - 1);
+    reference = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), counter, view, farRow - 2, farRow + 2, columns);
+    const auto last = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), counter, view, view.height - 4, -1, columns);
+    const std::size_t from = static_cast<std::size_t>(view.height - 4) * view.width;
+    std::copy(last.begin() + static_cast<std::ptrdiff_t>(from), last.end(),
+              reference.begin() + static_cast<std::ptrdiff_t>(from));
+  } else {
+    reference = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), counter, view);
+  }
+  for (const RemasterKernel& kernel : RemasterKernels()) {
+    if (!RemasterCpuHas(kernel.need)) continue;
+    SCOPED_TRACE(Name(view) + " filled at T = " + std::to_string(counter) + (view.endless ? " endless" : "") +
+                 ", kernel " + std::string(kernel.name));
+    std::vector<std::uint32_t> picture = RenderRemasterPicture(kernel, Scene(), counter, view);
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+      if (reference[i] == 0) picture[i] = 0;
+    }
+    const Difference near =
+        Compare(OnlyRows(picture, view.width, 0, farRow), OnlyRows(reference, view.width, 0, farRow));
+    EXPECT_LE(near.largest, 2);
+    EXPECT_LE(near.mean, 0.15);
+    if (!large) continue;
+    const Difference far = Compare(OnlyRows(picture, view.width, farRow, view.height),
+                                   OnlyRows(reference, view.width, farRow, view.height));
+    EXPECT_LE(far.largest, farBound.largest);
+    EXPECT_LE(far.mean, farBound.mean);
+  }
+}
+
+// Small filled pictures, on either clock, at several moments, far out on the
+// endless one too: every row keeps the band's tolerance, down to the one next
+// to the horizon, whose footprint reaches to infinity.
 TEST(RemasterRenderTest, FilledPictureMatchesTheReference) {
   struct Case {
     RemasterView view;
     double counter = 0;
   };
-  const Case wholes[] = {
+  const Case cases[] = {
       {testing::FilledView(160, 90), -1499.0},         {testing::FilledView(160, 90), 1551.0},
       {testing::FilledView(120, 90), 250.25},          {testing::FilledView(90, 160), 0.0},
       {testing::FilledView(160, 90, true), 3000.5},    {testing::FilledView(160, 90, true), 123456.75},
-      {testing::FilledView(160, 90, true), 1e9 + 0.5}, {testing::FilledView(1920, 1080), -1499.0},
-      {testing::FilledView(1920, 1080), 1551.0},
+      {testing::FilledView(160, 90, true), 1e9 + 0.5},
   };
-  for (const Case& c : wholes) {
-    const RemasterView& view = c.view;
-    const int farRow = FirstFarRow(view);
-    // A large picture: the rows either side of the band's last, and the
-    // last ones.
-    std::vector<std::uint32_t> reference;
-    std::vector<std::uint32_t> picture = RenderRemasterPicture(ChosenRemasterKernel(), Scene(), c.counter, view);
-    if (view.width > 1000) {
-      reference = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view, farRow - 2, farRow + 2);
-      const auto last = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view, view.height - 4);
-      const std::size_t from = static_cast<std::size_t>(view.height - 4) * view.width;
-      std::copy(last.begin() + static_cast<std::ptrdiff_t>(from), last.end(),
-                reference.begin() + static_cast<std::ptrdiff_t>(from));
-      for (std::size_t i = 0; i < picture.size(); ++i) {
-        if (reference[i] == 0) picture[i] = 0;
-      }
-    } else {
-      reference = testing::ReferenceRemaster(BuiltMap(), ProgramDac(), c.counter, view);
+  for (const Case& c : cases) ExpectFilledMatches(c.view, c.counter, c.view.height, {});
+}
+
+// 1920x1080, early and late in the flight and far out on the endless clock:
+// down to the band's last row the band's tolerance; below it, where the
+// footprints reach ever farther, the pixels keep to the reference's mean but
+// single ones are several levels off (the renderer cuts those rows into at
+// most 32 pieces, which drift sideways by many pixels' widths).
+TEST(RemasterRenderTest, LargeFilledPictureMatchesTheReference) {
+  for (const RemasterView view : {testing::FilledView(1920, 1080), testing::FilledView(1920, 1080, true)}) {
+    for (const double counter : view.endless ? std::vector<double>{1e9 + 0.5} : std::vector<double>{-1499.0, 1551.0}) {
+      ExpectFilledMatches(view, counter, FirstFarRow(view), Difference{12, 0.8});
     }
-    SCOPED_TRACE(Name(view) + " filled at T = " + std::to_string(c.counter) + (view.endless ? " endless" : ""));
-    const Difference near =
-        Compare(OnlyRows(picture, view.width, 0, farRow), OnlyRows(reference, view.width, 0, farRow));
-    EXPECT_LE(near.largest, 2);
-    EXPECT_LE(near.mean, 0.15);
-    const Difference far = Compare(OnlyRows(picture, view.width, farRow, view.height),
-                                   OnlyRows(reference, view.width, farRow, view.height));
-    EXPECT_LE(far.largest, 20);
-    EXPECT_LE(far.mean, 1.5);
   }
 }
 

@@ -7,10 +7,11 @@
 // the filled framing's scale, the endless eye and the wrapping of far-out
 // positions are worked out here on their own (in long double where the
 // moment is far out). A footprint too large to sample on a grid (next to
-// the horizon it reaches to infinity) is sampled at points jittered within
-// the grid's cells, at most kJitteredSamples of them.
+// the horizon it reaches to infinity) is integrated exactly instead, along
+// the rays of the pixel's two edges, to within a fiftieth of a level.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -33,10 +34,18 @@ RemasterView FilledView(int width, int height, bool endless = false);
 
 // width x height words, 0x00RRGGBB. The colours come from the DAC through
 // the screen's ExpandDac.
-// Only rows firstRow ... lastRow - 1 are drawn (the others stay 0); by
-// default all of them.
+// Only rows firstRow ... lastRow - 1 are drawn, and of them only `columns`
+// when some are given (the others stay 0); by default all of them.
 std::vector<std::uint32_t> ReferenceRemaster(const Block& map, const DacTable& dac, double frameCounter,
-                                             const RemasterView& view, int firstRow = 0, int lastRow = -1);
+                                             const RemasterView& view, int firstRow = 0, int lastRow = -1,
+                                             const std::vector<int>& columns = {});
+
+// Pixel (i, j)'s colour in linear light before it is encoded, as
+// ReferenceRemaster works it out; or, with gridSamplesPerCell > 0, on a grid
+// of that many samples a cell each way however large the footprint (to check
+// the exact integration against where a grid is still affordable).
+std::array<double, 3> ReferencePixelLinear(const Block& map, const DacTable& dac, double frameCounter,
+                                           const RemasterView& view, int i, int j, double gridSamplesPerCell = 0.0);
 
 // The picture from the renderer, width x height words.
 std::vector<std::uint32_t> RenderRemasterPicture(const RemasterKernel& kernel, const RemasterScene& scene,
