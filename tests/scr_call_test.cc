@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -63,41 +64,62 @@ TEST(ScrCallTest, RefusesWhatItCannotRead) {
 // What the dialog writes, read back; what it can't read leaves the default.
 TEST(ScrCallTest, ChoiceRoundTripsAndSkipsWhatItCannotRead) {
   for (int view = 0; view < static_cast<int>(ScrViews().size()); ++view) {
-    const ScrChoice choice{view, 2147483646};
-    EXPECT_EQ(ParseScrChoice(ScrChoiceText(choice)), choice);
+    for (int framing = 0; framing < static_cast<int>(ScrFramings().size()); ++framing) {
+      const ScrChoice choice{view, framing, 2147483646};
+      EXPECT_EQ(ParseScrChoice(ScrChoiceText(choice)), choice);
+    }
   }
   EXPECT_EQ(ParseScrChoice(""), ScrChoice{});
-  EXPECT_EQ(ParseScrChoice("view = sideways\nseed = -1\n"), ScrChoice{});
-  EXPECT_EQ(ParseScrChoice("seed = 2147483647\nview=classic\r\n"), (ScrChoice{4, kScrDefaultSeed}));
+  EXPECT_EQ(ParseScrChoice("view = sideways\nframing = 16:9\nseed = -1\nview = fill\n"), ScrChoice{});
+  EXPECT_EQ(ParseScrChoice("seed = 2147483647\nframing= 4:3\nview=classic\r\n"), (ScrChoice{2, 2, kScrDefaultSeed}));
 }
 
-// Every view, shown and previewed, is a command line the program takes:
-// the shown one a fullscreen window of its own that loops, the preview a
-// screensaver's window; both with the view and seed chosen.
+// Every view in every framing, shown and previewed, is a command line the
+// program takes: the shown one a fullscreen window of its own that loops,
+// the preview a screensaver's window; both with the view, framing and seed
+// chosen (the exact view has no framing). Nothing chosen is the X
+// screensaver's default: remastered, filled, endless.
 TEST(ScrCallTest, EveryChoiceIsACommandLineTheProgramTakes) {
+  struct Framed {
+    bool fill;
+    bool widescreen;
+  };
+  const std::map<std::string, Framed> kFramings = {
+      {"fill", {true, false}}, {"widescreen", {false, true}}, {"4:3", {false, false}}};
+  ASSERT_EQ(ScrFramings().size(), kFramings.size());
   for (int view = 0; view < static_cast<int>(ScrViews().size()); ++view) {
-    for (const ScrCall& call : {ScrCall{Kind::kShow, 0}, ScrCall{Kind::kPreview, 65872}}) {
-      SCOPED_TRACE(std::string(ScrViews()[static_cast<std::size_t>(view)].id) +
-                   (call.kind == Kind::kShow ? " shown" : " previewed"));
-      std::vector<std::string> argv = ScrArguments("C:\\CLOUDP~1.SCR", call, ScrChoice{view, 99});
-      std::vector<char*> pointers;
-      pointers.reserve(argv.size() + 1);
-      for (std::string& argument : argv) pointers.push_back(argument.data());
-      pointers.push_back(nullptr);
-      auto parsed = ParseOptions(static_cast<int>(argv.size()), pointers.data());
-      ASSERT_TRUE(std::holds_alternative<Options>(parsed));
-      const Options& options = std::get<Options>(parsed);
-      EXPECT_EQ(options.seed, 99u);
-      EXPECT_EQ(options.view == ViewKind::kClassic, view == 4);
-      if (call.kind == Kind::kShow) {
-        EXPECT_TRUE(options.fullscreen);
-        EXPECT_TRUE(options.loop || options.endless);
-        EXPECT_FALSE(options.Screensaver());
-      } else {
-        EXPECT_EQ(options.windowId, 65872u);
+    for (int framing = 0; framing < static_cast<int>(ScrFramings().size()); ++framing) {
+      for (const ScrCall& call : {ScrCall{Kind::kShow, 0}, ScrCall{Kind::kPreview, 65872}}) {
+        const std::string viewId = ScrViews()[static_cast<std::size_t>(view)].id;
+        const std::string framingId = ScrFramings()[static_cast<std::size_t>(framing)].id;
+        SCOPED_TRACE(viewId + ", " + framingId + (call.kind == Kind::kShow ? ", shown" : ", previewed"));
+        std::vector<std::string> argv = ScrArguments("C:\\CLOUDP~1.SCR", call, ScrChoice{view, framing, 99});
+        std::vector<char*> pointers;
+        pointers.reserve(argv.size() + 1);
+        for (std::string& argument : argv) pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        auto parsed = ParseOptions(static_cast<int>(argv.size()), pointers.data());
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed));
+        const Options& options = std::get<Options>(parsed);
+        EXPECT_EQ(options.seed, 99u);
+        EXPECT_EQ(options.view == ViewKind::kClassic, viewId == "classic");
+        EXPECT_EQ(options.endless, viewId == "endless");
+        const Framed framed = viewId == "classic" ? Framed{false, false} : kFramings.at(framingId);
+        EXPECT_EQ(options.fill, framed.fill);
+        EXPECT_EQ(options.widescreen, framed.widescreen);
+        if (call.kind == Kind::kShow) {
+          EXPECT_TRUE(options.fullscreen);
+          EXPECT_TRUE(options.loop || options.endless);
+          EXPECT_FALSE(options.Screensaver());
+        } else {
+          EXPECT_EQ(options.windowId, 65872u);
+        }
       }
     }
   }
+  const ScrChoice kDefault;
+  EXPECT_STREQ(ScrViews()[static_cast<std::size_t>(kDefault.view)].id, "endless");
+  EXPECT_STREQ(ScrFramings()[static_cast<std::size_t>(kDefault.framing)].id, "fill");
 }
 
 TEST(ScrCallTest, StartedAsScrByItsNameInAnyCase) {

@@ -1,6 +1,6 @@
 // AskSettings: the system's own small dialog for the screensaver's settings
-// (host/scr/): a list of views to pick one from, a seed to type, OK and
-// Cancel.
+// (host/scr/): a list of views and one of framings to pick one from each,
+// a seed to type, OK and Cancel.
 //
 // `dialog` comes in with the choices and the current ones, and holds what
 // the user chose when AskSettings returns true (OK); false: cancelled or
@@ -8,7 +8,7 @@
 // (on Linux there is none: X screensavers are set up by their own dialog).
 // `owner` is the window the dialog belongs to (0: none).
 //
-//   SettingsDialog dialog{{"4:3", "widescreen"}, 0, 2, 2147483646, 0};
+//   SettingsDialog dialog{{"remastered", "exact"}, 0, {"fill", "4:3"}, 0, 2, 2147483646, 0};
 //   if (auto chosen = AskSettings(dialog, error); chosen && *chosen) ...
 #pragma once
 
@@ -22,6 +22,8 @@ namespace cloudplane {
 struct SettingsDialog {
   std::vector<std::string> views;
   int view = 0;
+  std::vector<std::string> framings;
+  int framing = 0;
   std::uint32_t seed = 0;
   std::uint32_t highestSeed = 0;
   std::uint64_t owner = 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <optional>
 #include <sstream>
 
 #include "host/platform/user_folders.h"
@@ -83,17 +84,34 @@ std::optional<ScrCall> ParseScrCall(const std::vector<std::string>& args, std::s
 }
 
 std::span<const ScrView> ScrViews() {
-  static const std::array<ScrView, 5> kViews{{
-      {"endless", "Remastered view, filled, flying on for ever", {"--view", "remaster", "--fill", "--endless"}},
-      {"fill", "Remastered view, filled, the flight again and again", {"--view", "remaster", "--fill"}},
-      {"widescreen",
-       "Remastered view, widescreen, flying on for ever",
-       {"--view", "remaster", "--widescreen", "--endless"}},
-      {"remaster", "Remastered view, 4:3", {"--view", "remaster"}},
-      {"classic", "Exact view: the 320x200 VGA screen", {"--view", "classic"}},
+  static const std::array<ScrView, 3> kViews{{
+      {"endless", "Remastered view, flying on for ever", {"--view", "remaster", "--endless"}, true},
+      {"remaster", "Remastered view, the flight again and again", {"--view", "remaster"}, true},
+      {"classic", "Exact view: the 320x200 VGA screen", {"--view", "classic"}, false},
   }};
   return kViews;
 }
+
+std::span<const ScrFraming> ScrFramings() {
+  static const std::array<ScrFraming, 3> kFramings{{
+      {"fill", "Filled: the plane over the whole screen", "--fill"},
+      {"widescreen", "Widescreen: the band across the whole width", "--widescreen"},
+      {"4:3", "4:3, as on the VGA's screen", nullptr},
+  }};
+  return kFramings;
+}
+
+namespace {
+
+// The index of the entry whose id is `id`, if there is one.
+template <typename Entry>
+std::optional<int> IndexOf(std::span<const Entry> entries, const std::string& id) {
+  const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) { return id == entry.id; });
+  if (found == entries.end()) return std::nullopt;
+  return static_cast<int>(found - entries.begin());
+}
+
+}  // namespace
 
 ScrChoice ParseScrChoice(const std::string& text) {
   ScrChoice choice;
@@ -104,11 +122,10 @@ ScrChoice ParseScrChoice(const std::string& text) {
     if (equals == std::string::npos) continue;
     const std::string key = Trimmed(line.substr(0, equals));
     const std::string value = Trimmed(line.substr(equals + 1));
-    if (key == "view") {
-      const std::span<const ScrView> views = ScrViews();
-      const auto found =
-          std::find_if(views.begin(), views.end(), [&](const ScrView& view) { return value == view.id; });
-      if (found != views.end()) choice.view = static_cast<int>(found - views.begin());
+    if (const auto view = IndexOf(ScrViews(), value); key == "view" && view) {
+      choice.view = *view;
+    } else if (const auto framing = IndexOf(ScrFramings(), value); key == "framing" && framing) {
+      choice.framing = *framing;
     } else if (std::uint32_t seed = 0; key == "seed" && ReadNumber(value, seed) && seed <= kMaxSeed) {
       choice.seed = seed;
     }
@@ -119,6 +136,7 @@ ScrChoice ParseScrChoice(const std::string& text) {
 std::string ScrChoiceText(const ScrChoice& choice) {
   return std::string("# cloudplane as a screensaver, as its settings dialog left it\n") +
          "view = " + ScrViews()[static_cast<std::size_t>(choice.view)].id + "\n" +
+         "framing = " + ScrFramings()[static_cast<std::size_t>(choice.framing)].id + "\n" +
          "seed = " + std::to_string(choice.seed) + "\n";
 }
 
@@ -136,7 +154,10 @@ std::vector<std::string> ScrArguments(const std::string& program, const ScrCall&
     // The window's own remembered settings are left alone.
     argv.insert(argv.end(), {"--fullscreen", "--loop", "--no-settings"});
   }
-  for (const char* argument : ScrViews()[static_cast<std::size_t>(choice.view)].arguments) argv.emplace_back(argument);
+  const ScrView& view = ScrViews()[static_cast<std::size_t>(choice.view)];
+  argv.insert(argv.end(), view.arguments.begin(), view.arguments.end());
+  const char* framing = ScrFramings()[static_cast<std::size_t>(choice.framing)].argument;
+  if (view.framed && framing != nullptr) argv.emplace_back(framing);
   argv.insert(argv.end(), {"--seed", std::to_string(choice.seed)});
   return argv;
 }

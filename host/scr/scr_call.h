@@ -12,10 +12,12 @@
 // The choice the dialog saves is a small text file (ScrChoicePath():
 // cloudplane/screensaver in the settings folder, user_folders.h):
 //
-//   view = endless    endless, fill, widescreen, remaster or classic
+//   view = endless    endless, remaster or classic
+//   framing = fill    the remastered view's: fill, widescreen or 4:3
 //   seed = 2          the cloud map's seed, 0 to 2147483646
 //
-// the same views as the X screensaver's settings offer. ParseScrChoice()
+// by default the X screensaver's: remastered, filled, flying on for ever
+// (the exact view has no framing, and ignores it). ParseScrChoice()
 // takes what it can of it (anything else leaves the default), and
 // ScrChoiceText() writes it. ScrArguments() turns a call and a choice into
 // the program's own command line (argv[0] first).
@@ -51,13 +53,24 @@ struct ScrView {
   const char* id;
   const char* label;
   std::vector<const char*> arguments;
+  bool framed;  // takes a framing (the remastered view)
 };
 std::span<const ScrView> ScrViews();
+
+// The remastered view's framings, in the dialog's order; the first is the
+// default.
+struct ScrFraming {
+  const char* id;
+  const char* label;
+  const char* argument;  // nullptr: 4:3, the view's own
+};
+std::span<const ScrFraming> ScrFramings();
 
 inline constexpr std::uint32_t kScrDefaultSeed = kMapSeed;
 
 struct ScrChoice {
-  int view = 0;  // into ScrViews()
+  int view = 0;     // into ScrViews()
+  int framing = 0;  // into ScrFramings()
   std::uint32_t seed = kScrDefaultSeed;
   bool operator==(const ScrChoice&) const = default;
 };

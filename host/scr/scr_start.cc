@@ -44,6 +44,8 @@ int RunSettings(const ScrCall& call, const std::string& path) {
   SettingsDialog dialog;
   for (const ScrView& view : ScrViews()) dialog.views.emplace_back(view.label);
   dialog.view = choice.view;
+  for (const ScrFraming& framing : ScrFramings()) dialog.framings.emplace_back(framing.label);
+  dialog.framing = choice.framing;
   dialog.seed = choice.seed;
   dialog.highestSeed = kMaxSeed;
   dialog.owner = call.window;
@@ -55,6 +57,7 @@ int RunSettings(const ScrCall& call, const std::string& path) {
   }
   if (!*chosen) return kExitOk;
   choice.view = dialog.view;
+  choice.framing = dialog.framing;
   choice.seed = dialog.seed;
   if (!SaveChoice(path, choice, error)) {
     PrintError(error);

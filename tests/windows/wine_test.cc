@@ -612,8 +612,9 @@ TEST_F(ScrTest, PreviewDrawsIntoTheWindowUntilItGoes) {
 }
 
 // /c (and nothing at all, and /c:HWND) shows the settings dialog: the view
-// picked from the list and the seed typed are saved when it is left with
-// OK, and /s then shows that view; Escape leaves the file as it was.
+// and the framing picked from their lists and the seed typed are saved when
+// it is left with OK (each the one saved before until changed), and /s then
+// shows them; Escape leaves the file as it was.
 TEST_F(ScrTest, SettingsDialogSavesTheChoiceThatTheScreensaverShows) {
   struct Case {
     const char* name;
@@ -625,9 +626,12 @@ TEST_F(ScrTest, SettingsDialogSavesTheChoiceThatTheScreensaverShows) {
       {"nothing, cancelled", {}, {"Down", "Escape"}, nullptr},
       {"/c, the exact view and seed 1234",
        {"/c"},
-       {"Down", "Down", "Down", "Down", "Tab", "End", "BackSpace", "1", "2", "3", "4", "Return"},
-       "view = classic\nseed = 1234\n"},
-      {"/c:HWND, widescreen", {"/c:65548"}, {"Up", "Up", "Return"}, "view = widescreen\nseed = 1234\n"},
+       {"Down", "Down", "Tab", "Tab", "End", "BackSpace", "1", "2", "3", "4", "Return"},
+       "view = classic\nframing = fill\nseed = 1234\n"},
+      {"/c:HWND, endless and widescreen",
+       {"/c:65548"},
+       {"Up", "Up", "Tab", "Down", "Return"},
+       "view = endless\nframing = widescreen\nseed = 1234\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -651,7 +655,7 @@ TEST_F(ScrTest, SettingsDialogSavesTheChoiceThatTheScreensaverShows) {
       EXPECT_TRUE(text.ends_with(c.saved)) << text;
     }
   }
-  // The view saved last, widescreen, not the default's filled one: /s
+  // The framing saved last, widescreen, not the default's filled one: /s
   // shows its band across the whole width of the letterboxed picture, the
   // black below it down to the picture's foot.
   ChildProcess shown;

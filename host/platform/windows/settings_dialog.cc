@@ -7,6 +7,7 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "host/platform/utf16.h"
 
@@ -15,11 +16,13 @@ namespace {
 
 constexpr int kViewList = 101;
 constexpr int kSeedBox = 102;
+constexpr int kFramingList = 103;
 constexpr wchar_t kClassName[] = L"cloudplane settings";
 
 struct DialogState {
   SettingsDialog* dialog = nullptr;
   HWND views = nullptr;
+  HWND framings = nullptr;
   HWND seed = nullptr;
   bool done = false;
   bool chosen = false;
@@ -58,6 +61,7 @@ LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         }
         state->dialog->seed = seed;
         state->dialog->view = static_cast<int>(SendMessageW(state->views, CB_GETCURSEL, 0, 0));
+        state->dialog->framing = static_cast<int>(SendMessageW(state->framings, CB_GETCURSEL, 0, 0));
         state->chosen = true;
         DestroyWindow(window);
         return 0;
@@ -91,6 +95,17 @@ HWND Control(HWND parent, const wchar_t* kind, const wchar_t* text, DWORD style,
   return control;
 }
 
+// A drop-down list of `labels` at `top`, `chosen` picked.
+HWND List(HWND parent, const std::vector<std::string>& labels, int chosen, int top, int id) {
+  HWND list = Control(parent, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 16, top, 380, 200, id);
+  for (const std::string& label : labels) {
+    const std::wstring wide = WideFromUtf8(label);
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  }
+  SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+  return list;
+}
+
 }  // namespace
 
 std::optional<bool> AskSettings(SettingsDialog& dialog, std::string& error) {
@@ -110,7 +125,7 @@ std::optional<bool> AskSettings(SettingsDialog& dialog, std::string& error) {
   DialogState state;
   state.dialog = &dialog;
   constexpr int kWidth = 420;
-  constexpr int kHeight = 190;
+  constexpr int kHeight = 244;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
   const int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
   // The owner comes as a number.
@@ -123,19 +138,15 @@ std::optional<bool> AskSettings(SettingsDialog& dialog, std::string& error) {
     return std::nullopt;
   }
   Control(window, L"STATIC", L"View:", 0, 16, 18, 380, 18, -1);
-  state.views =
-      Control(window, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 16, 38, 380, 200, kViewList);
-  for (const std::string& view : dialog.views) {
-    const std::wstring label = WideFromUtf8(view);
-    SendMessageW(state.views, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
-  }
-  SendMessageW(state.views, CB_SETCURSEL, static_cast<WPARAM>(dialog.view), 0);
-  Control(window, L"STATIC", L"Cloud map seed (0 to 2147483646):", 0, 16, 72, 380, 18, -1);
+  state.views = List(window, dialog.views, dialog.view, 38, kViewList);
+  Control(window, L"STATIC", L"Framing of the remastered view:", 0, 16, 72, 380, 18, -1);
+  state.framings = List(window, dialog.framings, dialog.framing, 92, kFramingList);
+  Control(window, L"STATIC", L"Cloud map seed (0 to 2147483646):", 0, 16, 126, 380, 18, -1);
   const std::wstring seed = std::to_wstring(dialog.seed);
-  state.seed = Control(window, L"EDIT", seed.c_str(), WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, 16, 92, 160,
+  state.seed = Control(window, L"EDIT", seed.c_str(), WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, 16, 146, 160,
                        22, kSeedBox);
-  Control(window, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 216, 124, 84, 26, IDOK);
-  Control(window, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 312, 124, 84, 26, IDCANCEL);
+  Control(window, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 216, 178, 84, 26, IDOK);
+  Control(window, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 312, 178, 84, 26, IDCANCEL);
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
   SetFocus(state.views);
