@@ -39,7 +39,7 @@ TEST(HostsTest, AHostsOptionsAreRefusedToTheOthers) {
   // A value each option takes, by its shape in --help.
   const auto valueFor = [](const std::string& shape) -> std::vector<std::string> {
     if (shape.empty()) return {};
-    if (shape == "XID") return {"7"};
+    if (shape == "WINDOW") return {"7"};
     if (shape == "DIR") return {"."};
     if (shape == "N") return {"2"};
     return {shape.substr(0, shape.find('|'))};

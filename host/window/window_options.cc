@@ -33,7 +33,9 @@ std::string WindowOptionElsewhere(std::string_view option, const HostRow& other,
 }
 
 void DeclareScreensaver(OptionTable& table, Options& options) {
-  table.Value("--window-id", "XID", "draw into the X window XID of another client, looping; SIGTERM ends it",
+  table.Value("--window-id", "WINDOW",
+              "draw into another program's window, looping: an X window's id, on Windows its handle (HWND); "
+              "SIGTERM ends it",
               "a window id, decimal or 0x hex", [&options](const std::string& text) {
                 options.windowId = ParseWindowId(text);
                 return options.windowId.has_value();
