@@ -100,4 +100,20 @@ std::vector<PictureRect> MonitorPictures(const PictureRect& window, std::span<co
   return pictures;
 }
 
+MonitorCover CoverMonitors(std::span<const PictureRect> monitors) {
+  if (monitors.empty()) return {{0, 0, 0, 0}, {}};
+  int left = monitors[0].x;
+  int top = monitors[0].y;
+  int right = left + monitors[0].width;
+  int bottom = top + monitors[0].height;
+  for (const PictureRect& monitor : monitors) {
+    left = std::min(left, monitor.x);
+    top = std::min(top, monitor.y);
+    right = std::max(right, monitor.x + monitor.width);
+    bottom = std::max(bottom, monitor.y + monitor.height);
+  }
+  const PictureRect window{left, top, right - left, bottom - top};
+  return {window, MonitorPictures(window, monitors)};
+}
+
 }  // namespace cloudplane

@@ -21,7 +21,9 @@
 // the window each monitor shows, in the window's own pixels, each drawn as a
 // whole picture of its own; none when the monitors don't split it (none
 // known, or the window within one), and the same part once when monitors
-// mirror each other.
+// mirror each other. CoverMonitors gives the window that covers every
+// monitor (the rectangle around them all: the desktop's virtual screen) and
+// the picture each shows in it; a window of zero size when there are none.
 #pragma once
 
 #include <span>
@@ -80,5 +82,11 @@ WindowPlace PlaceWindow(int requestedScale, const PictureRect& usable, const Fra
 
 // `window` and `monitors` in the screen's coordinates.
 std::vector<PictureRect> MonitorPictures(const PictureRect& window, std::span<const PictureRect> monitors);
+
+struct MonitorCover {
+  PictureRect window;                 // in the screen's coordinates
+  std::vector<PictureRect> pictures;  // in the window's (MonitorPictures)
+};
+MonitorCover CoverMonitors(std::span<const PictureRect> monitors);
 
 }  // namespace cloudplane

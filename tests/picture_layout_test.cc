@@ -162,5 +162,41 @@ TEST(PictureLayoutTest, OnePicturePerMonitorThatAWindowSpans) {
   }
 }
 
+// The window over every monitor, from the monitors' rectangles as Windows
+// gives them (the primary at 0,0, the others anywhere around it, negative
+// too), and the picture each monitor shows in that window's own pixels.
+TEST(PictureLayoutTest, AWindowOverEveryMonitorWithAPictureOnEach) {
+  using Rects = std::vector<PictureRect>;
+  struct Case {
+    const char* name;
+    Rects monitors;
+    PictureRect window;
+    Rects pictures;
+  };
+  const Case kCases[] = {
+      {"none", {}, {0, 0, 0, 0}, {}},
+      {"one: the whole window", {{0, 0, 1920, 1080}}, {0, 0, 1920, 1080}, {}},
+      {"the second on the left of the primary",
+       {{0, 0, 1920, 1080}, {-1280, 56, 1280, 1024}},
+       {-1280, 0, 3200, 1080},
+       {{1280, 0, 1920, 1080}, {0, 56, 1280, 1024}}},
+      {"three in a row, the middle one taller",
+       {{0, 0, 2560, 1440}, {-1920, 180, 1920, 1080}, {2560, 180, 1920, 1080}},
+       {-1920, 0, 6400, 1440},
+       {{1920, 0, 2560, 1440}, {0, 180, 1920, 1080}, {4480, 180, 1920, 1080}}},
+      {"one above the primary",
+       {{0, 0, 1920, 1080}, {320, -1024, 1280, 1024}},
+       {0, -1024, 1920, 2104},
+       {{0, 1024, 1920, 1080}, {320, 0, 1280, 1024}}},
+      {"mirrored: one picture", {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}, {0, 0, 1920, 1080}, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const MonitorCover cover = CoverMonitors(c.monitors);
+    EXPECT_EQ(cover.window, c.window);
+    EXPECT_EQ(cover.pictures, c.pictures);
+  }
+}
+
 }  // namespace
 }  // namespace cloudplane

@@ -119,6 +119,9 @@ struct Options {
   // Started as cloudplane.scr /s (host/scr/): the window ends at the first
   // key, click or movement of the mouse. No option sets it.
   bool endOnInput = false;
+  // The same: the window covers every monitor, a picture on each. No option
+  // sets it either.
+  bool everyMonitor = false;
   // A screensaver run (the same file): draw into a window another client
   // owns, its id given by --window-id, or by --root (XSCREENSAVER_WINDOW,
   // else the root window; the window host resolves it). Looping forever;

@@ -86,8 +86,10 @@ int RunScr(const std::vector<std::string>& arguments) {
   auto parsed = ParseOptions(static_cast<int>(argv.size()), pointers.data());
   if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
   auto& options = std::get<Options>(parsed);
-  // Shown, the first key, click or move of the mouse ends it.
+  // Shown, it covers every monitor, and the first key, click or move of the
+  // mouse ends it.
   options.endOnInput = call->kind == ScrCall::Kind::kShow;
+  options.everyMonitor = call->kind == ScrCall::Kind::kShow;
   return RunHost(options);
 }
 

@@ -85,6 +85,10 @@ struct WindowSettings {
   // A screensaver shown: any key, click or movement of the mouse beyond a
   // few pixels closes the window (kClose).
   bool endOnInput = false;
+  // A window of its own over every monitor of the desktop, borderless and
+  // on top of the others, a picture on each monitor (Monitors()), instead
+  // of fullscreen on one; scale and fullscreen don't apply.
+  bool everyMonitor = false;
 };
 
 class Window {

@@ -248,6 +248,7 @@ int RunWindow(const Options& options) {
   WindowSettings settings{choice.scale, choice.fullscreen, choice.start.scaling, icon.data(), kWindowIconSide};
   settings.lostDisplay = LoseDisplay;
   settings.endOnInput = options.endOnInput;
+  settings.everyMonitor = options.everyMonitor;
   if (options.Screensaver()) {
     settings.foreign = true;
     if (!ScreensaverWindow(options, settings.foreignWindow, error)) {

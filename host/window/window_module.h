@@ -51,7 +51,7 @@ struct WindowModuleApi {
   void (*windowedSize)(const void* window, int* width, int* height) = nullptr;
 };
 
-inline constexpr ModuleName kWindowModule{"window", 8};
+inline constexpr ModuleName kWindowModule{"window", 9};
 
 std::unique_ptr<Window> OpenWindow(const WindowSettings& settings, std::string& error);
 

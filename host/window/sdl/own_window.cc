@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "display/services.h"
 #include "host/window/sdl/bare_fullscreen.h"
+#include "host/window/sdl/every_monitor.h"
 #include "host/window/sdl/leak_check_off.h"
 #include "host/window/sdl/sdl_video.h"
 #include "host/window/sdl/window_view.h"
@@ -32,6 +36,10 @@ class OwnWindow final : public WindowView {
     // Asked before the window is made: a GL renderer made on it would make
     // SDL make it again.
     const bool onCpu = RendererDrawsOnCpu();
+    if (settings.everyMonitor) {
+      const MonitorCover cover = CoverMonitors(DesktopMonitors());
+      if (cover.window.width > 0 && cover.window.height > 0) return OpenOverEveryMonitor(cover, onCpu, error);
+    }
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The first display, where SDL centres a window; the area its panels
@@ -78,6 +86,8 @@ class OwnWindow final : public WindowView {
   int Scale() const override { return scale_; }
 
   void Show() override {
+    // Placed again: a scaled display may have moved it as it was made.
+    if (cover_) PlaceOver(window_, cover_->window);
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     // Mapped now: where no window manager makes a fullscreen window cover the
@@ -89,6 +99,7 @@ class OwnWindow final : public WindowView {
   bool Shown() const override { return shown_; }
 
   void ToggleFullscreen() override {
+    if (cover_) return;
     const bool full = Fullscreen();
     if (!full) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -101,6 +112,11 @@ class OwnWindow final : public WindowView {
   }
 
   bool Gone(const SDL_Event& /*event*/) override { return false; }
+
+  const std::vector<PictureRect>& Monitors() const override {
+    static const std::vector<PictureRect> kNone;
+    return cover_ ? cover_->pictures : kNone;
+  }
 
   bool Seen() const override {
     return shown_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0 &&
@@ -137,9 +153,30 @@ class OwnWindow final : public WindowView {
   }
 
  private:
+  // Borderless over the whole desktop and above every other window, never
+  // fullscreen (which is one monitor), the pointer hidden.
+  bool OpenOverEveryMonitor(const MonitorCover& cover, bool onCpu, std::string& error) {
+    window_ = SDL_CreateWindow("cloudplane", cover.window.x, cover.window.y, cover.window.width, cover.window.height,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                                   SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SKIP_TASKBAR);
+    if (window_ == nullptr) {
+      error = SDL_GetError();
+      return false;
+    }
+    PlaceOver(window_, cover.window);
+    cover_ = cover;
+    windowedWidth_ = cover.window.width;
+    windowedHeight_ = cover.window.height;
+    if (!OpenCanvas(onCpu, error)) return false;
+    SDL_ShowCursor(SDL_DISABLE);
+    WatchVisibility(window_);
+    return true;
+  }
+
   bool ReadyToDraw() override {
     if (Fits()) return true;
-    Shrink();
+    // Over every monitor it keeps its place, undrawn.
+    if (!cover_) Shrink();
     return false;
   }
 
@@ -185,6 +222,9 @@ class OwnWindow final : public WindowView {
 
   int scale_ = 1;
   bool shown_ = false;
+  // Over every monitor (WindowSettings::everyMonitor): where, and each
+  // monitor's picture.
+  std::optional<MonitorCover> cover_;
   XVisibility visibility_;
   // The window's size before fullscreen (as it opened, if it opened so).
   int windowedWidth_ = 0;
