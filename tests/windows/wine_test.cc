@@ -555,9 +555,9 @@ bool FilledScreen(const testing::RgbImage& image) {
   return true;
 }
 
-// /s: the flight fullscreen with the saved choice (none: remastered, filled
-// and endless over the whole screen), until a key, a click or the mouse
-// moving away; each ends it with 0.
+// /s: the flight over the whole virtual screen (Wine's is one monitor, the X
+// screen) with the saved choice (none: remastered, filled and endless),
+// until a key, a click or the mouse moving away; each ends it with 0.
 TEST_F(ScrTest, ShownFullscreenUntilAKeyAClickOrTheMouseMoves) {
   struct Case {
     const char* name;
