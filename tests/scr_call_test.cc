@@ -92,7 +92,9 @@ TEST(ScrCallTest, EveryChoiceIsACommandLineTheProgramTakes) {
       for (const ScrCall& call : {ScrCall{Kind::kShow, 0}, ScrCall{Kind::kPreview, 65872}}) {
         const std::string viewId = ScrViews()[static_cast<std::size_t>(view)].id;
         const std::string framingId = ScrFramings()[static_cast<std::size_t>(framing)].id;
-        SCOPED_TRACE(viewId + ", " + framingId + (call.kind == Kind::kShow ? ", shown" : ", previewed"));
+        std::string trace = viewId;
+        trace.append(", ").append(framingId).append(call.kind == Kind::kShow ? ", shown" : ", previewed");
+        SCOPED_TRACE(trace);
         std::vector<std::string> argv = ScrArguments("C:\\CLOUDP~1.SCR", call, ScrChoice{view, framing, 99});
         std::vector<char*> pointers;
         pointers.reserve(argv.size() + 1);
