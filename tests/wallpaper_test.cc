@@ -191,7 +191,9 @@ TEST_F(WallpaperTest, DrawsNothingWhileAFullscreenWindowCoversIt) {
   const testing::ProcessResult windowEnd = window.Wait();
   EXPECT_EQ(windowEnd.exitCode, 143) << windowEnd.err;
   EXPECT_TRUE(wallpaper.RunsUntil([&] { return Counts(wallpaper).Pictures("HEADLESS-1") > covered + 10; }));
-  EXPECT_TRUE(FilledWithThePlane(sway_.Screenshot("HEADLESS-1"), 1280, 720));
+  // The compositor shows the output's new pictures once it has let the
+  // window's last one go, which on a loaded machine may take a while.
+  EXPECT_TRUE(wallpaper.RunsUntil([&] { return FilledWithThePlane(sway_.Screenshot("HEADLESS-1"), 1280, 720); }));
   wallpaper.Signal(SIGINT);
   EXPECT_EQ(wallpaper.Wait().exitCode, 0);
 }
