@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "host/capture/screenshots.h"
 #include "host/platform/atomic_file.h"
@@ -156,8 +157,13 @@ std::string WindowName(std::uint64_t window) {
 
 // The display went away under the window: nothing more can be shown, and
 // the window system's library won't let the process go on. Leave nothing
-// behind and say why.
+// behind and say why, once: every thread that talks to the display learns
+// of the loss, and the ones after the first wait for the exit it makes.
 [[noreturn]] void LoseDisplay(const char* reason) {
+  static std::atomic<bool> lost{false};
+  if (lost.exchange(true)) {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
   CleanUpForExit();
   PrintError(reason);
   _exit(kExitFailure);
